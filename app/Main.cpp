@@ -1,0 +1,439 @@
+#include "app/Main.h"
+
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include "audio/Sndtools.h"
+#include "library/Playlist.h"
+#include "platform/ColorText.h"
+#include "platform/Fonts.h"
+#include "platform/InstanceGuard.h"
+#include "platform/Prompts.h"
+#include "settings/Regdata.h"
+#include "skins/Skinsdata.h"
+
+TfrmMain *frmMain = nullptr;
+
+namespace {
+const QColor kKey = ColorFromBgr(TfrmMain::KeyColor);
+
+template <class W> W *Place(W *w, int x, int y, int cw, int ch) {
+  w->setGeometry(x, y, cw, ch);
+  return w;
+}
+} // namespace
+
+TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+  frmMain = this;
+  setObjectName("frmMain");
+  setWindowTitle("Korvane");
+  RegisterFonts();
+
+  BuildControls();
+  BuildMenus();
+
+  SkinColor = TrimColor = FontColor = SelectFontColor = SelBgColor = QString();
+  FirstShow = true;
+  // The application's exception handler reaches this window through frmMain.
+
+  Reg->LoadFormPlacement(this);
+
+  LabFile->setText("");
+  LabLength->setText("");
+  LabPosition->setText("");
+
+  SkinColor = "$00B48246";
+  TrimColor = "clBlack";
+  FontColor = "clBlack";
+  SelectFontColor = "clWhite";
+  SelBgColor = "clBlack";
+
+  InitView();
+  QStringList args = QCoreApplication::arguments();
+  if (!args.isEmpty())
+    args.removeFirst();
+  QueueCommandLine(args, QCoreApplication::applicationFilePath());
+  SeekOnChange = false;
+  TrackVolume->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TfrmMain::~TfrmMain() {
+  if (frmMain == this)
+    frmMain = nullptr;
+}
+
+void TfrmMain::BuildControls() {
+  setFixedWidth(FixedWidth);
+  resize(FixedWidth, DesignHeight);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, kKey);
+  pal.setColor(QPalette::WindowText, Qt::white);
+  setPalette(pal);
+  setAutoFillBackground(true);
+  setFont(ClassicFont("MS Sans Serif", -11));
+
+  // Bottom card first, so the top card's widgets stack above it.
+  PBoxBottom = new TPaintBox(this);
+  PBoxBinner = new TPaintBox(this);
+  PBoxBottom->OnPaint = [this](TPaintBox *b) { PBoxBottomPaint(b); };
+  PBoxBinner->OnPaint = [this](TPaintBox *b) { PBoxBinnerPaint(b); };
+
+  PTopBg = new TPanel(this);
+  PBoxTop = new TPaintBox(PTopBg);
+  PBoxTInner = new TPaintBox(PTopBg);
+  PBoxTop->OnPaint = [this](TPaintBox *b) { PBoxBottomPaint(b); };
+  PBoxTInner->OnPaint = [this](TPaintBox *b) { PBoxBinnerPaint(b); };
+
+  PToolBar = Place(new TPanel(PTopBg), 10, 10, 740, 100);
+  PToolBar->SetColor(StringToColor("$00B48246"));
+
+  ImgButFiles = Place(new TImage(PToolBar, true), 0, 0, 40, 20);
+  ImgButUtils = Place(new TImage(PToolBar, true), 40, 0, 60, 20);
+  ImgButHelp = Place(new TImage(PToolBar, true), 100, 0, 40, 20);
+  ImgButMin = Place(new TImage(PToolBar, false), 700, 0, 20, 20);
+  ImgButExit = Place(new TImage(PToolBar, false), 720, 0, 20, 20);
+  ImgButMin->setToolTip("Minimize");
+  ImgButExit->setToolTip("Close");
+
+  TrackVolume = Place(new QSlider(Qt::Vertical, PToolBar), 8, 24, 12, 76);
+  TrackVolume->setRange(0, 100);
+  TrackVolume->setFocusPolicy(Qt::NoFocus);
+  TrackVolume->setToolTip("Volume");
+
+  PLed = Place(new TPanel(PToolBar), 32, 24, 401, 20);
+  PLed->SetColor(Qt::black);
+  const QColor lime = ColorFromBgr(0x00FF00);
+  auto ledLabel = [&](int x, int w, int height, Qt::Alignment align) {
+    auto *l = Place(new QLabel(PLed), x, 2, w, 16);
+    l->setFont(ClassicFont("Terminal", height));
+    l->setAlignment(align);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, lime);
+    l->setPalette(p);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+  };
+  LabPosition = ledLabel(3, 40, -12, Qt::AlignLeft | Qt::AlignVCenter);
+  LabLength = ledLabel(359, 40, -12, Qt::AlignRight | Qt::AlignVCenter);
+  LabFile = ledLabel(45, 312, -8, Qt::AlignCenter);
+
+  TrackPlay = Place(new QSlider(Qt::Horizontal, PToolBar), 28, 44, 410, 14);
+  TrackPlay->setMinimum(0);
+  TrackPlay->setMaximum(0);
+  TrackPlay->setFocusPolicy(Qt::NoFocus);
+
+  ImgButReverse = Place(new TImage(PToolBar, false), 32, 58, 81, 20);
+  ImgButPlay = Place(new TImage(PToolBar, false), 112, 58, 81, 20);
+  ImgButPause = Place(new TImage(PToolBar, false), 192, 58, 81, 20);
+  ImgButStop = Place(new TImage(PToolBar, false), 272, 58, 81, 20);
+  ImgButForward = Place(new TImage(PToolBar, false), 352, 58, 81, 20);
+  ImgButReverse->setToolTip("Reverse");
+  ImgButPlay->setToolTip("Play");
+  ImgButPause->setToolTip("Pause");
+  ImgButStop->setToolTip("Stop");
+  ImgButForward->setToolTip("Fast Forward");
+
+  auto meter = [&](int x, QProgressBar *&bar) {
+    QWidget *holder = Place(new QWidget(PToolBar), x, 82, 200, 14);
+    // The bar is one pixel larger on every side so its border is clipped away.
+    bar = Place(new QProgressBar(holder), -1, -1, 202, 16);
+    bar->setRange(0, 32768);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    return holder;
+  };
+  PbLeft = meter(32, PBarLeft);
+  PbRight = meter(234, PBarRight);
+
+  PBoxQue = Place(new TPaintBox(PToolBar), 440, 0, 250, 100);
+  PBoxQue->OnPaint = [this](TPaintBox *b) { PBoxQuePaint(b); };
+  QueList = Place(new QTreeWidget(PToolBar), 443, 5, 240, 90);
+  QueList->setColumnCount(2);
+  QueList->setHeaderHidden(true);
+  QueList->setRootIsDecorated(false);
+  QueList->setColumnWidth(0, 220);
+  QueList->setColumnHidden(1, true);
+  QueList->setSelectionMode(QAbstractItemView::SingleSelection);
+  QueList->setSelectionBehavior(QAbstractItemView::SelectRows);
+  QueList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  QueList->setFrameShape(QFrame::NoFrame);
+  QueList->setFont(ClassicFont("Tahoma", -11));
+
+  Tree = Place(new QTreeWidget(this), 20, 140, 720, 400);
+  Tree->setHeaderHidden(true);
+  Tree->setFrameShape(QFrame::NoFrame);
+
+  // Drag areas: the toolbar background and the two inner frames.
+  auto drag = [this](QWidget *c, QMouseEvent *e) { PToolBarMouseMove(c, e); };
+  auto press = [this](QWidget *c, QMouseEvent *e) { PToolBarMousePress(c, e); };
+  PToolBar->OnMouseMove = drag;
+  PToolBar->OnMousePress = press;
+  PBoxTInner->OnMouseMove = drag;
+  PBoxTInner->OnMousePress = press;
+  PBoxBinner->OnMouseMove = drag;
+  PBoxBinner->OnMousePress = press;
+
+  PlayTimer = new QTimer(this);
+  PlayTimer->setInterval(1000);
+  VisTimer = new QTimer(this);
+  VisTimer->setInterval(20);
+  QueTimer = new QTimer(this);
+  QueTimer->setInterval(1000);
+
+  LayoutAnchored();
+  InitPlayer();
+  InitTree();
+}
+
+void TfrmMain::BuildMenus() {
+  auto action = [this](const QString &caption, void (TfrmMain::*handler)() = nullptr) {
+    auto *a = new QAction(caption, this);
+    if (handler)
+      connect(a, &QAction::triggered, this, handler);
+    return a;
+  };
+  auto skin = [this](const QString &caption, int number) {
+    auto *a = new QAction(caption, this);
+    connect(a, &QAction::triggered, this, [number] { Skins->LoadSkin(number); });
+    return a;
+  };
+
+  ActionAddSong = action("Add Song to Playlist");
+  ActionPrefs = action("Preferences");
+  ActionExit = action("Exit", &TfrmMain::ActionExitExecute);
+  ActionExit->setToolTip("Close");
+  ActionMinimize = action("-", &TfrmMain::ActionMinimizeExecute);
+  ActionSkinDef = skin("Blue Skin (Default)", 0);
+  ActionSkinLtBlue = skin("Light Blue Skin", 1);
+  ActionSkinGray = skin("Gray Skin", 2);
+  ActionSkinGreen = skin("Green Skin", 3);
+  ActionSkinCoral = skin("Coral Skin", 4);
+  ActionCdRipper = action("CD Ripper");
+  ActionMp3ToWav = action("Convert MP3's To Wav's");
+  ActionWavToMp3Blade = action("Convert Wav's To MP3's");
+  ActionAbout = action("About Korvane");
+  ActionHelp = action("Help");
+  ActionPlay = action("Play", &TfrmMain::ActionPlayExecute);
+  ActionStop = action("Stop", &TfrmMain::ActionStopExecute);
+  ActionPause = action("Pause", &TfrmMain::ActionPauseExecute);
+  ActionBack = action("Back", &TfrmMain::ActionBackExecute);
+  ActionForward = action("Forward", &TfrmMain::ActionForwardExecute);
+  // The tree's commands: captions and wiring belong to the tree (MainTree.cpp).
+  ActionPlaySong = action("Play");
+  ActionQueSong = action("Que Title");
+  ActionAddSongArtist = action("Add Song to Artist");
+  ActionAddSongAlbum = action("Add Song to Album");
+  ActionEditItem = action("Edit Item");
+  ActionDeleteSong = action("Delete Song");
+  ActionDeleteAlbum = action("Delete this entire Album");
+  ActionDeleteArtist = action("Delete this entire Artist");
+
+  PopFiles = new QMenu(this);
+  PopFiles->addAction(ActionAddSong);
+  PopFiles->addSeparator();
+  PopSkinColor = PopFiles->addMenu("Skin Color");
+  PopSkinColor->addActions(
+      {ActionSkinDef, ActionSkinLtBlue, ActionSkinGray, ActionSkinGreen, ActionSkinCoral});
+  PopFiles->addSeparator();
+  PopFiles->addAction(ActionPrefs);
+  PopFiles->addAction(ActionExit);
+
+  PopUtilities = new QMenu(this);
+  PopUtilities->addAction(ActionCdRipper);
+  PopUtilities->addSeparator();
+  PopUtilities->addAction(ActionMp3ToWav);
+  PopUtilities->addSeparator();
+  PopUtilities->addAction(ActionWavToMp3Blade);
+
+  PopHelp = new QMenu(this);
+  PopHelp->addAction(ActionAbout);
+  PopHelp->addAction(ActionHelp);
+
+  PopTree = new QMenu(this);
+
+  connect(ImgButFiles, &TImage::MouseDown, this, [this] { ShowMenuAt(PopFiles, 10, 30); });
+  connect(ImgButUtils, &TImage::MouseDown, this, [this] { ShowMenuAt(PopUtilities, 50, 30); });
+  connect(ImgButHelp, &TImage::MouseDown, this, [this] { ShowMenuAt(PopHelp, 110, 30); });
+  connect(ImgButMin, &TImage::Clicked, ActionMinimize, &QAction::trigger);
+  connect(ImgButExit, &TImage::Clicked, ActionExit, &QAction::trigger);
+  // The two menu pictures also carry their menu as context menu (menu key).
+  for (auto [img, menu] : {std::pair{ImgButFiles, PopFiles}, std::pair{ImgButUtils, PopUtilities}}) {
+    img->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(img, &QWidget::customContextMenuRequested, this, [img, menu](const QPoint &p) {
+      if (!menu->isVisible())
+        menu->popup(img->mapToGlobal(p));
+    });
+  }
+}
+
+void TfrmMain::ShowMenuAt(QMenu *menu, int dx, int dy) {
+  menu->popup(QPoint(x() + dx, y() + dy));
+}
+
+void TfrmMain::InitView() {
+  ListMgr->Tree = Tree;
+  ListMgr->OpenList(ListMgr->ListFile);
+  TrackVolume->setValue(100 - Tools->GetVolume());
+}
+
+void TfrmMain::LayoutAnchored() {
+  const int w = width(), h = height();
+  PTopBg->setGeometry(0, 0, w, 120);
+  PBoxTop->setGeometry(0, 0, w, 120);
+  PBoxTInner->setGeometry(0, 0, w, 120);
+  // Anchored on all sides: keep the design margins.
+  PToolBar->setGeometry(10, 10, w - 20, 100);
+  ImgButMin->move(PToolBar->width() - 40, 0);
+  ImgButExit->move(PToolBar->width() - 20, 0);
+  PBoxBottom->setGeometry(0, 120, w, qMax(0, h - 120));
+  PBoxBinner->setGeometry(0, 120, w, qMax(0, h - 120));
+  Tree->setGeometry(20, 140, qMax(0, w - (DesignWidth - 720)), qMax(0, h - (DesignHeight - 400)));
+}
+
+void TfrmMain::resizeEvent(QResizeEvent *) {
+  LayoutAnchored();
+  if (isVisible())
+    UpdateShape();
+}
+
+// Rounded rectangles the classic way: right and bottom exclusive, corner
+// width/height are the ellipse's diameters.
+static void RoundRect(QPainter &p, int l, int t, int r, int b, int cw, int ch) {
+  p.drawRoundedRect(QRect(l, t, r - l - 1, b - t - 1), cw / 2.0, ch / 2.0, Qt::AbsoluteSize);
+}
+
+void TfrmMain::PBoxBottomPaint(TPaintBox *box) {
+  QPainter p(box);
+  p.setPen(QPen(StringToColor(TrimColor), 1));
+  p.setBrush(StringToColor(SkinColor));
+  RoundRect(p, 0, 0, box->width(), box->height(), 10, 10);
+}
+
+void TfrmMain::PBoxBinnerPaint(TPaintBox *box) {
+  QPainter p(box);
+  p.setPen(QPen(StringToColor("clSilver"), 1));
+  p.setBrush(StringToColor(SkinColor));
+  RoundRect(p, 1, 1, box->width() - 1, box->height() - 1, 10, 10);
+}
+
+void TfrmMain::PBoxQuePaint(TPaintBox *box) {
+  QPainter p(box);
+  p.setPen(QPen(StringToColor(TrimColor), 1));
+  p.setBrush(StringToColor(SkinColor));
+  RoundRect(p, 0, 0, box->width(), box->height(), 7, 7);
+}
+
+void TfrmMain::UpdateShape() {
+  // Pixels of the key colour are cut out of the window, so they show the
+  // desktop and pass clicks through, with or without a compositor.
+  QImage img = grab().toImage();
+  QBitmap mask = QBitmap::fromImage(img.createMaskFromColor(kKey.rgb(), Qt::MaskOutColor));
+  if (mask.isNull())
+    clearMask();
+  else
+    setMask(mask);
+}
+
+void TfrmMain::PToolBarMousePress(QWidget *, QMouseEvent *e) {
+  dragging_ = false;
+  dragStartPos_ = e->globalPosition().toPoint();
+  dragOrigin_ = pos();
+}
+
+void TfrmMain::PToolBarMouseMove(QWidget *, QMouseEvent *e) {
+  if (!(e->buttons() & Qt::LeftButton))
+    return;
+  if (!dragging_) {
+    if (windowHandle() && windowHandle()->startSystemMove())
+      return; // the window manager moves the window from here
+    dragging_ = true; // no window manager: follow the mouse ourselves
+  }
+  move(dragOrigin_ + (e->globalPosition().toPoint() - dragStartPos_));
+}
+
+void TfrmMain::ActionMinimizeExecute() { showMinimized(); }
+
+void TfrmMain::ActionExitExecute() { close(); }
+
+void TfrmMain::RunDialog(QWidget *dialog) {
+  // One showing per dialog; destroyed also when the modal loop throws.
+  std::unique_ptr<QWidget> owner(dialog);
+  if (auto *d = qobject_cast<QDialog *>(dialog))
+    d->exec();
+}
+
+void TfrmMain::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  FormShow();
+}
+
+void TfrmMain::FormShow() {
+  if (!FirstShow)
+    return;
+  Skins->LoadSkin(Skins->SkinNumber);
+  update();
+  FirstShow = false;
+  UpdateShape();
+}
+
+void TfrmMain::closeEvent(QCloseEvent *e) {
+  if (!terminating_)
+    FormCloseQuery();
+  e->accept();
+}
+
+void TfrmMain::FormCloseQuery() {
+  Skins->SaveSkin();
+  Reg->SaveFormPlacement(this);
+}
+
+void TfrmMain::AppException(const std::exception &e) {
+  terminating_ = true;
+  Prompts().MessageBox(this,
+                       "There was an error in the application, Korvane will now close.\r\n"
+                       "Error Message: " +
+                           QString::fromUtf8(e.what()),
+                       "Application Error", TPrompts::IconError, TPrompts::ButOk);
+  // exit() ends every running loop, also a modal one, without closing windows.
+  QCoreApplication::exit(0);
+}
+
+int TfrmMain::WMCopyData(quint32 tag, const QByteArray &data) {
+  if (tag != TInstanceGuard::HandOverTag)
+    return 0;
+  const QString path = QString::fromUtf8(data);
+  QFileInfo fi(path);
+  if (path.isEmpty() || !fi.exists() || fi.isDir())
+    return 0;
+  AppendToQueue(fi.fileName(), path);
+  QueList->setCurrentItem(QueList->topLevelItem(QueList->topLevelItemCount() - 1));
+  Tools->PlayFile(path, fi.fileName());
+  QueTimer->start();
+  return 1;
+}
+
+void TfrmMain::QueueCommandLine(const QStringList &args, const QString &exePath) {
+  for (const QString &arg : args) {
+    QFileInfo fi(arg);
+    if (!fi.exists() || fi.isDir())
+      continue;
+    if (arg == exePath)
+      continue;
+    AppendToQueue(fi.fileName(), fi.absoluteFilePath());
+  }
+}
+
+void TfrmMain::BringToFront() {
+  if (isMinimized())
+    showNormal();
+  raise();
+  activateWindow();
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The main window: a borderless, fixed-width window drawn as two rounded
+// cards on the colour key. Its implementation is split by job:
+//   Main.cpp        construction, painting, shape, dragging, menus, life cycle
+//   MainTree.cpp    the library tree and its commands
+//   MainPlayer.cpp  transport, now-playing display and the play queue
+#include <QAction>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWidget>
+#include <exception>
+
+#include "app/Controls.h"
+
+class QLabel;
+
+class TfrmMain : public QWidget {
+  Q_OBJECT
+public:
+  // The colour key: every pixel of this colour is neither drawn nor hit.
+  static constexpr unsigned KeyColor = 0x00FF8000; // $00BBGGRR
+  static constexpr int DesignWidth = 760;
+  static constexpr int DesignHeight = 560;
+  static constexpr int FixedWidth = 768;
+
+  explicit TfrmMain(QWidget *parent = nullptr);
+  ~TfrmMain() override;
+
+  // --- controls (names as the rest of the program knows them) ---
+  TPanel *PTopBg;
+  TPaintBox *PBoxTop, *PBoxTInner;
+  TPanel *PToolBar;
+  TImage *ImgButFiles, *ImgButUtils, *ImgButHelp, *ImgButMin, *ImgButExit;
+  QSlider *TrackVolume, *TrackPlay;
+  TPanel *PLed;
+  QLabel *LabPosition, *LabLength, *LabFile;
+  TImage *ImgButReverse, *ImgButPlay, *ImgButPause, *ImgButStop, *ImgButForward;
+  QWidget *PbLeft, *PbRight;
+  QProgressBar *PBarLeft, *PBarRight;
+  TPaintBox *PBoxQue;
+  QTreeWidget *QueList;
+  TPaintBox *PBoxBottom, *PBoxBinner;
+  QTreeWidget *Tree;
+  QTimer *PlayTimer, *VisTimer, *QueTimer;
+
+  QMenu *PopFiles, *PopSkinColor, *PopUtilities, *PopHelp, *PopTree;
+  QAction *ActionAddSong, *ActionPrefs, *ActionExit, *ActionMinimize;
+  QAction *ActionSkinDef, *ActionSkinLtBlue, *ActionSkinGray, *ActionSkinGreen, *ActionSkinCoral;
+  QAction *ActionCdRipper, *ActionMp3ToWav, *ActionWavToMp3Blade, *ActionAbout, *ActionHelp;
+  QAction *ActionPlay, *ActionStop, *ActionPause, *ActionBack, *ActionForward;
+  QAction *ActionPlaySong, *ActionQueSong, *ActionAddSongArtist, *ActionAddSongAlbum,
+      *ActionEditItem, *ActionDeleteSong, *ActionDeleteAlbum, *ActionDeleteArtist;
+
+  // --- colour texts written by the skin manager, read by the painting ---
+  QString SkinColor, TrimColor, FontColor, SelectFontColor, SelBgColor;
+  bool FirstShow = true;
+  bool SeekOnChange = false;
+
+  // --- life cycle ---
+  void AppException(const std::exception &e);
+  // Running-instance end of the hand-over; returns the message result (1 taken, 0 not).
+  int WMCopyData(quint32 tag, const QByteArray &data);
+  void QueueCommandLine(const QStringList &args, const QString &exePath);
+  void BringToFront();
+  // Rebuilds the window shape from the colour key (after a resize or a skin change).
+  void UpdateShape();
+  // True after the error handler ran: the close-time saves are skipped.
+  bool Terminating() const { return terminating_; }
+
+  // --- play queue (MainPlayer.cpp) ---
+  void AppendToQueue(const QString &caption, const QString &path);
+  void PlayNextInQueue();
+  void QueListDblClick();
+
+  // --- transport (MainPlayer.cpp) ---
+  void ActionPlayExecute();
+  void ActionPauseExecute();
+  void ActionStopExecute();
+  void ActionBackExecute();
+  void ActionForwardExecute();
+  void TrackVolumeChange();
+  void TrackPlayChange();
+  void PlayTimerTimer();
+  void VisTimerTimer();
+  void QueTimerTimer();
+
+  // --- library tree (MainTree.cpp) ---
+  void InitTree();
+
+protected:
+  void showEvent(QShowEvent *e) override;
+  void closeEvent(QCloseEvent *e) override;
+  void resizeEvent(QResizeEvent *e) override;
+
+private:
+  void BuildControls();
+  void BuildMenus();
+  void InitPlayer(); // MainPlayer.cpp: wires the transport, timers and queue
+  void InitView();
+  void LayoutAnchored();
+  void FormShow();
+  void FormCloseQuery();
+  void PBoxBottomPaint(TPaintBox *box);
+  void PBoxBinnerPaint(TPaintBox *box);
+  void PBoxQuePaint(TPaintBox *box);
+  void PToolBarMouseMove(QWidget *control, QMouseEvent *e);
+  void PToolBarMousePress(QWidget *control, QMouseEvent *e);
+  void ShowMenuAt(QMenu *menu, int dx, int dy);
+  void ActionMinimizeExecute();
+  void ActionExitExecute();
+  void RunDialog(QWidget *dialog);
+
+  bool terminating_ = false;
+  bool dragging_ = false;
+  QPoint dragOrigin_;
+  QPoint dragStartPos_;
+};
+
+extern TfrmMain *frmMain;

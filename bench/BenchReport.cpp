@@ -1,0 +1,33 @@
+#include "BenchReport.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
+void BenchReport(const std::string &name, double value, const std::string &unit,
+                 const std::string &refName, double refValue) {
+  std::printf("%-28s %12.3f %-4s   ref %-28s %12.3f\n", name.c_str(), value, unit.c_str(),
+              refName.c_str(), refValue);
+  std::fflush(stdout);
+  if (const char *out = std::getenv("KORVANE_BENCH_OUT")) {
+    if (FILE *f = std::fopen(out, "a")) {
+      std::fprintf(f,
+                   "{\"name\": \"%s\", \"value\": %.6g, \"unit\": \"%s\", \"ref_name\": \"%s\", "
+                   "\"ref_value\": %.6g}\n",
+                   name.c_str(), value, unit.c_str(), refName.c_str(), refValue);
+      std::fclose(f);
+    }
+  }
+}
+
+double BenchNow() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double BenchPeakMb() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return double(ru.ru_maxrss) / 1024.0;
+}

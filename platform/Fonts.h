@@ -1,0 +1,9 @@
+#pragma once
+// Makes the classic family names the program asks for ("MS Sans Serif",
+// "Tahoma", "Verdana", "Terminal") resolve to installed fonts.
+#include <QFont>
+
+void RegisterFonts();
+// A font of the given family with a classic "height" (negative: character
+// height in pixels, as the form definitions give it).
+QFont ClassicFont(const QString &family, int height);

@@ -1,0 +1,204 @@
+#include "platform/InstanceGuard.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QtEndian>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr quint32 KindHandOver = 1;
+constexpr quint32 KindFront = 2;
+constexpr quint32 MaxPathBytes = 64 * 1024;
+
+bool PrivateFolder(const QByteArray &dir) {
+  struct stat st {};
+  if (lstat(dir.constData(), &st) != 0)
+    return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+bool WriteAll(int fd, const void *data, size_t n) {
+  const char *p = static_cast<const char *>(data);
+  while (n > 0) {
+    ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+    if (w < 0 && errno == EINTR)
+      continue;
+    if (w <= 0)
+      return false;
+    p += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, void *data, size_t n) {
+  char *p = static_cast<char *>(data);
+  while (n > 0) {
+    ssize_t r = ::recv(fd, p, n, 0);
+    if (r < 0 && errno == EINTR)
+      continue;
+    if (r <= 0)
+      return false;
+    p += r;
+    n -= size_t(r);
+  }
+  return true;
+}
+
+int Connect(const QString &path) {
+  QByteArray p = QFile::encodeName(path);
+  sockaddr_un addr{};
+  if (p.isEmpty() || size_t(p.size()) >= sizeof(addr.sun_path))
+    return -1;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return -1;
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, p.constData(), size_t(p.size()));
+  if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  timeval tv{5, 0}; // a hung first instance must not hang the second start
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
+  return fd;
+}
+
+void PutU32(QByteArray &b, quint32 v) {
+  char le[4];
+  qToLittleEndian(v, le);
+  b.append(le, 4);
+}
+
+} // namespace
+
+QString TInstanceGuard::SocketPath() {
+  QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && PrivateFolder(runtime))
+    return QFile::decodeName(runtime) + "/korv";
+  QByteArray own = "/tmp/korvane-" + QByteArray::number(uint(getuid()));
+  if (mkdir(own.constData(), 0700) != 0 && errno != EEXIST)
+    return QString();
+  if (!PrivateFolder(own))
+    return QString();
+  return QFile::decodeName(own) + "/korv";
+}
+
+bool TInstanceGuard::SendToFirst(bool hasArg, const QByteArray &arg, quint32 tag) {
+  int fd = Connect(SocketPath());
+  if (fd < 0)
+    return false;
+  if (hasArg) {
+    QByteArray msg;
+    PutU32(msg, KindHandOver);
+    PutU32(msg, tag);
+    PutU32(msg, quint32(arg.size()));
+    msg.append(arg);
+    char answer[4];
+    // The hand-over is sent, not posted: wait until the first instance has handled it.
+    if (WriteAll(fd, msg.constData(), size_t(msg.size())))
+      ReadAll(fd, answer, 4);
+    ::close(fd);
+    fd = Connect(SocketPath());
+    if (fd < 0)
+      return true;
+  }
+  QByteArray front;
+  PutU32(front, KindFront);
+  WriteAll(fd, front.constData(), size_t(front.size()));
+  ::close(fd);
+  return true;
+}
+
+TInstanceGuard::TInstanceGuard(QObject *parent) : QObject(parent) {}
+
+TInstanceGuard::~TInstanceGuard() {
+  if (server_)
+    server_->close(); // removes the socket file
+}
+
+bool TInstanceGuard::Listen() {
+  const QString path = SocketPath();
+  if (path.isEmpty())
+    return false;
+  server_ = new QLocalServer(this);
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server_->listen(path)) {
+    // Nobody answers there (we were asked only after a failed connect):
+    // a killed instance left it behind.
+    QLocalServer::removeServer(path);
+    if (!server_->listen(path))
+      return false;
+  }
+  connect(server_, &QLocalServer::newConnection, this, &TInstanceGuard::OnNewConnection);
+  return true;
+}
+
+void TInstanceGuard::OnNewConnection() {
+  while (QLocalSocket *s = server_->nextPendingConnection()) {
+    ucred cred{};
+    socklen_t len = sizeof(cred);
+    if (getsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
+        cred.uid != getuid()) {
+      s->abort();
+      s->deleteLater();
+      continue;
+    }
+    connect(s, &QLocalSocket::readyRead, this, [this, s] { OnReadyRead(s); });
+    connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+    if (s->bytesAvailable() > 0)
+      OnReadyRead(s);
+  }
+}
+
+void TInstanceGuard::OnReadyRead(QLocalSocket *s) {
+  QByteArray buf = s->peek(s->bytesAvailable());
+  if (buf.size() < 4)
+    return;
+  quint32 kind = qFromLittleEndian<quint32>(buf.constData());
+  if (kind == KindFront) {
+    s->readAll();
+    s->disconnectFromServer();
+    if (OnBringToFront)
+      OnBringToFront();
+    return;
+  }
+  if (kind != KindHandOver) {
+    s->abort();
+    return;
+  }
+  if (buf.size() < 12)
+    return;
+  quint32 tag = qFromLittleEndian<quint32>(buf.constData() + 4);
+  quint32 length = qFromLittleEndian<quint32>(buf.constData() + 8);
+  if (length > MaxPathBytes) {
+    s->abort();
+    return;
+  }
+  if (quint32(buf.size()) < 12 + length)
+    return; // wait for the rest
+  if (quint32(buf.size()) > 12 + length) {
+    // More bytes than the length says: not a message of ours.
+    s->abort();
+    return;
+  }
+  s->readAll();
+  QByteArray data = buf.mid(12, int(length));
+  int result = 0;
+  if (OnHandOver)
+    result = OnHandOver(tag, data);
+  char le[4];
+  qToLittleEndian(quint32(result), le);
+  s->write(le, 4);
+  s->flush();
+  s->disconnectFromServer();
+}

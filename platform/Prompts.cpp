@@ -1,0 +1,73 @@
+#include "platform/Prompts.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+class TDesktopPrompts final : public TPrompts {
+public:
+  int MessageBox(QWidget *owner, const QString &text, const QString &caption, Icon icon,
+                 Buttons buttons) override {
+    QMessageBox box(owner);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (icon) {
+    case IconInformation: box.setIcon(QMessageBox::Information); break;
+    case IconWarning: box.setIcon(QMessageBox::Warning); break;
+    case IconError: box.setIcon(QMessageBox::Critical); break;
+    case IconQuestion: box.setIcon(QMessageBox::Question); break;
+    case IconNone: break;
+    }
+    switch (buttons) {
+    case ButOk: box.setStandardButtons(QMessageBox::Ok); break;
+    case ButOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case ButYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case ButYesNoCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok: return AnsOk;
+    case QMessageBox::Yes: return AnsYes;
+    case QMessageBox::No: return AnsNo;
+    default: return AnsCancel;
+    }
+  }
+
+  bool InputQuery(QWidget *owner, const QString &caption, const QString &prompt,
+                  QString &value) override {
+    bool ok = false;
+    QString v = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+      value = v;
+    return ok;
+  }
+
+  QStringList OpenFiles(QWidget *owner, const QString &caption, const QString &filter,
+                        const QString &startDir) override {
+    return QFileDialog::getOpenFileNames(owner, caption, startDir, filter);
+  }
+
+  QString OpenFile(QWidget *owner, const QString &caption, const QString &filter,
+                   const QString &startDir) override {
+    return QFileDialog::getOpenFileName(owner, caption, startDir, filter);
+  }
+
+  QString BrowseForFolder(QWidget *owner, const QString &caption,
+                          const QString &startDir) override {
+    return QFileDialog::getExistingDirectory(owner, caption, startDir);
+  }
+};
+
+TPrompts *g_override = nullptr;
+
+} // namespace
+
+TPrompts &Prompts() {
+  static TDesktopPrompts desktop;
+  return g_override ? *g_override : desktop;
+}
+
+void SetPrompts(TPrompts *p) { g_override = p; }

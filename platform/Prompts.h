@@ -1,0 +1,34 @@
+#pragma once
+// Every modal prompt the program shows goes through TPrompts, so tests can
+// install a scripted answerer and never wait on a modal loop.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+class TPrompts {
+public:
+  enum Icon { IconNone, IconInformation, IconWarning, IconError, IconQuestion };
+  // Button sets and answers, valued like the classic message-box codes.
+  enum Buttons { ButOk = 0, ButOkCancel = 1, ButYesNoCancel = 3, ButYesNo = 4 };
+  enum Answer { AnsOk = 1, AnsCancel = 2, AnsYes = 6, AnsNo = 7 };
+
+  virtual ~TPrompts() = default;
+  virtual int MessageBox(QWidget *owner, const QString &text, const QString &caption,
+                         Icon icon, Buttons buttons = ButOk) = 0;
+  // Returns false when the user cancels; value holds the initial text and the answer.
+  virtual bool InputQuery(QWidget *owner, const QString &caption, const QString &prompt,
+                          QString &value) = 0;
+  // Empty list / empty string when the user cancels.
+  virtual QStringList OpenFiles(QWidget *owner, const QString &caption, const QString &filter,
+                                const QString &startDir) = 0;
+  virtual QString OpenFile(QWidget *owner, const QString &caption, const QString &filter,
+                           const QString &startDir) = 0;
+  virtual QString BrowseForFolder(QWidget *owner, const QString &caption,
+                                  const QString &startDir) = 0;
+};
+
+// The prompts in force. Never null: the desktop dialogs unless a test set others.
+TPrompts &Prompts();
+// Installs p (not owned) in place of the desktop dialogs; nullptr restores them.
+void SetPrompts(TPrompts *p);

@@ -1,0 +1,159 @@
+#include "settings/Regdata.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QWidget>
+#include <memory>
+#include <stdexcept>
+
+TReg *Reg = nullptr;
+
+namespace {
+// A short-lived accessor per call, so a value written by one reader is what
+// the next one sees.
+std::unique_ptr<QSettings> OpenStore(const QString &file) {
+  if (!file.isEmpty())
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+  return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Quillane",
+                                     QCoreApplication::applicationName().isEmpty()
+                                         ? QStringLiteral("Korvane")
+                                         : QCoreApplication::applicationName());
+}
+} // namespace
+
+TReg::TReg(const QString &settingsFile, QObject *parent) : QObject(parent), file_(settingsFile) {
+  Reg = this;
+}
+
+TReg::~TReg() {
+  if (Reg == this)
+    Reg = nullptr;
+}
+
+QString TReg::GetBasePath() const {
+  return "/Software/Quillane/" + QCoreApplication::applicationName() + "/";
+}
+
+QString TReg::SettingsFile() const { return OpenStore(file_)->fileName(); }
+
+bool TReg::ReadValue(const QString &section, const QString &name, QString &out) const {
+  auto s = OpenStore(file_);
+  s->beginGroup(section);
+  if (!s->contains(name))
+    return false;
+  QVariant v = s->value(name);
+  // Lists and other composite values are not any of our types.
+  if (v.typeId() == QMetaType::QStringList || v.typeId() == QMetaType::QVariantList)
+    return false;
+  if (!v.canConvert<QString>())
+    return false;
+  out = v.toString();
+  return true;
+}
+
+void TReg::WriteValue(const QString &section, const QString &name, const QString &value) {
+  auto s = OpenStore(file_);
+  s->beginGroup(section);
+  s->setValue(name, value);
+  s->endGroup();
+  s->sync();
+  if (s->status() != QSettings::NoError)
+    throw std::runtime_error(QString("Failed to set data for '%1'").arg(name).toStdString());
+}
+
+QString TReg::ReadString(const QString &section, const QString &name, const QString &def) const {
+  QString v;
+  return ReadValue(section, name, v) ? v : def;
+}
+
+int TReg::ReadInteger(const QString &section, const QString &name, int def) const {
+  QString v;
+  if (!ReadValue(section, name, v))
+    return def;
+  bool ok = false;
+  int n = v.trimmed().toInt(&ok);
+  return ok ? n : def;
+}
+
+bool TReg::ReadBool(const QString &section, const QString &name, bool def) const {
+  QString v;
+  if (!ReadValue(section, name, v))
+    return def;
+  bool ok = false;
+  qlonglong n = v.trimmed().toLongLong(&ok);
+  if (ok)
+    return n != 0;
+  if (v.compare("true", Qt::CaseInsensitive) == 0)
+    return true;
+  if (v.compare("false", Qt::CaseInsensitive) == 0)
+    return false;
+  return def;
+}
+
+void TReg::WriteString(const QString &section, const QString &name, const QString &value) {
+  WriteValue(section, name, value);
+}
+
+void TReg::WriteInteger(const QString &section, const QString &name, int value) {
+  WriteValue(section, name, QString::number(value));
+}
+
+void TReg::WriteBool(const QString &section, const QString &name, bool value) {
+  WriteValue(section, name, value ? "1" : "0");
+}
+
+void TReg::LoadFormPlacement(QWidget *form) const {
+  const QString section = form->objectName();
+  if (ReadBool(section, "MaxState", false)) {
+    form->setWindowState(Qt::WindowMaximized);
+    return;
+  }
+  // Centred on the desktop unless stored coordinates say otherwise.
+  if (QScreen *scr = QGuiApplication::primaryScreen()) {
+    QRect desk = scr->availableGeometry();
+    form->move(desk.x() + (desk.width() - form->width()) / 2,
+               desk.y() + (desk.height() - form->height()) / 2);
+  }
+  QString v;
+  auto stored = [&](const char *name, int &out) {
+    if (!ReadValue(section, name, v))
+      return false;
+    bool ok = false;
+    out = v.trimmed().toInt(&ok);
+    return ok;
+  };
+  int n;
+  if (stored("Left", n))
+    form->move(n, form->y());
+  if (stored("Top", n))
+    form->move(form->x(), n);
+  if (stored("Width", n))
+    form->resize(n, form->height());
+  if (stored("Height", n))
+    form->resize(form->width(), n);
+}
+
+void TReg::SaveFormPlacement(QWidget *form) {
+  const QString section = form->objectName();
+  Qt::WindowStates st = form->windowState();
+  if (st & Qt::WindowMinimized)
+    return;
+  if (st & Qt::WindowMaximized) {
+    WriteBool(section, "MaxState", true);
+    return;
+  }
+  // One accessor for the five values, so they land together.
+  auto s = OpenStore(file_);
+  s->beginGroup(section);
+  s->setValue("MaxState", "0");
+  s->setValue("Left", QString::number(form->x()));
+  s->setValue("Top", QString::number(form->y()));
+  s->setValue("Width", QString::number(form->width()));
+  s->setValue("Height", QString::number(form->height()));
+  s->endGroup();
+  s->sync();
+  if (s->status() != QSettings::NoError)
+    throw std::runtime_error("Failed to set data for 'MaxState'");
+}

@@ -1,0 +1,133 @@
+#include "TestHelpers.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include "app/Hlpmod.h"
+#include "app/Main.h"
+#include "audio/Progress.h"
+#include "audio/Sndtools.h"
+#include "library/Playlist.h"
+#include "settings/Regdata.h"
+#include "skins/Skinsdata.h"
+
+int TScriptedPrompts::MessageBox(QWidget *, const QString &text, const QString &caption,
+                                 Icon icon, Buttons) {
+  shown.push_back({"box", caption, text, icon});
+  if (boxAnswers.empty())
+    return AnsOk;
+  int a = boxAnswers.front();
+  boxAnswers.pop_front();
+  return a;
+}
+
+bool TScriptedPrompts::InputQuery(QWidget *, const QString &caption, const QString &prompt,
+                                  QString &value) {
+  shown.push_back({"input", caption, prompt, IconNone});
+  if (inputAnswers.empty())
+    return false;
+  QString a = inputAnswers.front();
+  inputAnswers.pop_front();
+  if (a.isNull())
+    return false;
+  value = a;
+  return true;
+}
+
+QStringList TScriptedPrompts::OpenFiles(QWidget *, const QString &caption, const QString &,
+                                        const QString &) {
+  shown.push_back({"files", caption, QString(), IconNone});
+  if (fileAnswers.empty())
+    return {};
+  QStringList a = fileAnswers.front();
+  fileAnswers.pop_front();
+  return a;
+}
+
+QString TScriptedPrompts::OpenFile(QWidget *w, const QString &caption, const QString &f,
+                                   const QString &d) {
+  QStringList l = OpenFiles(w, caption, f, d);
+  return l.isEmpty() ? QString() : l.first();
+}
+
+QString TScriptedPrompts::BrowseForFolder(QWidget *, const QString &caption, const QString &) {
+  shown.push_back({"folder", caption, QString(), IconNone});
+  if (folderAnswers.empty())
+    return {};
+  QString a = folderAnswers.front();
+  folderAnswers.pop_front();
+  return a;
+}
+
+QStringList TScriptedPrompts::BoxCaptions() const {
+  QStringList l;
+  for (const auto &s : shown)
+    if (s.kind == "box")
+      l << s.caption;
+  return l;
+}
+
+void TTempProgramDir::WriteFile(const QString &rel, const QByteArray &bytes) const {
+  QString p = Path(rel);
+  QDir().mkpath(QFileInfo(p).path());
+  QFile f(p);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    qFatal("cannot write %s", qPrintable(p));
+  f.write(bytes);
+}
+
+QByteArray TTempProgramDir::ReadFile(const QString &rel) const {
+  QFile f(Path(rel));
+  if (!f.open(QIODevice::ReadOnly))
+    return {};
+  return f.readAll();
+}
+
+struct TTestModules::Impl {
+  std::unique_ptr<TReg> reg;
+  std::unique_ptr<TListMgr> listMgr;
+  std::unique_ptr<TTools> tools;
+  std::unique_ptr<THelpMod> helpMod;
+  std::unique_ptr<TSkins> skins;
+  std::unique_ptr<TfrmMain> main;
+  std::unique_ptr<TfrmProgress> progress;
+};
+
+TTestModules::TTestModules(const QString &app, const QString &settings)
+    : appPath(app.isEmpty() ? temp.AppPath() : app),
+      settingsFile(settings.isEmpty() ? temp.SettingsFile() : settings), impl_(new Impl) {
+  impl_->reg = std::make_unique<TReg>(settingsFile);
+  impl_->listMgr = std::make_unique<TListMgr>(appPath);
+  impl_->tools = std::make_unique<TTools>();
+  impl_->helpMod = std::make_unique<THelpMod>(appPath);
+  impl_->skins = std::make_unique<TSkins>(appPath);
+  impl_->main = std::make_unique<TfrmMain>();
+  impl_->progress = std::make_unique<TfrmProgress>(impl_->main.get());
+}
+
+TTestModules::~TTestModules() {
+  impl_->progress.reset();
+  impl_->main.reset();
+  impl_->skins.reset();
+  impl_->helpMod.reset();
+  impl_->tools.reset();
+  impl_->listMgr.reset();
+  impl_->reg.reset();
+}
+
+bool WaitFor(int ms, const std::function<bool()> &pred) {
+  QDeadlineTimer deadline(ms);
+  while (!deadline.hasExpired()) {
+    if (pred && pred())
+      return true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+  return pred ? pred() : true;
+}
+
+QString BuiltProgramDir() { return QStringLiteral(KORVANE_TEST_BINARY_DIR) + "/korvane"; }

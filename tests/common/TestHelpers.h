@@ -1,0 +1,70 @@
+#pragma once
+// Shared test seams: a scripted answerer for every prompt, a temporary program
+// folder with all modules created in their start-up order, small fixtures.
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <vector>
+#include <memory>
+
+#include "platform/Prompts.h"
+
+// Answers prompts from queues and records what was asked. With empty queues a
+// message box answers Ok, an input box and the file pickers answer "cancel".
+class TScriptedPrompts : public TPrompts {
+public:
+  struct Shown {
+    QString kind, caption, text;
+    Icon icon = IconNone;
+  };
+  std::vector<Shown> shown;
+  std::deque<int> boxAnswers;
+  std::deque<QString> inputAnswers; // a null QString means "cancel"
+  std::deque<QStringList> fileAnswers;
+  std::deque<QString> folderAnswers;
+
+  TScriptedPrompts() { SetPrompts(this); }
+  ~TScriptedPrompts() override { SetPrompts(nullptr); }
+
+  int MessageBox(QWidget *, const QString &text, const QString &caption, Icon icon,
+                 Buttons) override;
+  bool InputQuery(QWidget *, const QString &caption, const QString &prompt,
+                  QString &value) override;
+  QStringList OpenFiles(QWidget *, const QString &caption, const QString &, const QString &) override;
+  QString OpenFile(QWidget *, const QString &caption, const QString &, const QString &) override;
+  QString BrowseForFolder(QWidget *, const QString &caption, const QString &) override;
+  // Captions of the message boxes shown so far.
+  QStringList BoxCaptions() const;
+};
+
+// A temporary program folder (AppPath, ending in "/") and a settings file in it.
+struct TTempProgramDir {
+  QTemporaryDir dir;
+  QString AppPath() const { return dir.path() + "/"; }
+  QString SettingsFile() const { return dir.path() + "/settings/Korvane.conf"; }
+  QString Path(const QString &rel) const { return dir.path() + "/" + rel; }
+  void WriteFile(const QString &rel, const QByteArray &bytes) const;
+  QByteArray ReadFile(const QString &rel) const;
+};
+
+// Every long-lived module, created in start-up order over a temporary program
+// folder (or a given one) and destroyed in reverse order.
+class TTestModules {
+public:
+  explicit TTestModules(const QString &appPath = QString(), const QString &settingsFile = QString());
+  ~TTestModules();
+  TTempProgramDir temp;
+  QString appPath, settingsFile;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Runs the event loop for ms milliseconds, or until pred() holds.
+bool WaitFor(int ms, const std::function<bool()> &pred = nullptr);
+
+// Path of the built program folder (build/korvane/).
+QString BuiltProgramDir();

@@ -1,0 +1,15 @@
+// One main for every test binary: a headless Qt application around GoogleTest.
+#include <QApplication>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "app/Application.h"
+
+int main(int argc, char **argv) {
+  if (!std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::testing::InitGoogleTest(&argc, argv);
+  TApplication app(argc, argv);
+  QApplication::setApplicationName("Korvane");
+  return RUN_ALL_TESTS();
+}
