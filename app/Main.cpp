@@ -335,7 +335,7 @@ void TfrmMain::UpdateShape() {
   // Pixels of the key colour are cut out of the window, so they show the
   // desktop and pass clicks through, with or without a compositor.
   QImage img = grab().toImage();
-  QBitmap mask = QBitmap::fromImage(img.createMaskFromColor(kKey.rgb(), Qt::MaskOutColor));
+  QBitmap mask = QBitmap::fromImage(img.createMaskFromColor(kKey.rgb(), Qt::MaskInColor));
   if (mask.isNull())
     clearMask();
   else

@@ -1,0 +1,150 @@
+// Single instance and hand-over between real processes over the local socket.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "TestHelpers.h"
+#include "platform/InstanceGuard.h"
+
+namespace {
+
+class HandOver : public ::testing::Test {
+protected:
+  TTempProgramDir temp;
+  QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+  QString program;
+
+  void SetUp() override {
+    QDir().mkpath(temp.Path("run"));
+    QFile::setPermissions(temp.Path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(temp.Path("run")));
+    // The program runs from a copy of the program folder, so its files land in the temp folder.
+    const QString src = BuiltProgramDir();
+    QDirIterator it(src, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      QString f = it.next();
+      QString dst = temp.Path("app/" + QDir(src).relativeFilePath(f));
+      QDir().mkpath(QFileInfo(dst).path());
+      QFile::copy(f, dst);
+    }
+    program = temp.Path("app/korvane");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  void TearDown() override { qputenv("XDG_RUNTIME_DIR", oldRuntime); }
+
+  QProcessEnvironment Env() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", temp.Path("run"));
+    env.insert("XDG_CONFIG_HOME", temp.Path("config"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+  }
+  // Starts the program; with wait, waits for it to end and returns its exit code.
+  int Start(QProcess &p, const QStringList &args, bool wait = true) {
+    p.setProcessEnvironment(Env());
+    p.start(program, args);
+    if (!p.waitForStarted(5000))
+      return -100;
+    if (!wait)
+      return 0;
+    // Generous: the point is that it ends, not how fast.
+    if (!WaitFor(15000, [&] { return p.state() == QProcess::NotRunning; }))
+      return -101;
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -102;
+  }
+  bool FirstInstanceAnswers() { return TInstanceGuard::SendToFirst(false, {}); }
+};
+
+TEST_F(HandOver, ASecondStartSendsItsFirstArgumentAndEnds) {
+  TInstanceGuard guard;
+  ASSERT_TRUE(guard.Listen());
+  std::vector<std::pair<quint32, QByteArray>> got;
+  int fronts = 0;
+  guard.OnHandOver = [&](quint32 tag, const QByteArray &d) {
+    got.push_back({tag, d});
+    return 1;
+  };
+  guard.OnBringToFront = [&] { ++fronts; };
+
+  const QString song = temp.Path("a song ä.wav");
+  QProcess second;
+  EXPECT_EQ(Start(second, {song, temp.Path("second.wav")}), 0);
+  WaitFor(2000, [&] { return fronts == 1; });
+  ASSERT_EQ(got.size(), 1u) << "only the first argument is handed over";
+  EXPECT_EQ(got[0].first, 3961u);
+  EXPECT_EQ(QString::fromUtf8(got[0].second), song);
+  EXPECT_EQ(fronts, 1);
+
+  QProcess bare;
+  EXPECT_EQ(Start(bare, {}), 0);
+  WaitFor(2000, [&] { return fronts == 2; });
+  EXPECT_EQ(got.size(), 1u) << "no argument, no hand-over";
+  EXPECT_EQ(fronts, 2);
+}
+
+TEST_F(HandOver, MalformedMessagesChangeNothing) {
+  TInstanceGuard guard;
+  ASSERT_TRUE(guard.Listen());
+  std::vector<quint32> tags;
+  guard.OnHandOver = [&](quint32 tag, const QByteArray &) {
+    tags.push_back(tag);
+    return tag == 3961 ? 1 : 0;
+  };
+  auto u32 = [](quint32 v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 4);
+  };
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+    bool delivered;
+  } cases[] = {
+      {"length longer than the data", u32(1) + u32(3961) + u32(10) + "abc", false},
+      {"length shorter than the data", u32(1) + u32(3961) + u32(1) + "abc", false},
+      {"unknown kind", u32(9) + u32(3961) + u32(3) + "abc", false},
+      {"absurd length", u32(1) + u32(3961) + u32(0x7fffffff), false},
+      {"another tag reaches the window, which refuses it", u32(1) + u32(7) + u32(3) + "abc", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    tags.clear();
+    QLocalSocket s;
+    s.connectToServer(TInstanceGuard::SocketPath());
+    ASSERT_TRUE(s.waitForConnected(2000));
+    s.write(c.bytes);
+    s.flush();
+    WaitFor(300);
+    s.disconnectFromServer();
+    WaitFor(100);
+    EXPECT_EQ(!tags.empty(), c.delivered);
+  }
+}
+
+TEST_F(HandOver, AKilledFirstInstanceLeavesNothingThatBlocksTheNextStart) {
+  QProcess first;
+  ASSERT_EQ(Start(first, {}, false), 0);
+  ASSERT_TRUE(WaitFor(15000, [&] { return FirstInstanceAnswers(); }));
+  ::kill(pid_t(first.processId()), SIGKILL);
+  first.waitForFinished(5000);
+  ASSERT_TRUE(QFile::exists(TInstanceGuard::SocketPath())) << "the socket file is left behind";
+  EXPECT_FALSE(FirstInstanceAnswers());
+
+  QProcess next;
+  ASSERT_EQ(Start(next, {}, false), 0);
+  ASSERT_TRUE(WaitFor(15000, [&] { return FirstInstanceAnswers(); }))
+      << "the next start became the first instance";
+  QProcess second;
+  EXPECT_EQ(Start(second, {temp.Path("x.mp3")}), 0);
+  EXPECT_EQ(next.state(), QProcess::Running) << "the first instance keeps running";
+  next.terminate();
+  next.waitForFinished(5000);
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// The main window's life: construction, hand-over receiving end, command line,
+// error handler, placement across two starts.
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "TestHelpers.h"
+#include "app/Main.h"
+#include "settings/Regdata.h"
+
+namespace {
+
+TEST(MainWindow, LayoutAndMenus) {
+  TTestModules m;
+  ASSERT_NE(frmMain, nullptr);
+  EXPECT_EQ(frmMain->width(), 768);
+  EXPECT_EQ(frmMain->windowTitle(), "Korvane");
+  EXPECT_TRUE(frmMain->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(frmMain->Tree->geometry(), QRect(20, 140, 728, frmMain->height() - 160));
+  EXPECT_EQ(frmMain->ImgButExit->geometry(), QRect(728, 0, 20, 20));
+  EXPECT_EQ(frmMain->QueList->geometry(), QRect(443, 5, 240, 90));
+
+  auto items = [](QMenu *m) {
+    QStringList l;
+    for (QAction *a : m->actions())
+      l << (a->isSeparator() ? "-" : a->text());
+    return l;
+  };
+  EXPECT_EQ(items(frmMain->PopFiles),
+            (QStringList{"Add Song to Playlist", "-", "Skin Color", "-", "Preferences", "Exit"}));
+  EXPECT_EQ(items(frmMain->PopSkinColor),
+            (QStringList{"Blue Skin (Default)", "Light Blue Skin", "Gray Skin", "Green Skin",
+                         "Coral Skin"}));
+  EXPECT_EQ(items(frmMain->PopUtilities),
+            (QStringList{"CD Ripper", "-", "Convert MP3's To Wav's", "-", "Convert Wav's To MP3's"}));
+  EXPECT_EQ(items(frmMain->PopHelp), (QStringList{"About Korvane", "Help"}));
+}
+
+TEST(MainWindow, CardsAreKeyedOutsideTheirRoundedCorners) {
+  TTestModules m;
+  frmMain->show();
+  QImage img = frmMain->grab().toImage();
+  const QColor steel(0x46, 0x82, 0xB4);
+  EXPECT_EQ(img.pixelColor(0, 0), QColor(0, 128, 255)) << "the corner shows the key";
+  EXPECT_EQ(img.pixelColor(5, 60), steel) << "the top card's interior";
+  EXPECT_EQ(img.pixelColor(0, 60), QColor(Qt::black)) << "the trim outline";
+  EXPECT_EQ(img.pixelColor(1, 60), QColor(192, 192, 192)) << "the silver inner outline";
+  EXPECT_EQ(img.pixelColor(5, 300), steel) << "the bottom card's interior";
+  QRegion mask = frmMain->mask();
+  EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+  EXPECT_TRUE(mask.contains(QPoint(5, 60)));
+  EXPECT_TRUE(mask.contains(QPoint(384, 300)));
+}
+
+TEST(MainWindow, HandOverReceivingEnd) {
+  TTestModules m;
+  const QString song = m.temp.Path("Some Song.mp3");
+  m.temp.WriteFile("Some Song.mp3", "x");
+  struct Case {
+    const char *name;
+    quint32 tag;
+    QString path;
+    int result;
+  } cases[] = {
+      {"another tag", 7, song, 0},
+      {"missing file", 3961, m.temp.Path("gone.mp3"), 0},
+      {"a folder", 3961, m.temp.Path(""), 0},
+      {"empty path", 3961, "", 0},
+      {"an existing file", 3961, song, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    frmMain->QueTimer->stop();
+    EXPECT_EQ(frmMain->WMCopyData(c.tag, c.path.toUtf8()), c.result);
+    EXPECT_EQ(frmMain->QueList->topLevelItemCount(), c.result);
+    EXPECT_EQ(frmMain->QueTimer->isActive(), c.result == 1);
+  }
+  QTreeWidgetItem *entry = frmMain->QueList->topLevelItem(0);
+  EXPECT_EQ(entry->text(0), "Some Song.mp3");
+  EXPECT_EQ(entry->text(1), song);
+  EXPECT_EQ(frmMain->QueList->currentItem(), entry);
+}
+
+TEST(MainWindow, CommandLineQueuesExistingFilesButNotTheProgram) {
+  TTestModules m;
+  for (const char *f : {"a.wav", "b.mp3", "c.wav", "korvane", "KORVANE"})
+    m.temp.WriteFile(f, "x");
+  frmMain->QueueCommandLine({m.temp.Path("a.wav"), m.temp.Path("missing.mp3"),
+                             m.temp.Path("b.mp3"), m.temp.Path("korvane"),
+                             m.temp.Path("KORVANE"), m.temp.Path("c.wav")},
+                            m.temp.Path("korvane"));
+  QStringList queued;
+  for (int i = 0; i < frmMain->QueList->topLevelItemCount(); ++i)
+    queued << frmMain->QueList->topLevelItem(i)->text(0);
+  EXPECT_EQ(queued, (QStringList{"a.wav", "b.mp3", "KORVANE", "c.wav"}));
+  EXPECT_EQ(frmMain->QueList->currentItem(), nullptr) << "nothing is selected or played";
+  EXPECT_TRUE(frmMain->QueTimer->isActive());
+}
+
+TEST(MainWindow, PlacementSurvivesARestart) {
+  TTempProgramDir dir;
+  {
+    TTestModules m(dir.AppPath(), dir.SettingsFile());
+    frmMain->show();
+    frmMain->move(123, 77);
+    frmMain->resize(768, 600);
+    // A click on the close picture ends the program through the close sequence.
+    QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, frmMain->ImgButExit->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, frmMain->ImgButExit->mapToGlobal(at),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(frmMain->ImgButExit, &press);
+    QApplication::sendEvent(frmMain->ImgButExit, &release);
+    EXPECT_FALSE(frmMain->isVisible());
+  }
+  TTestModules again(dir.AppPath(), dir.SettingsFile());
+  EXPECT_EQ(frmMain->pos(), QPoint(123, 77));
+  EXPECT_EQ(frmMain->size(), QSize(768, 600));
+}
+
+TEST(MainWindow, AnUnexpectedErrorShowsTheBoxAndEndsWithoutSaving) {
+  TTempProgramDir dir;
+  TScriptedPrompts prompts;
+  TTestModules m(dir.AppPath(), dir.SettingsFile());
+  frmMain->show();
+  QTimer::singleShot(0, frmMain, [] { throw std::runtime_error("disk on fire"); });
+  bool stillRunning = false;
+  QTimer::singleShot(5000, [&] { stillRunning = true; QApplication::exit(1); });
+  int rc = QApplication::exec(); // the error handler ends the loop
+  EXPECT_FALSE(stillRunning);
+  EXPECT_EQ(rc, 0);
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].caption, "Application Error");
+  EXPECT_EQ(prompts.shown[0].icon, TPrompts::IconError);
+  EXPECT_EQ(prompts.shown[0].text,
+            "There was an error in the application, Korvane will now close.\r\n"
+            "Error Message: disk on fire");
+  EXPECT_TRUE(frmMain->Terminating());
+  frmMain->close(); // the window closing after the error saves nothing
+  EXPECT_FALSE(QFile::exists(dir.SettingsFile()));
+}
+
+} // namespace
