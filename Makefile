@@ -38,8 +38,8 @@ bench: build
 install: build
 	mkdir -p "$(PREFIX)"
 	cp -f $(BUILD)/korvane/korvane "$(PREFIX)/korvane"
-	cd $(BUILD)/korvane && find . -type f ! -name korvane | while read -r f; do \
-	  case "$$f" in ./deflist.dat|./Skins/skindata.dat) [ -e "$(PREFIX)/$$f" ] && continue;; esac; \
+	cd $(BUILD)/korvane && find . -type f ! -path ./korvane ! -path './Ripped/*' ! -path ./deflist.dat | while read -r f; do \
+	  case "$$f" in ./Skins/skindata.dat) [ -e "$(PREFIX)/$$f" ] && continue;; esac; \
 	  mkdir -p "$(PREFIX)/$$(dirname "$$f")"; cp -f "$$f" "$(PREFIX)/$$f"; done
 
 run: install
