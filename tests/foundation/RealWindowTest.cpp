@@ -1,0 +1,79 @@
+// The main window on a real X server without window manager or compositor:
+// centred, steel-blue cards, the rounded corners cut out by the shape.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include "TestHelpers.h"
+
+namespace {
+
+TEST(RealWindow, CentredCardsWithSeeThroughCorners) {
+  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+  if (xvfb.isEmpty())
+    GTEST_SKIP() << "no Xvfb here";
+  TTempProgramDir temp;
+  QDir().mkpath(temp.Path("run"));
+  QFile::setPermissions(temp.Path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QFile::copy(BuiltProgramDir() + "/korvane", temp.Path("korvane"));
+  QFile::setPermissions(temp.Path("korvane"), QFile::ReadOwner | QFile::ExeOwner);
+
+  // A display number of our own; -wr paints the desktop white.
+  QProcess server;
+  QString display;
+  for (int n = 91; n < 120 && display.isEmpty(); ++n) {
+    if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
+      continue;
+    server.start(xvfb, {QString(":%1").arg(n), "-screen", "0", "1280x1024x24", "-wr", "-nolisten", "tcp"});
+    if (server.waitForStarted(3000) &&
+        WaitFor(5000, [&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }))
+      display = QString(":%1").arg(n);
+  }
+  ASSERT_FALSE(display.isEmpty());
+
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("XDG_RUNTIME_DIR", temp.Path("run"));
+  env.insert("XDG_CONFIG_HOME", temp.Path("config"));
+  QProcess program;
+  program.setProcessEnvironment(env);
+  program.start(temp.Path("korvane"), {});
+  ASSERT_TRUE(program.waitForStarted(5000));
+
+  // The window opens centred: its top-left corner is here.
+  const int x = (1280 - 768) / 2, y = (1024 - 560) / 2;
+  QMap<QString, QString> px;
+  WaitFor(15000, [&] {
+    QProcess shot;
+    shot.setProcessEnvironment(env);
+    shot.start(QStringLiteral(KORVANE_XSHOT),
+               {QString::number(x), QString::number(y), QString::number(x + 5),
+                QString::number(y + 60), QString::number(x), QString::number(y + 60),
+                QString::number(x + 384), QString::number(y + 300), QString::number(x - 1),
+                QString::number(y + 60), QString::number(x + 768), QString::number(y + 60)});
+    shot.waitForFinished(10000);
+    px.clear();
+    for (const QString &line : QString::fromUtf8(shot.readAllStandardOutput()).split('\n')) {
+      auto kv = line.split('=');
+      if (kv.size() == 2)
+        px[kv[0]] = kv[1];
+    }
+    return px.value(QString("%1,%2").arg(x + 5).arg(y + 60)) == "#4682b4";
+  });
+  auto at = [&](int dx, int dy) { return px.value(QString("%1,%2").arg(x + dx).arg(y + dy)); };
+  EXPECT_EQ(at(5, 60), "#4682b4") << "steel-blue card interior";
+  EXPECT_EQ(at(0, 60), "#000000") << "black outline on the left edge";
+  EXPECT_EQ(at(0, 0), "#ffffff") << "the rounded corner shows the desktop";
+  EXPECT_EQ(at(-1, 60), "#ffffff") << "left of the window is desktop";
+  EXPECT_EQ(at(768, 60), "#ffffff") << "the window is 768 wide";
+
+  program.kill();
+  program.waitForFinished(3000);
+  server.kill();
+  server.waitForFinished(3000);
+}
+
+} // namespace
