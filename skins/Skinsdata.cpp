@@ -1,13 +1,200 @@
 #include "skins/Skinsdata.h"
 
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QRegularExpression>
+#include <array>
+
+#include "app/Main.h"
+#include "platform/ColorText.h"
+
 TSkins *Skins = nullptr;
 
-TSkins::TSkins(const QString &appPath, QObject *parent) : QObject(parent), AppPath(appPath) {
-  Skins = this;
+namespace {
+
+struct TColorKey {
+  const char *key;
+  const char *def; // equals the main window's start colour where it keeps one
+  QString TSkins::*field;
+};
+
+// In reading order.
+constexpr std::array<TColorKey, 9> kColorKeys{{
+    {"SkinColor", "$00B48246", &TSkins::SkinColor},
+    {"TrimColor", "clBlack", &TSkins::TrimColor},
+    {"FontColor", "clBlack", &TSkins::FontColor},
+    {"SelectFontColor", "clWhite", &TSkins::SelectFontColor},
+    {"SelBgColor", "clBlack", &TSkins::SelBgColor},
+    {"LedColor", "clBlack", &TSkins::LedColor},
+    {"LedFontColor", "clLime", &TSkins::LedFontColor},
+    {"QueColor", "$00B48246", &TSkins::QueColor},
+    {"QueFontColor", "clWhite", &TSkins::QueFontColor},
+}};
+
+// Saving writes the colours in this order, which is the order missing keys
+// are appended to a section.
+constexpr std::array<int, 9> kColorSaveOrder{0, 2, 3, 4, 1, 5, 6, 7, 8};
+
+struct TPictureKey {
+  const char *key;
+  const char *def;
+  QString TSkins::*path;
+  QImage TSkins::*picture;
+  TImage *TfrmMain::*control;
+};
+
+constexpr std::array<TPictureKey, 10> kPictureKeys{{
+    {"FilesName", "files0.jpg", &TSkins::FilesName, &TSkins::FilesPicture, &TfrmMain::ImgButFiles},
+    {"UtilsName", "utilities0.jpg", &TSkins::UtilsName, &TSkins::UtilsPicture,
+     &TfrmMain::ImgButUtils},
+    {"HelpName", "help0.jpg", &TSkins::HelpName, &TSkins::HelpPicture, &TfrmMain::ImgButHelp},
+    {"MinName", "minimize0.jpg", &TSkins::MinName, &TSkins::MinPicture, &TfrmMain::ImgButMin},
+    {"ExitName", "exit0.jpg", &TSkins::ExitName, &TSkins::ExitPicture, &TfrmMain::ImgButExit},
+    {"ReverseName", "reverse0.jpg", &TSkins::ReverseName, &TSkins::ReversePicture,
+     &TfrmMain::ImgButReverse},
+    {"PlayName", "play0.jpg", &TSkins::PlayName, &TSkins::PlayPicture, &TfrmMain::ImgButPlay},
+    {"PauseName", "pause0.jpg", &TSkins::PauseName, &TSkins::PausePicture, &TfrmMain::ImgButPause},
+    {"StopName", "stop0.jpg", &TSkins::StopName, &TSkins::StopPicture, &TfrmMain::ImgButStop},
+    {"ForwardName", "forward0.jpg", &TSkins::ForwardName, &TSkins::ForwardPicture,
+     &TfrmMain::ImgButForward},
+}};
+
+QString SectionOf(int number) { return "Skin" + QString::number(number); }
+
+// Null when the file does not decode as a JPEG, whatever its name says.
+QImage LoadJpeg(const QString &path) {
+  QImageReader reader(path, "jpeg");
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
 }
+
+void SetBackground(QWidget *w, const QColor &c) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Base, c);
+  p.setColor(QPalette::Window, c);
+  w->setPalette(p);
+}
+
+void SetTextColor(QWidget *w, const QColor &c) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Text, c);
+  p.setColor(QPalette::WindowText, c);
+  w->setPalette(p);
+}
+
+} // namespace
+
+TSkins::TSkins(const QString &appPath, QObject *parent) : QObject(parent) {
+  Skins = this;
+  AppPath = appPath;
+  SkinsPath = AppPath + "Skins/";
+  SkinFile = SkinsPath + "skindata.dat";
+  SkinIni = std::make_unique<TIniFile>(SkinFile);
+  SkinNumber = SkinIni->ReadInteger("Settings", "LastSkin", 0);
+}
+
 TSkins::~TSkins() {
   if (Skins == this)
     Skins = nullptr;
 }
-void TSkins::LoadSkin(int number) { SkinNumber = number; }
-void TSkins::SaveSkin() {}
+
+bool TSkins::PictureValueIsInside(const QString &value) {
+  static const QRegularExpression drive("^[A-Za-z]:");
+  if (value.startsWith('/') || value.startsWith('\\') || drive.match(value).hasMatch())
+    return false;
+  static const QRegularExpression separators("[/\\\\]");
+  return !value.split(separators).contains("..");
+}
+
+void TSkins::LoadSkin(int number) {
+  SkinNumber = number;
+  const QString section = SectionOf(number);
+  for (const auto &c : kColorKeys) {
+    const QString text = SkinIni->ReadString(section, c.key, c.def);
+    QColor unused;
+    this->*c.field = TryStringToColor(text, unused) ? text : QString(c.def);
+  }
+  std::array<bool, kPictureKeys.size()> inside{};
+  for (size_t i = 0; i < kPictureKeys.size(); ++i) {
+    // Skin files written elsewhere may separate folders with backslashes.
+    const QString value = SkinIni->ReadString(section, kPictureKeys[i].key, kPictureKeys[i].def)
+                              .replace('\\', '/');
+    inside[i] = PictureValueIsInside(value);
+    this->*kPictureKeys[i].path = SkinsPath + value;
+  }
+  for (size_t i = 0; i < kPictureKeys.size(); ++i) {
+    const QString &path = this->*kPictureKeys[i].path;
+    if (!inside[i] || !QFileInfo(path).isFile())
+      continue;
+    const QImage img = LoadJpeg(path);
+    if (!img.isNull())
+      this->*kPictureKeys[i].picture = img;
+  }
+  current_ = true;
+  ApplySkin();
+}
+
+void TSkins::ApplySkin() {
+  TfrmMain *w = frmMain;
+  if (!w)
+    return;
+  w->SkinColor = SkinColor;
+  w->TrimColor = TrimColor;
+  w->SelectFontColor = SelectFontColor;
+  w->FontColor = FontColor;
+  w->SelBgColor = SelBgColor;
+
+  auto color = [this](int key) {
+    const TColorKey &c = kColorKeys[key];
+    return StringToColor(this->*c.field, StringToColor(c.def));
+  };
+  const QColor skin = color(0);
+  w->PToolBar->SetColor(skin);
+  SetBackground(w->Tree, skin);
+  SetBackground(w->QueList, color(7));
+  SetTextColor(w->QueList, color(8));
+  w->PLed->SetColor(color(5));
+  for (QLabel *l : {w->LabPosition, w->LabFile, w->LabLength})
+    SetTextColor(l, color(6));
+
+  for (const auto &p : kPictureKeys) {
+    const QImage &img = this->*p.picture;
+    (w->*p.control)->SetPicture(img.isNull() ? QPixmap() : QPixmap::fromImage(img));
+  }
+
+  w->PTopBg->update();
+  w->PToolBar->update();
+  w->TrackPlay->update();
+  w->TrackVolume->update();
+  w->TrackPlay->setFocus();
+  w->TrackVolume->setFocus();
+  w->QueList->setFocus();
+  w->update();
+  w->Tree->viewport()->update();
+  w->QueList->viewport()->update();
+  // A skin colour equal to the colour key makes its areas see-through.
+  if (w->isVisible())
+    w->UpdateShape();
+}
+
+void TSkins::SaveSkin() {
+  // Before the first skin is loaded the fields are empty; writing them would
+  // blank the remembered skin's section.
+  if (!current_)
+    return;
+  try {
+    SkinIni->WriteInteger("Settings", "LastSkin", SkinNumber);
+    const QString section = SectionOf(SkinNumber);
+    for (int i : kColorSaveOrder)
+      SkinIni->WriteString(section, kColorKeys[i].key, this->*kColorKeys[i].field);
+    for (const auto &p : kPictureKeys) {
+      const QString &path = this->*p.path;
+      SkinIni->WriteString(section, p.key, path.mid(path.lastIndexOf('/') + 1));
+    }
+  } catch (const TIniWriteError &e) {
+    // Saving runs while the window closes: a missing or read-only Skins folder
+    // costs the remembered skin, never the close or the window placement.
+    qWarning("%s", e.what());
+  }
+}

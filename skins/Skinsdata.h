@@ -1,7 +1,19 @@
 #pragma once
 // The skin manager: colour schemes and button pictures from Skins/skindata.dat.
+//
+// A skin is the section "Skin<N>" of skindata.dat: nine colour texts and ten
+// picture file names relative to the Skins folder. LoadSkin reads a section,
+// loads its JPEG pictures and dresses the main window (ApplySkin); SaveSkin
+// writes the current skin and its number back when the main window closes.
+// A skin file can never stop the program: a colour text that is no colour
+// takes its key's default, and a picture that is missing, not a JPEG, or
+// named outside the Skins folder leaves its button with the picture it had.
+#include <QImage>
 #include <QObject>
 #include <QString>
+#include <memory>
+
+#include "platform/IniFile.h"
 
 class TSkins : public QObject {
   Q_OBJECT
@@ -10,11 +22,36 @@ public:
   explicit TSkins(const QString &appPath, QObject *parent = nullptr);
   ~TSkins() override;
 
+  QString SkinsPath; // AppPath + "Skins/"
   QString AppPath;
-  int SkinNumber = 0;
+  QString SkinFile; // SkinsPath + "skindata.dat"
 
+  // The current skin's colour texts.
+  QString SkinColor, TrimColor, FontColor, SelectFontColor, SelBgColor, LedColor, LedFontColor,
+      QueColor, QueFontColor;
+  // Full paths of the current skin's pictures: SkinsPath + the value read.
+  QString FilesName, UtilsName, HelpName, MinName, ExitName, ReverseName, PlayName, PauseName,
+      StopName, ForwardName;
+  int SkinNumber = 0;
+  // The loaded pictures; a slot keeps its picture until a new one loads into it.
+  QImage FilesPicture, UtilsPicture, HelpPicture, MinPicture, ExitPicture, ReversePicture,
+      PlayPicture, PausePicture, StopPicture, ForwardPicture;
+  std::unique_ptr<TIniFile> SkinIni;
+
+  // Makes skin number current: reads its section, loads its pictures, applies it.
   void LoadSkin(int number);
+  // Pushes the current colours and pictures into the main window.
+  void ApplySkin();
+  // Writes SkinNumber as LastSkin and every key of the current skin. When the
+  // skin file cannot be written it stops with a warning on the console.
   void SaveSkin();
+
+  // True when a picture value names a file inside the Skins folder: no
+  // absolute path, no drive, no ".." step.
+  static bool PictureValueIsInside(const QString &value);
+
+private:
+  bool current_ = false; // a skin has been loaded
 };
 
 extern TSkins *Skins;
