@@ -33,7 +33,10 @@ struct TIniLines {
     QByteArray b = raw;
     if (b.endsWith('\r'))
       b.chop(1);
-    return QString::fromUtf8(b).trimmed();
+    QString t = QString::fromUtf8(b);
+    if (t.startsWith(QChar(0xFEFF))) // a byte-order mark some editors put first
+      t.remove(0, 1);
+    return t.trimmed();
   }
 
   // The section name of a header line, or a null string for any other line.

@@ -55,6 +55,8 @@ TEST(IniFile, ReadingRules) {
         << c.section << "/" << c.key;
 
   EXPECT_EQ(TIniFile(dir.Path("missing.ini")).ReadString("Settings", "LastSkin", "d"), "d");
+  dir.WriteFile("bom.ini", "\xEF\xBB\xBF[Settings]\r\nLastSkin=3\r\n");
+  EXPECT_EQ(TIniFile(dir.Path("bom.ini")).ReadString("Settings", "LastSkin", "d"), "3");
 
   dir.WriteFile("long.ini", "[s]\nk=\"" + QByteArray(3000, 'x') + "\"\n");
   EXPECT_EQ(TIniFile(dir.Path("long.ini")).ReadString("s", "k", ""), QString(2047, 'x'));
