@@ -39,6 +39,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frameless
 
   BuildControls();
   BuildMenus();
+  InitTree(); // wires the tree's commands, so after the menus exist
 
   SkinColor = TrimColor = FontColor = SelectFontColor = SelBgColor = QString();
   FirstShow = true;
@@ -190,7 +191,6 @@ void TfrmMain::BuildControls() {
 
   LayoutAnchored();
   InitPlayer();
-  InitTree();
 }
 
 void TfrmMain::BuildMenus() {

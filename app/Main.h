@@ -89,6 +89,18 @@ public:
 
   // --- library tree (MainTree.cpp) ---
   void InitTree();
+  // The selected node, or nullptr; every tree command acts on it.
+  QTreeWidgetItem *SelectedNode() const;
+  void TreeDblClick();
+  void PopTreePopup();
+  void ActionPlaySongExecute();
+  void ActionQueSongExecute();
+  void ActionAddSongArtistExecute();
+  void ActionAddSongAlbumExecute();
+  void ActionEditItemExecute();
+  void ActionDeleteSongExecute();
+  void ActionDeleteAlbumExecute();
+  void ActionDeleteArtistExecute();
 
 protected:
   void showEvent(QShowEvent *e) override;

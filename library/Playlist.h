@@ -1,10 +1,40 @@
 #pragma once
 // The music library manager: the song records of deflist.dat, the tree they
-// fill, the in-memory copies of the MP3 and rip-folder settings.
+// fill, the add and edit dialogs, the folder picker and the in-memory copies
+// of the MP3 and rip-folder settings.
+//
+// Every change is written to the file before the operation returns, so the
+// library never needs saving at exit. A file that cannot be read or written
+// throws std::runtime_error for the application's error handler; the file on
+// disk is never left half written.
 #include <QObject>
 #include <QString>
+#include <QTreeWidgetItem>
+
+#include "library/ListStore.h"
 
 class QTreeWidget;
+
+// The song of a title node.
+struct aSongFile {
+  QString FileName; // the record's key: the song file's full path
+  QString Album;
+  QString Title; // also the node's caption
+};
+
+// A title node of the library tree; it owns its song record.
+class TSongNode : public QTreeWidgetItem {
+public:
+  static constexpr int NodeType = QTreeWidgetItem::UserType + 1;
+  // The node's mark: 1 for a WAV file, 2 for anything else.
+  static constexpr int WavImage = 1, OtherImage = 2;
+  explicit TSongNode(aSongFile song);
+  aSongFile Song;
+  int ImageIndex;
+};
+
+// The song record of a title node; nullptr for an artist or album node.
+const aSongFile *SongOf(const QTreeWidgetItem *node);
 
 class TListMgr : public QObject {
   Q_OBJECT
@@ -13,18 +43,43 @@ public:
   explicit TListMgr(const QString &appPath, QObject *parent = nullptr);
   ~TListMgr() override;
 
-  QString AppPath;
   QString ListFile; // AppPath + "deflist.dat"
-  QTreeWidget *Tree = nullptr; // the tree the library fills (the main window's)
-
-  // Settings copies (from Reg).
+  QString AppPath;
+  QString FolderPath; // last folder picked, no trailing "/" except for the root
+  QString FolderName; // its display name
   QString RipPath;
-  int BitRate = 256;
   QString BitRateText = "256";
   bool Mp3Crc = false, Mp3Original = false, Mp3Private = false;
+  int BitRate = 256; // kbit/s
+  TListStore ListIni;
+  QTreeWidget *Tree = nullptr; // the tree the library fills (the main window's)
 
   void OpenList(const QString &fileName);
+  void SaveSong(QString FileName, QString Artist, QString Album, QString Title);
+  void DeleteSong(QString FileName);
+  // Removes the album of that artist only: other artists' albums of the same
+  // name are other songs.
+  void DeleteAlbum(QString Artist, QString Album);
+  void DeleteArtist(QString Artist);
+  // Distinct non-empty names, in locale order ignoring case, each line ended by
+  // CR LF; of names that differ only in case the first met is listed.
+  QString GetArtists() const;
+  QString GetAlbums(QString Artist) const;
+  void FillTree();
+
+  // The dialogs (modal; each shown once and destroyed).
+  void AddSongs();
+  void AddSongsToArtist(QString Artist);
+  void AddSongsToAlbum(QString Artist, QString Album);
+  void EditItem(QString FileName);
+
+  // The folder picker; on true FolderPath and FolderName hold the choice.
+  bool BrowseForFolder(QString StartFolder, QString Prompt);
   void LoadSettings();
+
+private:
+  void OpenAddDialog(const QString *artist, const QString *album);
+  void Changed();
 };
 
 extern TListMgr *ListMgr;

@@ -1,0 +1,164 @@
+#include "library/Addlist.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "library/NameCombo.h"
+#include "library/Playlist.h"
+#include "platform/Prompts.h"
+
+namespace {
+const char *const kNameCaption = "Song Name?";
+const char *const kNamePrompt = "Please enter a song name for your playlist.";
+const int kRowHeight = 20;
+} // namespace
+
+TfrmAddToList::TfrmAddToList(QWidget *parent) : QDialog(parent) {
+  setWindowTitle("Add Songs to Playlist");
+  setFixedSize(489, 517);
+
+  auto *to = new QGroupBox("Add songs to", this);
+  to->setGeometry(8, 8, 473, 80);
+  (new QLabel("Artist/Category:", to))->setGeometry(16, 22, 217, 16);
+  ComboArtists = NewNameCombo(to);
+  ComboArtists->setGeometry(16, 40, 217, 24);
+  (new QLabel("Album/Section:", to))->setGeometry(248, 22, 209, 16);
+  ComboAlbums = NewNameCombo(to);
+  ComboAlbums->setGeometry(248, 40, 209, 24);
+  connect(ComboArtists, &QComboBox::editTextChanged, this, &TfrmAddToList::ComboArtistsChange);
+
+  auto *songs = new QGroupBox("Songs to add", this);
+  songs->setGeometry(8, 96, 473, 374);
+  ListEditor = new QTableWidget(RowCount, 2, songs);
+  ListEditor->setHorizontalHeaderLabels({"Song Name", "File"});
+  ListEditor->verticalHeader()->hide();
+  ListEditor->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  ListEditor->horizontalHeader()->setFixedHeight(kRowHeight);
+  ListEditor->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  ListEditor->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  ListEditor->setColumnWidth(0, 171);
+  ListEditor->setColumnWidth(1, 268);
+  ListEditor->setFrameShape(QFrame::NoFrame);
+  ListEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ListEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ListEditor->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListEditor->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListEditor->setGeometry(8, 20, 171 + 268 + 2, kRowHeight * (RowCount + 1) + 2);
+
+  for (int row = 0; row < RowCount; ++row) {
+    // A name is never typed into its cell: it comes from the input box.
+    auto *key = new QTableWidgetItem(" ");
+    key->setFlags(Qt::ItemIsEnabled);
+    ListEditor->setItem(row, 0, key);
+
+    auto *cell = new QWidget;
+    auto *lay = new QHBoxLayout(cell);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    auto *edit = new QLineEdit(cell);
+    edit->setFrame(false);
+    auto *dots = new QToolButton(cell);
+    dots->setText("...");
+    dots->setFixedWidth(kRowHeight);
+    lay->addWidget(edit);
+    lay->addWidget(dots);
+    ListEditor->setCellWidget(row, 1, cell);
+    fileEdits_.push_back(edit);
+    buttons_.push_back(dots);
+    connect(dots, &QToolButton::clicked, this, [this, row] { ListEditorEditButtonClick(row); });
+  }
+  connect(ListEditor, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+    if (row >= 0 && column >= 0)
+      ListEditorSelectCell(column, row);
+  });
+
+  Button1 = new QPushButton("OK", this);
+  Button1->setGeometry(320, 482, 75, 25);
+  Button1->setDefault(true);
+  Button2 = new QPushButton("Cancel", this);
+  Button2->setGeometry(406, 482, 75, 25);
+  connect(Button1, &QPushButton::clicked, this, &TfrmAddToList::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TfrmAddToList::Button2Click);
+
+  ComboArtists->setFocus();
+}
+
+void TfrmAddToList::SetArtistList(const QString &names) { SetComboList(ComboArtists, names); }
+void TfrmAddToList::SetAlbumList(const QString &names) { SetComboList(ComboAlbums, names); }
+
+QString TfrmAddToList::SongName(int row) const { return ListEditor->item(row, 0)->text(); }
+void TfrmAddToList::SetSongName(int row, const QString &name) {
+  ListEditor->item(row, 0)->setText(name);
+}
+QString TfrmAddToList::FileText(int row) const { return fileEdits_[size_t(row)]->text(); }
+void TfrmAddToList::SetFileText(int row, const QString &path) {
+  fileEdits_[size_t(row)]->setText(path);
+}
+
+void TfrmAddToList::ComboArtistsChange() {
+  SetAlbumList(ListMgr->GetAlbums(ComboArtists->currentText()));
+}
+
+void TfrmAddToList::ListEditorEditButtonClick(int row) {
+  const QString path =
+      Prompts().OpenFile(this, "Open", "All Songs (*.wav *.mp3)", QString());
+  if (path.isEmpty())
+    return;
+  const QString part = FileNamePart(path);
+  QString name = part; // a cancelled input box leaves the default
+  Prompts().InputQuery(this, kNameCaption, kNamePrompt, name);
+  SetFileText(row, path);
+  SetSongName(row, name.isEmpty() ? part : name);
+}
+
+bool TfrmAddToList::ListEditorSelectCell(int column, int row) {
+  if (column != 0)
+    return true;
+  if (selecting_)
+    return false;
+  selecting_ = true;
+  if (TrimBlank(SongName(row)).isEmpty()) {
+    ListEditor->setCurrentCell(row, 1);
+    FileEdit(row)->setFocus();
+  } else {
+    QString name = SongName(row);
+    if (Prompts().InputQuery(this, kNameCaption, kNamePrompt, name))
+      SetSongName(row, name);
+    // Off the name cell again, so the next click on it asks anew.
+    ListEditor->setCurrentCell(row, 1);
+  }
+  selecting_ = false;
+  return false;
+}
+
+void TfrmAddToList::Button1Click() {
+  if (ComboArtists->currentText().isEmpty() || ComboAlbums->currentText().isEmpty()) {
+    Prompts().MessageBox(this, "You need to include both Artist and Album categories!",
+                         "Insufficient Data", TPrompts::IconInformation, TPrompts::ButOk);
+    return;
+  }
+  AddListedSongs();
+  reject(); // the writes already made are the outcome
+}
+
+void TfrmAddToList::Button2Click() { reject(); }
+
+void TfrmAddToList::AddListedSongs() {
+  const QString artist = ComboArtists->currentText();
+  const QString album = ComboAlbums->currentText();
+  for (int row = 0; row < RowCount; ++row) {
+    const QString path = FileText(row);
+    if (TrimBlank(path).isEmpty())
+      continue;
+    const QString name = SongName(row);
+    const QString title = TrimBlank(name).isEmpty() ? FileNamePart(path) : name;
+    ListMgr->SaveSong(path, artist, album, title);
+  }
+}

@@ -1,0 +1,264 @@
+#include "library/ListStore.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <stdexcept>
+
+namespace {
+
+inline char16_t Fold(char16_t c) {
+  if (c < 128)
+    return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
+  return QChar::toCaseFolded(c);
+}
+
+// Spaces and control characters, as the file's trimming rule counts them.
+inline bool IsBlank(QChar c) { return c.unicode() <= 0x20; }
+
+QStringView Trim(QStringView s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && IsBlank(s[b]))
+    ++b;
+  while (e > b && IsBlank(s[e - 1]))
+    --e;
+  return s.mid(b, e - b);
+}
+
+bool SameName(const QString &a, const QString &b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+[[noreturn]] void Fail(const QString &what, const QString &path, const QString &why) {
+  throw std::runtime_error(QString("%1 %2: %3").arg(what, path, why).toStdString());
+}
+
+} // namespace
+
+bool TFoldedName::operator==(const TFoldedName &o) const {
+  if (text.size() != o.text.size())
+    return false;
+  const char16_t *a = reinterpret_cast<const char16_t *>(text.constData());
+  const char16_t *b = reinterpret_cast<const char16_t *>(o.text.constData());
+  for (qsizetype i = 0, n = text.size(); i < n; ++i)
+    if (a[i] != b[i] && Fold(a[i]) != Fold(b[i]))
+      return false;
+  return true;
+}
+
+size_t qHash(const TFoldedName &k, size_t seed) {
+  size_t h = 1469598103934665603ull ^ seed;
+  const char16_t *p = reinterpret_cast<const char16_t *>(k.text.constData());
+  for (qsizetype i = 0, n = k.text.size(); i < n; ++i)
+    h = (h ^ Fold(p[i])) * 1099511628211ull;
+  return h;
+}
+
+void TListStore::Clear() {
+  index_.clear();
+  sections_.clear();
+  damagedOriginal_.clear();
+}
+
+TListSection &TListStore::AppendSection(const QString &name) {
+  sections_.emplace_back();
+  auto it = std::prev(sections_.end());
+  it->self = it;
+  it->name = name;
+  TListSection *&last = index_[TFoldedName{name}];
+  it->prevSame = last;
+  if (last)
+    last->nextSame = &*it;
+  last = &*it;
+  return *it;
+}
+
+void TListStore::Reload() {
+  Clear();
+  QFile f(fileName_);
+  if (!f.exists())
+    return;
+  if (!f.open(QIODevice::ReadOnly))
+    Fail("Cannot read the library file", fileName_, f.errorString());
+  const QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError)
+    Fail("Cannot read the library file", fileName_, f.errorString());
+  LoadFromBytes(bytes);
+}
+
+void TListStore::LoadFromBytes(const QByteArray &raw) {
+  Clear();
+  QByteArrayView bytes(raw);
+  bool damaged = false;
+  // A NUL ends the text. Only real data after it makes the file suspect; a
+  // tail of zeros is what a crash of some file systems leaves.
+  if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
+    for (qsizetype i = nul; i < bytes.size() && !damaged; ++i)
+      damaged = uchar(bytes[i]) > 0x20;
+    bytes = bytes.first(nul);
+  }
+  // A leading byte-order mark, as some editors write, is dropped by the decoder.
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  QString text = utf8(bytes);
+  if (utf8.hasError()) {
+    // Not UTF-8: most likely an 8-bit file from another system. Latin-1 keeps
+    // every byte as a distinct character.
+    text = QString::fromLatin1(bytes);
+    damaged = true;
+  }
+  if (damaged)
+    damagedOriginal_ = raw;
+
+  // The same few names repeat in every section; share one copy of each.
+  std::vector<QString> names;
+  auto intern = [&names](QStringView n) {
+    for (const QString &s : names)
+      if (s == n)
+        return s;
+    QString s = n.toString();
+    if (names.size() < 16)
+      names.push_back(s);
+    return s;
+  };
+
+  TListSection *cur = nullptr;
+  const QChar *p = text.constData(), *end = p + text.size();
+  while (p < end) {
+    const QChar *e = p;
+    while (e < end && *e != u'\r' && *e != u'\n')
+      ++e;
+    QStringView line = Trim(QStringView(p, e));
+    p = e;
+    if (p < end)
+      p += (*p == u'\r' && p + 1 < end && p[1] == u'\n') ? 2 : 1;
+
+    if (line.isEmpty() || line.front() == u';')
+      continue;
+    if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
+      cur = &AppendSection(Trim(line.mid(1, line.size() - 2)).toString());
+      continue;
+    }
+    if (!cur)
+      continue;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
+      cur->lines.push_back({line.toString(), QString(), false});
+    else
+      cur->lines.push_back({intern(Trim(line.left(eq))), Trim(line.mid(eq + 1)).toString(), true});
+  }
+}
+
+QByteArray TListStore::ToBytes() const {
+  qsizetype size = 0;
+  for (const TListSection &s : sections_) {
+    size += s.name.size() + 6;
+    for (const TListLine &l : s.lines)
+      size += l.name.size() + l.value.size() + 3;
+  }
+  QString out;
+  out.reserve(size);
+  for (const TListSection &s : sections_) {
+    out += u'[';
+    out += s.name;
+    out += u"]\r\n";
+    for (const TListLine &l : s.lines) {
+      out += l.name;
+      if (l.hasValue) {
+        out += u'=';
+        out += l.value;
+      }
+      out += u"\r\n";
+    }
+    out += u"\r\n";
+  }
+  return out.toUtf8();
+}
+
+void TListStore::WriteAtomically(const QString &path, const QByteArray &bytes) const {
+  // The new text goes to a temporary file that replaces the old one only once
+  // it is complete and on disk.
+  QSaveFile f(path);
+  // Unbuffered: QSaveFile loses an error of the final flush inside commit()
+  // and would put a truncated file in place (a full disk).
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    Fail("Cannot save the library file", path, f.errorString());
+  if (f.write(bytes) != bytes.size()) {
+    const QString why = f.errorString();
+    f.cancelWriting();
+    Fail("Cannot save the library file", path, why);
+  }
+  if (!f.commit())
+    Fail("Cannot save the library file", path, f.errorString());
+}
+
+void TListStore::Save() {
+  if (!damagedOriginal_.isNull()) {
+    // The rewrite keeps only what the rules could read; the original bytes
+    // stay beside it, under a name that overwrites no earlier copy.
+    QString keep = fileName_ + ".bak";
+    for (int n = 2; QFile::exists(keep); ++n)
+      keep = fileName_ + ".bak" + QString::number(n);
+    WriteAtomically(keep, damagedOriginal_);
+    damagedOriginal_.clear();
+  }
+  WriteAtomically(fileName_, ToBytes());
+}
+
+QStringList TListStore::SectionNames() const {
+  QStringList l;
+  l.reserve(qsizetype(sections_.size()));
+  for (const TListSection &s : sections_)
+    l << s.name;
+  return l;
+}
+
+TListSection *TListStore::FindMutable(const QString &section) const {
+  return index_.value(TFoldedName{section}, nullptr);
+}
+
+const TListSection *TListStore::Find(const QString &section) const { return FindMutable(section); }
+
+const TListSection &TListStore::Effective(const TListSection &s) {
+  const TListSection *e = &s;
+  while (e->nextSame)
+    e = e->nextSame;
+  return *e;
+}
+
+QString TListStore::Value(const TListSection *s, const QString &name, const QString &def) {
+  if (!s)
+    return def;
+  for (auto it = s->lines.rbegin(); it != s->lines.rend(); ++it)
+    if (it->hasValue && SameName(it->name, name))
+      return it->value;
+  return def;
+}
+
+QString TListStore::ReadString(const QString &section, const QString &name,
+                               const QString &def) const {
+  return Value(Find(section), name, def);
+}
+
+void TListStore::WriteString(const QString &section, const QString &name, const QString &value) {
+  TListSection *s = FindMutable(section);
+  if (!s)
+    s = &AppendSection(section);
+  for (auto it = s->lines.rbegin(); it != s->lines.rend(); ++it)
+    if (it->hasValue && SameName(it->name, name)) {
+      *it = {name, value, true};
+      return;
+    }
+  s->lines.push_back({name, value, true});
+}
+
+void TListStore::EraseSection(const QString &section) {
+  TListSection *s = FindMutable(section);
+  if (!s)
+    return;
+  index_.remove(TFoldedName{s->name});
+  if (TListSection *prev = s->prevSame) {
+    prev->nextSame = nullptr;
+    index_.insert(TFoldedName{prev->name}, prev);
+  }
+  sections_.erase(s->self);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The library file held in memory: an ordered list of sections named by song
+// path, each an ordered list of name=value lines. Our own INI reader and
+// writer, because the file must keep every line it was given (QSettings
+// reorders, escapes and drops them).
+//
+// Section and line names compare case-insensitively. Where a name occurs twice
+// (two sections of one name, two lines of one name in a section) every lookup,
+// write and removal reaches the last of them.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <list>
+#include <vector>
+
+struct TListLine {
+  QString name;
+  QString value;
+  bool hasValue = true; // false: a line without "=", kept as its text (name)
+};
+
+struct TListSection {
+  QString name;
+  std::vector<TListLine> lines;
+  TListSection *prevSame = nullptr; // the earlier section of the same name, if any
+  TListSection *nextSame = nullptr; // the later one, which lookups reach instead
+  std::list<TListSection>::iterator self;
+};
+
+// A section name under case-insensitive comparison (shares the section's text).
+struct TFoldedName {
+  QString text;
+  bool operator==(const TFoldedName &o) const;
+};
+size_t qHash(const TFoldedName &k, size_t seed = 0);
+
+class TListStore {
+public:
+  TListStore() = default;
+  TListStore(const TListStore &) = delete;
+  TListStore &operator=(const TListStore &) = delete;
+
+  void SetFileName(const QString &fileName) { fileName_ = fileName; }
+  QString FileName() const { return fileName_; }
+
+  // Drops everything and reads the file. A missing file gives an empty store;
+  // a file that exists but cannot be read throws std::runtime_error and leaves
+  // the store empty.
+  void Reload();
+  // Drops everything and reads bytes by the file's reading rules.
+  void LoadFromBytes(const QByteArray &bytes);
+  // The written form: "[name]", its lines, an empty line; CR LF throughout.
+  QByteArray ToBytes() const;
+  // Replaces the file atomically with the written form: on any failure the
+  // previous file stays whole and std::runtime_error is thrown.
+  void Save();
+
+  void Clear();
+  int SectionCount() const { return int(sections_.size()); }
+  // Section names in store order, duplicates included.
+  QStringList SectionNames() const;
+  bool SectionExists(const QString &section) const { return Find(section) != nullptr; }
+  const TListSection *Find(const QString &section) const;
+  // The value of the last line called name; def when there is none.
+  static QString Value(const TListSection *s, const QString &name, const QString &def = QString());
+  QString ReadString(const QString &section, const QString &name,
+                     const QString &def = QString()) const;
+  // Replaces the line in place, or appends it; creates the section at the end.
+  void WriteString(const QString &section, const QString &name, const QString &value);
+  // Removes the section (the last of that name); nothing happens if there is none.
+  void EraseSection(const QString &section);
+
+  // True when the loaded file was not clean text (not UTF-8, or with data after
+  // a NUL): its bytes are kept beside it before it is first replaced.
+  bool LoadedDamaged() const { return !damagedOriginal_.isNull(); }
+
+  // The section that lookups by s's name reach: the last of that name.
+  static const TListSection &Effective(const TListSection &s);
+  // Sections in store order; read-only.
+  const std::list<TListSection> &Sections() const { return sections_; }
+
+private:
+  TListSection *FindMutable(const QString &section) const;
+  TListSection &AppendSection(const QString &name);
+  void WriteAtomically(const QString &path, const QByteArray &bytes) const;
+
+  QString fileName_;
+  std::list<TListSection> sections_;
+  QHash<TFoldedName, TListSection *> index_; // the last section of each name
+  QByteArray damagedOriginal_;
+};

@@ -1,0 +1,37 @@
+#include "library/NameCombo.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QSignalBlocker>
+
+QComboBox *NewNameCombo(QWidget *parent) {
+  auto *box = new QComboBox(parent);
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  // A case-insensitive completer would turn "glasshouse" into an existing
+  // "GLASSHOUSE" on Enter.
+  box->completer()->setCaseSensitivity(Qt::CaseSensitive);
+  box->setMaxVisibleItems(16);
+  return box;
+}
+
+void SetComboList(QComboBox *box, const QString &names) {
+  const QString text = box->currentText();
+  {
+    QSignalBlocker quiet(box);
+    box->clear();
+    box->addItems(names.split("\r\n", Qt::SkipEmptyParts));
+    box->setEditText(text);
+  }
+}
+
+QString FileNamePart(const QString &path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+QString TrimBlank(const QString &s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b].unicode() <= 0x20)
+    ++b;
+  while (e > b && s[e - 1].unicode() <= 0x20)
+    --e;
+  return s.mid(b, e - b);
+}

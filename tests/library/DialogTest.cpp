@@ -1,0 +1,231 @@
+// The add-songs and edit dialogs: their checks, the grid's prompts and the
+// records they write.
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "LibraryFixtures.h"
+#include "TestHelpers.h"
+#include "app/Main.h"
+#include "library/Addlist.h"
+#include "library/Listedit.h"
+#include "library/Playlist.h"
+#include "platform/PathShorten.h"
+
+namespace {
+
+struct Dialogs : ::testing::Test {
+  TTestModules m;
+  TScriptedPrompts prompts;
+  void Load(const QByteArray &bytes) {
+    m.temp.WriteFile("deflist.dat", bytes);
+    ListMgr->OpenList(ListMgr->ListFile);
+  }
+  QByteArray File() const { return m.temp.ReadFile("deflist.dat"); }
+  QStringList Items(QComboBox *box) const {
+    QStringList l;
+    for (int i = 0; i < box->count(); ++i)
+      l << box->itemText(i);
+    return l;
+  }
+};
+
+TEST_F(Dialogs, AddNeedsBothArtistAndAlbum) {
+  struct Case {
+    const char *artist, *album;
+    bool refused;
+  } cases[] = {{"", "Album", true}, {"Artist", "", true}, {"", "", true}, {" ", " ", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string("artist '") + c.artist + "' album '" + c.album + "'");
+    prompts.shown.clear();
+    TfrmAddToList d;
+    d.show();
+    d.ComboArtists->setEditText(c.artist);
+    d.ComboAlbums->setEditText(c.album);
+    d.SetFileText(0, "/m/a.mp3");
+    d.Button1->click();
+    EXPECT_EQ(d.isVisible(), c.refused);
+    if (c.refused) {
+      ASSERT_EQ(prompts.shown.size(), 1u);
+      EXPECT_EQ(prompts.shown[0].caption, "Insufficient Data");
+      EXPECT_EQ(prompts.shown[0].text, "You need to include both Artist and Album categories!");
+      EXPECT_EQ(prompts.shown[0].icon, TPrompts::IconInformation);
+      EXPECT_EQ(d.FileText(0), "/m/a.mp3") << "everything stays as it was";
+      EXPECT_EQ(File(), "");
+    } else {
+      EXPECT_EQ(File(), Song("/m/a.mp3", " ", " ", "a.mp3"));
+    }
+  }
+}
+
+TEST_F(Dialogs, AddWritesOneRecordPerFilledRow) {
+  TfrmAddToList d;
+  d.show();
+  prompts.fileAnswers = {{"/m/intro.mp3"}, {}, {"/m/b.mp3"}, {"/m/intro.mp3"}};
+  prompts.inputAnswers = {"Intro", "", "Later"};
+  d.EllipsisButton(0)->click();  // named Intro
+  d.EllipsisButton(1)->click();  // file dialog cancelled: the row stays empty
+  d.EllipsisButton(2)->click();  // name cleared: the file-name part
+  d.EllipsisButton(4)->click();  // the same file again, lower down
+  EXPECT_EQ(d.SongName(0), "Intro");
+  EXPECT_EQ(d.SongName(1), " ");
+  EXPECT_EQ(d.SongName(2), "b.mp3");
+  EXPECT_EQ(prompts.shown[1].caption, "Song Name?");
+  EXPECT_EQ(prompts.shown[1].text, "Please enter a song name for your playlist.");
+  d.SetFileText(6, " /typed/path.wav"); // typed, kept as typed
+  d.SetFileText(8, " \t ");
+  d.ComboArtists->setEditText("Copper");
+  d.ComboAlbums->setEditText("First");
+  d.Button1->click();
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(File(), Song("/m/intro.mp3", "Copper", "First", "Later") +
+                        Song("/m/b.mp3", "Copper", "First", "b.mp3") +
+                        Song(" /typed/path.wav", "Copper", "First", "path.wav"));
+  EXPECT_EQ(TreeLines(frmMain->Tree),
+            (QStringList{"Copper", "  First", "    b.mp3 </m/b.mp3 2>", "    Later </m/intro.mp3 2>",
+                         "    path.wav < /typed/path.wav 1>"}));
+}
+
+TEST_F(Dialogs, AddWritesNothingWithoutFilesOrOnCancel) {
+  {
+    TfrmAddToList d;
+    d.show();
+    d.ComboArtists->setEditText("A");
+    d.ComboAlbums->setEditText("B");
+    d.Button1->click();
+    EXPECT_FALSE(d.isVisible());
+  }
+  {
+    TfrmAddToList d;
+    d.show();
+    d.ComboArtists->setEditText("A");
+    d.ComboAlbums->setEditText("B");
+    d.SetFileText(0, "/m/a.mp3");
+    d.Button2->click();
+  }
+  EXPECT_FALSE(QFile::exists(ListMgr->ListFile));
+}
+
+TEST_F(Dialogs, SongNameCellsAreNeverSelected) {
+  TfrmAddToList d;
+  d.show();
+  d.ListEditor->setCurrentCell(3, 0); // a row without a name
+  EXPECT_EQ(d.ListEditor->currentColumn(), 1);
+  EXPECT_EQ(d.ListEditor->currentRow(), 3);
+  EXPECT_TRUE(prompts.shown.empty());
+
+  d.SetSongName(5, "Old");
+  prompts.inputAnswers = {"New", QString(), ""};
+  d.ListEditor->setCurrentCell(5, 0);
+  EXPECT_EQ(d.SongName(5), "New");
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].caption, "Song Name?");
+  EXPECT_EQ(d.ListEditor->currentColumn(), 1);
+  EXPECT_FALSE(d.ListEditorSelectCell(0, 5)); // cancelled: the name stays
+  EXPECT_EQ(d.SongName(5), "New");
+  EXPECT_FALSE(d.ListEditorSelectCell(0, 5)); // cleared: the name empties
+  EXPECT_EQ(d.SongName(5), "");
+  EXPECT_TRUE(d.ListEditorSelectCell(1, 5));
+}
+
+TEST_F(Dialogs, ArtistChangeRefillsTheAlbumListAndKeepsTheAlbumText) {
+  Load(Song("/1", "GLASSHOUSE", "Live", "t") + Song("/2", "Copper", "First", "t") +
+       Song("/3", "Copper", "Second", "t"));
+  bool seen = false;
+  WhenShown<TfrmAddToList>(
+      [&](TfrmAddToList *d) {
+        EXPECT_EQ(Items(d->ComboArtists), (QStringList{"Copper", "GLASSHOUSE"}));
+        EXPECT_EQ(Items(d->ComboAlbums), (QStringList{"First", "Second"}));
+        EXPECT_EQ(d->ComboAlbums->currentText(), "Second");
+        d->ComboArtists->setEditText("glasshouse");
+        EXPECT_TRUE(Items(d->ComboAlbums).isEmpty()) << "a new artist has no albums";
+        EXPECT_EQ(d->ComboAlbums->currentText(), "Second");
+        d->SetFileText(0, "/4");
+        d->Button1->click();
+      },
+      &seen);
+  ListMgr->AddSongsToAlbum("Copper", "Second");
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(ListMgr->ListIni.ReadString("/4", "Artist"), "glasshouse") << "accepted as typed";
+  EXPECT_EQ(frmMain->Tree->topLevelItemCount(), 3);
+}
+
+TEST_F(Dialogs, EditNeedsArtistAlbumAndTitle) {
+  struct Case {
+    const char *artist, *album, *title;
+    bool refused;
+  } cases[] = {{"", "B", "T", true}, {"A", "", "T", true}, {"A", "B", "", true}, {" ", "B", "T", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.artist) + "/" + c.album + "/" + c.title);
+    prompts.shown.clear();
+    TfrmEdit d;
+    d.show();
+    d.ComboArtists->setEditText(c.artist);
+    d.ComboAlbums->setEditText(c.album);
+    d.EditSong->setText(c.title);
+    d.Button1->click();
+    EXPECT_EQ(d.isVisible(), c.refused);
+    EXPECT_EQ(d.Cancelled, c.refused);
+    if (c.refused) {
+      ASSERT_EQ(prompts.BoxCaptions(), QStringList{"Insufficient Data"});
+      EXPECT_EQ(prompts.shown[0].text, "You need to include Artist, Album and song title!");
+      EXPECT_EQ(d.Artist, "");
+    } else {
+      EXPECT_EQ(d.Artist + "/" + d.Album + "/" + d.Title, " /B/T");
+    }
+  }
+}
+
+TEST_F(Dialogs, EditWritesAfterOkOnly) {
+  const QString path = "/home/someone/Music/Copper Lanterns/First Album/01 - Intro.mp3";
+  Load(Song("/0", "Quill", "Q", "q") + Song(path, "Copper", "First", "Intro") +
+       Song("/2", "Copper", "Second", "x"));
+  WhenShown<TfrmEdit>([&](TfrmEdit *d) {
+    EXPECT_EQ(d->ComboArtists->currentText(), "Copper");
+    EXPECT_EQ(Items(d->ComboArtists), (QStringList{"Copper", "Quill"}));
+    EXPECT_EQ(Items(d->ComboAlbums), (QStringList{"First", "Second"}));
+    EXPECT_EQ(d->ComboAlbums->currentText(), "First");
+    EXPECT_EQ(d->EditSong->text(), "Intro");
+    EXPECT_EQ(d->FileName, path);
+    const QString shown = d->LabelFile->text();
+    EXPECT_LE(QFontMetrics(d->LabelFile->font()).horizontalAdvance(shown), d->LabelFile->width() - 10);
+    EXPECT_TRUE(shown.startsWith("/...")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("/01 - Intro.mp3"));
+    d->ComboArtists->setEditText("Someone New");
+    d->EditSong->setText("Intro (edit)");
+    d->Button2->click();
+  });
+  ListMgr->EditItem(path);
+  EXPECT_EQ(File().count("Intro (edit)"), 0) << "cancel writes nothing";
+
+  WhenShown<TfrmEdit>([&](TfrmEdit *d) {
+    d->ComboArtists->setEditText("Someone New");
+    d->Button1->click();
+  });
+  ListMgr->EditItem(path);
+  EXPECT_EQ(File(), Song("/0", "Quill", "Q", "q") + Song(path, "Someone New", "First", "Intro") +
+                        Song("/2", "Copper", "Second", "x"))
+      << "the record stays where it was";
+  EXPECT_EQ(TreeLines(frmMain->Tree),
+            (QStringList{"Copper", "  Second", "    x </2 2>", "Quill", "  Q", "    q </0 2>",
+                         "Someone New", "  First", "    Intro <" + path + " 2>"}));
+}
+
+TEST(PathShorten, KeepsTheRootAndTheFileName) {
+  const QFont font;
+  const QFontMetrics fm(font);
+  const QString path = "/home/someone/Music/Copper Lanterns/First/intro.mp3";
+  EXPECT_EQ(MinimizeName(path, fm, 10000), path);
+  const int full = fm.horizontalAdvance(path);
+  const QString cut = MinimizeName(path, fm, full - 1);
+  EXPECT_EQ(cut, "/.../someone/Music/Copper Lanterns/First/intro.mp3");
+  EXPECT_EQ(MinimizeName(path, fm, 1), "/.../intro.mp3") << "as short as it gets";
+  EXPECT_EQ(MinimizeName("intro.mp3", fm, 1), "intro.mp3");
+}
+
+} // namespace

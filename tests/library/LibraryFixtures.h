@@ -1,0 +1,65 @@
+#pragma once
+// Small helpers shared by the library tests.
+#include <QApplication>
+#include <QByteArray>
+#include <QStringList>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "library/Playlist.h"
+
+// One record in the written form.
+inline QByteArray Song(const QString &path, const QString &artist, const QString &album,
+                       const QString &title) {
+  return QString("[%1]\r\nArtist=%2\r\nAlbum=%3\r\nTitle=%4\r\n\r\n")
+      .arg(path, artist, album, title)
+      .toUtf8();
+}
+
+// The tree as indented captions in display order; a title also shows its mark
+// and, where it differs from the caption, its path.
+inline QStringList TreeLines(const QTreeWidget *tree) {
+  QStringList out;
+  std::function<void(const QTreeWidgetItem *, int)> walk = [&](const QTreeWidgetItem *n, int depth) {
+    QString line = QString(depth * 2, ' ') + n->text(0);
+    if (n->type() == TSongNode::NodeType) {
+      const auto *s = static_cast<const TSongNode *>(n);
+      line += QString(" <%1 %2>").arg(s->Song.FileName).arg(s->ImageIndex);
+    }
+    out << line;
+    for (int i = 0; i < n->childCount(); ++i)
+      walk(n->child(i), depth + 1);
+  };
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    walk(tree->topLevelItem(i), 0);
+  return out;
+}
+
+// Runs act on the modal dialog of type D once it is shown; closes it
+// afterwards if act left it open, so a test never hangs on a modal loop.
+template <class D> void WhenShown(std::function<void(D *)> act, bool *seen = nullptr) {
+  auto *poll = new QTimer;
+  poll->setInterval(5);
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, [poll, act, tries, seen] {
+    auto *d = qobject_cast<D *>(QApplication::activeModalWidget());
+    if (!d) {
+      if (++*tries > 400) {
+        ADD_FAILURE() << "the dialog did not open";
+        poll->deleteLater();
+        poll->stop();
+      }
+      return;
+    }
+    poll->stop();
+    poll->deleteLater();
+    if (seen)
+      *seen = true;
+    act(d);
+    if (d->isVisible())
+      d->reject();
+  });
+  poll->start();
+}

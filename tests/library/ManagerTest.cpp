@@ -1,0 +1,178 @@
+// The library manager: the tree it builds, the lists it gives, its deletes
+// and saves, its settings copies and the folder picker.
+#include <QDir>
+#include <QFile>
+#include <QTreeWidget>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "LibraryFixtures.h"
+#include "TestHelpers.h"
+#include "app/Main.h"
+#include "library/Playlist.h"
+#include "settings/Regdata.h"
+
+namespace {
+
+struct Library : ::testing::Test {
+  TTestModules m;
+  void Load(const QByteArray &bytes) {
+    m.temp.WriteFile("deflist.dat", bytes);
+    ListMgr->OpenList(ListMgr->ListFile);
+  }
+  QByteArray File() const { return m.temp.ReadFile("deflist.dat"); }
+  QStringList Tree() const { return TreeLines(frmMain->Tree); }
+};
+
+TEST_F(Library, TreePlacesEachSongUnderItsOwnArtistAndAlbum) {
+  Load(Song("/m/1.mp3", "Glasshouse", "Glasshouse", "One") +
+       Song("/m/2.WaV", "Glasshouse", "Glasshouse", "Two") +
+       Song("/m/3.mp3", "A", "B", "Three") + Song("/m/4", "B", "Other", "Four") +
+       Song("/m/5.mp3", "GLASSHOUSE", "X", "One") + Song("/m/6.mp3", "A", "B", "One") +
+       "[/m/7.wav]\r\nTitle=No artist\r\n\r\n");
+  EXPECT_EQ(Tree(), (QStringList{
+                        "",
+                        "  ",
+                        "    No artist </m/7.wav 1>",
+                        "A",
+                        "  B",
+                        "    One </m/6.mp3 2>",
+                        "    Three </m/3.mp3 2>",
+                        "B",
+                        "  Other",
+                        "    Four </m/4 2>",
+                        "Glasshouse",
+                        "  Glasshouse",
+                        "    One </m/1.mp3 2>",
+                        "    Two </m/2.WaV 1>",
+                        "GLASSHOUSE",
+                        "  X",
+                        "    One </m/5.mp3 2>",
+                    }));
+  for (int i = 0; i < frmMain->Tree->topLevelItemCount(); ++i)
+    EXPECT_FALSE(frmMain->Tree->topLevelItem(i)->isExpanded());
+}
+
+TEST_F(Library, TreeOrderIsTheLocaleWordOrderWithSmallLettersFirst) {
+  const QStringList artists = {"Zed", "banana", "apple", "Banana", "BANANA", "Émile", "cherry", "10 Years", "2 Unlimited"};
+  QByteArray file;
+  for (int i = 0; i < artists.size(); ++i)
+    file += Song(QString("/m/%1.mp3").arg(i), artists[i], "Al", "T");
+  Load(file);
+  QStringList top;
+  for (int i = 0; i < frmMain->Tree->topLevelItemCount(); ++i)
+    top << frmMain->Tree->topLevelItem(i)->text(0);
+  EXPECT_EQ(top, (QStringList{"10 Years", "2 Unlimited", "apple", "banana", "Banana", "BANANA",
+                              "cherry", "Émile", "Zed"}));
+}
+
+TEST_F(Library, RepeatedPathsShowTheLaterValuesAndDeleteOneAtATime) {
+  Load(Song("/m/x.mp3", "Early", "E", "Old") + Song("/m/X.MP3", "Late", "L", "New"));
+  EXPECT_EQ(Tree(), (QStringList{"Late", "  L", "    New </m/x.mp3 2>", "    New </m/X.MP3 2>"}))
+      << "both nodes, both with the later values";
+  // Adding the same path in another case overwrites the later record in place.
+  ListMgr->SaveSong("/M/x.mp3", "Late", "L", "Newer");
+  EXPECT_EQ(File(), Song("/m/x.mp3", "Early", "E", "Old") + Song("/m/X.MP3", "Late", "L", "Newer"));
+  ListMgr->DeleteSong("/m/x.mp3");
+  EXPECT_EQ(Tree(), (QStringList{"Early", "  E", "    Old </m/x.mp3 2>"}));
+  ListMgr->DeleteSong("/m/x.mp3");
+  EXPECT_EQ(File(), "") << "deleting the last song leaves an empty file";
+  EXPECT_TRUE(Tree().isEmpty());
+}
+
+TEST_F(Library, ArtistAndAlbumListsIgnoreCaseAndKeepTheFirstSpelling) {
+  Load(Song("/1", "GLASSHOUSE", "Live", "t") + Song("/2", "Copper", "First", "t") +
+       Song("/3", "Glasshouse", "Studio", "t") + Song("/4", "", "Nameless", "t") +
+       Song("/5", "GLASSHOUSE", "live", "t") + Song("/6", "GLASSHOUSE", "", "t") +
+       Song("/7", "GLASSHOUSE", "Acoustic", "t"));
+  EXPECT_EQ(ListMgr->GetArtists(), "Copper\r\nGLASSHOUSE\r\n");
+  EXPECT_EQ(ListMgr->GetAlbums("GLASSHOUSE"), "Acoustic\r\nLive\r\n")
+      << "the artist compares exactly; empty albums are left out";
+  EXPECT_EQ(ListMgr->GetAlbums("Glasshouse"), "Studio\r\n");
+  EXPECT_EQ(ListMgr->GetAlbums("Nobody"), "");
+}
+
+TEST_F(Library, DeletingAnAlbumKeepsOtherArtistsAlbumsOfThatName) {
+  const QByteArray rest = Song("/2", "Copper", "Greatest Hits", "b") + Song("/3", "Quill", "Other", "c") +
+                          Song("/5", "Quill", "greatest hits", "e");
+  Load(Song("/1", "Quill", "Greatest Hits", "a") + rest + Song("/4", "Quill", "Greatest Hits", "d"));
+  ListMgr->DeleteAlbum("Quill", "Greatest Hits");
+  EXPECT_EQ(File(), rest);
+  ListMgr->DeleteArtist("quill"); // letter case counts
+  EXPECT_EQ(File(), rest);
+  ListMgr->DeleteArtist("Quill");
+  EXPECT_EQ(File(), Song("/2", "Copper", "Greatest Hits", "b"));
+  EXPECT_EQ(Tree(), (QStringList{"Copper", "  Greatest Hits", "    b </2 2>"}));
+}
+
+TEST_F(Library, FirstSaveWritesTheWrittenFormAndKeepsUnreadLines) {
+  Load("; my library\r\n"
+       "[/m/a.mp3]\rartist = Copper\rNote=bought 2004\rAlbum=First\rtitle=Intro\rrating\r"
+       "[/m/b.mp3]\nTitle=B\n");
+  ListMgr->SaveSong("/m/c.mp3", "Copper Lanterns", "First", "Intro ");
+  EXPECT_EQ(File(), QByteArray("[/m/a.mp3]\r\nartist=Copper\r\nNote=bought 2004\r\nAlbum=First\r\n"
+                               "title=Intro\r\nrating\r\n\r\n"
+                               "[/m/b.mp3]\r\nTitle=B\r\n\r\n"
+                               "[/m/c.mp3]\r\nArtist=Copper Lanterns\r\nAlbum=First\r\nTitle=Intro \r\n\r\n"));
+  EXPECT_EQ(ListMgr->ListIni.ReadString("/m/c.mp3", "Title"), "Intro ")
+      << "typed spaces stay until the next load";
+}
+
+TEST_F(Library, AFailedSaveKeepsTheFileAndTheTree) {
+  Load(Song("/a", "A", "B", "T"));
+  const QByteArray before = File();
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 64;
+  setrlimit(RLIMIT_FSIZE, &small);
+  EXPECT_THROW(ListMgr->SaveSong("/b", "New", "Album", "Song"), std::runtime_error);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(File(), before);
+  EXPECT_EQ(Tree(), (QStringList{"A", "  B", "    T </a 2>"})) << "the tree is not rebuilt";
+}
+
+TEST_F(Library, SettingsCopiesAndTheRipFolder) {
+  EXPECT_TRUE(QDir(m.temp.Path("Ripped")).exists());
+  EXPECT_EQ(ListMgr->RipPath, m.temp.Path("Ripped/"));
+  EXPECT_EQ(ListMgr->BitRate, 256);
+  Reg->WriteBool("Settings", "MP3CRC", true);
+  Reg->WriteBool("Settings", "MP3Private", true);
+  Reg->WriteInteger("Settings", "MP3BitRate", 128);
+  Reg->WriteString("Settings", "DefaultRip", "/elsewhere/");
+  ListMgr->LoadSettings();
+  EXPECT_TRUE(ListMgr->Mp3Crc);
+  EXPECT_FALSE(ListMgr->Mp3Original);
+  EXPECT_TRUE(ListMgr->Mp3Private);
+  EXPECT_EQ(ListMgr->BitRate, 128);
+  EXPECT_EQ(ListMgr->BitRateText, "128");
+  EXPECT_EQ(ListMgr->RipPath, "/elsewhere/");
+  EXPECT_FALSE(QDir("/elsewhere").exists());
+}
+
+TEST_F(Library, FolderPicker) {
+  struct TFolderPrompts : TScriptedPrompts {
+    QStringList starts;
+    QString BrowseForFolder(QWidget *w, const QString &caption, const QString &start) override {
+      starts << start;
+      return TScriptedPrompts::BrowseForFolder(w, caption, start);
+    }
+  } prompts;
+  QDir().mkpath(m.temp.Path("rips/new"));
+  prompts.folderAnswers = {m.temp.Path("rips/new/"), "", "/"};
+  ASSERT_TRUE(ListMgr->BrowseForFolder("", "Select a folder to rip the tracks to..."));
+  EXPECT_EQ(ListMgr->FolderPath, m.temp.Path("rips/new"));
+  EXPECT_EQ(ListMgr->FolderName, "new");
+  EXPECT_EQ(prompts.shown.back().caption, "Select a folder to rip the tracks to...");
+  EXPECT_FALSE(ListMgr->BrowseForFolder("/tmp", "")) << "cancelled";
+  EXPECT_EQ(ListMgr->FolderPath, m.temp.Path("rips/new"));
+  ASSERT_TRUE(ListMgr->BrowseForFolder("/tmp", ""));
+  EXPECT_EQ(ListMgr->FolderPath, "/");
+  EXPECT_EQ(prompts.starts, (QStringList{m.temp.AppPath(), "/tmp", "/tmp"}))
+      << "an empty start folder opens the program folder";
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// The library file: its reading rules, its written form and its safety.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QThread>
+#include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "TestHelpers.h"
+#include "library/ListStore.h"
+
+namespace {
+
+// A literal's bytes, NULs included.
+template <size_t N> QByteArray Bytes(const char (&s)[N]) { return QByteArray(s, N - 1); }
+
+// Two libraries, large enough that a save takes a while.
+QByteArray BigLibrary(char tag) {
+  TListStore s;
+  for (int i = 0; i < 20000; ++i) {
+    const QString key = QString("/music/%1/song %2.mp3").arg(QChar(tag)).arg(i);
+    s.WriteString(key, "Artist", QString("Artist %1").arg(i % 97));
+    s.WriteString(key, "Album", "Album");
+    s.WriteString(key, "Title", QString("Title %1 %2").arg(QChar(tag)).arg(i));
+  }
+  return s.ToBytes();
+}
+
+// Child mode of this binary: saves two libraries in turn until it is killed.
+const bool kSaveLoopChild = [] {
+  const char *path = std::getenv("KORVANE_TEST_SAVE_LOOP");
+  if (!path)
+    return false;
+  TListStore a, b;
+  a.LoadFromBytes(BigLibrary('a'));
+  b.LoadFromBytes(BigLibrary('b'));
+  a.SetFileName(QString::fromUtf8(path));
+  b.SetFileName(QString::fromUtf8(path));
+  for (;;) {
+    a.Save();
+    b.Save();
+  }
+}();
+
+TEST(LibraryStore, ReadingRules) {
+  struct Case {
+    const char *name;
+    QByteArray file;
+    QByteArray written; // the store as it writes itself back
+  } cases[] = {
+      {"CR LF, lone CR and lone LF all end lines",
+       "[/a.mp3]\r\nArtist=A\rAlbum=B\nTitle=C\r\n",
+       "[/a.mp3]\r\nArtist=A\r\nAlbum=B\r\nTitle=C\r\n\r\n"},
+      {"a NUL ends the text", Bytes("[/a.mp3]\r\nTitle=C\r\n\0[/b.mp3]\r\nTitle=D\r\n"),
+       "[/a.mp3]\r\nTitle=C\r\n\r\n"},
+      {"lines, names and values are trimmed of spaces and control characters",
+       "  \t[ /a.mp3 ]\x01 \r\n\t Artist \t=  Copper Lanterns \x1f\r\n",
+       "[/a.mp3]\r\nArtist=Copper Lanterns\r\n\r\n"},
+      {"empty lines and comments are skipped",
+       "[/a.mp3]\r\n\r\n;Title=old\r\n   ; note\r\nTitle=new\r\n\r\n\r\n",
+       "[/a.mp3]\r\nTitle=new\r\n\r\n"},
+      {"brackets inside a name survive", "[/m/[Live] x [2].mp3]\r\nTitle=[x]\r\n",
+       "[/m/[Live] x [2].mp3]\r\nTitle=[x]\r\n\r\n"},
+      {"lines before the first header are ignored", "Title=orphan\r\nloose\r\n[/a.mp3]\r\nTitle=T\r\n",
+       "[/a.mp3]\r\nTitle=T\r\n\r\n"},
+      {"split at the first '='; a line without one is kept as it is",
+       "[/a.mp3]\r\nTitle=a = b=c\r\njust text\r\n=v\r\n",
+       "[/a.mp3]\r\nTitle=a = b=c\r\njust text\r\n=v\r\n\r\n"},
+      {"an unclosed header is a line without '='", "[/a.mp3]\r\n[/b.mp3\r\n",
+       "[/a.mp3]\r\n[/b.mp3\r\n\r\n"},
+      {"a repeated section stays a section of its own", "[/a.mp3]\r\nTitle=1\r\n[/A.MP3]\r\nTitle=2\r\n",
+       "[/a.mp3]\r\nTitle=1\r\n\r\n[/A.MP3]\r\nTitle=2\r\n\r\n"},
+      {"a byte-order mark is not part of the first line", "\xEF\xBB\xBF[/a.mp3]\r\nTitle=T\r\n",
+       "[/a.mp3]\r\nTitle=T\r\n\r\n"},
+      {"UTF-8 text", "[/m/caf\xC3\xA9.mp3]\nTitle=\xE2\x99\xAA\n",
+       "[/m/caf\xC3\xA9.mp3]\r\nTitle=\xE2\x99\xAA\r\n\r\n"},
+      {"an 8-bit file reads as Latin-1", "[/m/caf\xE9.mp3]\nTitle=x\n",
+       "[/m/caf\xC3\xA9.mp3]\r\nTitle=x\r\n\r\n"},
+      {"an empty header names the empty section", "[]\r\nTitle=T\r\n", "[]\r\nTitle=T\r\n\r\n"},
+      {"nothing but blanks", " \r\n\t\r\n", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TListStore s;
+    s.LoadFromBytes(c.file);
+    EXPECT_EQ(s.ToBytes(), c.written);
+  }
+}
+
+TEST(LibraryStore, LookupsIgnoreCaseAndReachTheLastOfAName) {
+  TListStore s;
+  s.LoadFromBytes("[/a.mp3]\r\nTitle=first\r\nextra=1\r\ntitle=second\r\n"
+                  "[/b.mp3]\r\nTitle=B\r\n"
+                  "[/A.mp3]\r\nTitle=later\r\n");
+  EXPECT_EQ(s.ReadString("/A.MP3", "TITLE"), "later");
+  EXPECT_EQ(s.ReadString("/b.mp3", "Album", "none"), "none");
+  EXPECT_EQ(s.ReadString("/missing", "Title"), "");
+  EXPECT_EQ(s.SectionNames(), (QStringList{"/a.mp3", "/b.mp3", "/A.mp3"}));
+
+  s.WriteString("/a.mp3", "Artist", "X"); // reaches the later section, appended there
+  s.EraseSection("/a.MP3");               // removes the later section
+  EXPECT_EQ(s.ReadString("/a.mp3", "title"), "second");
+  s.WriteString("/a.mp3", "TITLE", "third"); // the last of two lines, in place
+  s.WriteString("/c.mp3", "Title", "C");     // a new section at the end
+  EXPECT_EQ(s.ToBytes(), "[/a.mp3]\r\nTitle=first\r\nextra=1\r\nTITLE=third\r\n\r\n"
+                         "[/b.mp3]\r\nTitle=B\r\n\r\n"
+                         "[/c.mp3]\r\nTitle=C\r\n\r\n");
+  s.EraseSection("/a.mp3");
+  s.EraseSection("/a.mp3"); // none left: nothing happens
+  EXPECT_EQ(s.SectionCount(), 2);
+}
+
+TEST(LibraryStore, MissingAndUnreadableFiles) {
+  TTempProgramDir t;
+  TListStore s;
+  s.SetFileName(t.Path("deflist.dat"));
+  s.WriteString("/x", "Title", "kept until reload");
+  EXPECT_NO_THROW(s.Reload());
+  EXPECT_EQ(s.SectionCount(), 0);
+
+  // Something that exists but cannot be read as a file must not read as an
+  // empty library, which the next save would write over.
+  QDir().mkpath(t.Path("deflist.dat"));
+  s.WriteString("/x", "Title", "T");
+  EXPECT_THROW(s.Reload(), std::runtime_error);
+  EXPECT_EQ(s.SectionCount(), 0);
+}
+
+TEST(LibraryStore, AnUnreadableOriginalIsKeptBesideItsRewrite) {
+  TTempProgramDir t;
+  const QByteArray original = Bytes("[/m/caf\xE9.mp3]\r\nTitle=x\r\n\0garbage");
+  t.WriteFile("deflist.dat", original);
+  t.WriteFile("deflist.dat.bak", "an older copy");
+  TListStore s;
+  s.SetFileName(t.Path("deflist.dat"));
+  s.Reload();
+  EXPECT_TRUE(s.LoadedDamaged());
+  s.WriteString("/n.mp3", "Title", "n");
+  s.Save();
+  EXPECT_EQ(t.ReadFile("deflist.dat.bak"), "an older copy");
+  EXPECT_EQ(t.ReadFile("deflist.dat.bak2"), original);
+  EXPECT_EQ(t.ReadFile("deflist.dat"),
+            "[/m/caf\xC3\xA9.mp3]\r\nTitle=x\r\n\r\n[/n.mp3]\r\nTitle=n\r\n\r\n");
+  s.Save(); // once is enough
+  EXPECT_FALSE(QFile::exists(t.Path("deflist.dat.bak3")));
+}
+
+TEST(LibraryStore, AFailedSaveLeavesThePreviousFileWhole) {
+  TTempProgramDir t;
+  const QByteArray before = "[/a.mp3]\r\nTitle=A\r\n\r\n";
+  t.WriteFile("deflist.dat", before);
+  TListStore s;
+  s.SetFileName(t.Path("deflist.dat"));
+  s.Reload();
+  s.WriteString("/b.mp3", "Title", QString(4000, 'b'));
+
+  // A full disk: writes past the size limit fail.
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 1024;
+  setrlimit(RLIMIT_FSIZE, &small);
+  EXPECT_THROW(s.Save(), std::runtime_error);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(t.ReadFile("deflist.dat"), before);
+  EXPECT_EQ(s.ReadString("/b.mp3", "Title").size(), 4000) << "the change stays in memory";
+  EXPECT_EQ(QDir(t.Path("")).entryList(QDir::Files), QStringList{"deflist.dat"})
+      << "no temporary file is left behind";
+
+  s.SetFileName(t.Path("no such folder/deflist.dat"));
+  EXPECT_THROW(s.Save(), std::runtime_error);
+}
+
+TEST(LibraryStore, KillingASaveNeverLeavesADamagedFile) {
+  TTempProgramDir t;
+  const QString file = t.Path("deflist.dat");
+  const QByteArray a = BigLibrary('a'), b = BigLibrary('b');
+  for (int round = 0; round < 4; ++round) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVANE_TEST_SAVE_LOOP", file);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_list_tests"});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(WaitFor(5000, [&] { return QFile::exists(file); }));
+    QThread::msleep(20 + QRandomGenerator::global()->bounded(60));
+    child.kill();
+    child.waitForFinished();
+    const QByteArray now = t.ReadFile("deflist.dat");
+    EXPECT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
+  }
+}
+
+} // namespace

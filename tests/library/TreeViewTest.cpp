@@ -1,0 +1,227 @@
+// The main window's library tree: how rows are drawn, the context menu by
+// level, the double click and the commands.
+#include <QComboBox>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "LibraryFixtures.h"
+#include "TestHelpers.h"
+#include "app/Main.h"
+#include "library/Addlist.h"
+#include "library/Playlist.h"
+#include "platform/ColorText.h"
+
+namespace {
+
+struct TreeView : ::testing::Test {
+  TTestModules m;
+  QTreeWidget *tree = nullptr;
+  void SetUp() override {
+    m.temp.WriteFile("deflist.dat", Song(m.temp.Path("a.mp3"), "Quill", "i", "i") +
+                                        Song(m.temp.Path("gone.mp3"), "Quill", "i", "Gone") +
+                                        Song("/x/b.wav", "Copper", "i", "Other"));
+    m.temp.WriteFile("a.mp3", "x");
+    ListMgr->OpenList(ListMgr->ListFile);
+    tree = frmMain->Tree;
+    tree->expandAll();
+  }
+  QTreeWidgetItem *Artist(const QString &name) const {
+    return tree->findItems(name, Qt::MatchExactly).value(0);
+  }
+  QTreeWidgetItem *Quill() const { return Artist("Quill"); }
+  QTreeWidgetItem *QuillAlbum() const { return Quill()->child(0); }
+  QTreeWidgetItem *Title(const QString &t) const {
+    for (int i = 0; i < QuillAlbum()->childCount(); ++i)
+      if (QuillAlbum()->child(i)->text(0) == t)
+        return QuillAlbum()->child(i);
+    return nullptr;
+  }
+  void Select(QTreeWidgetItem *n) {
+    tree->clearSelection();
+    if (n)
+      n->setSelected(true);
+  }
+  QStringList Queue() const {
+    QStringList l;
+    for (int i = 0; i < frmMain->QueList->topLevelItemCount(); ++i)
+      l << frmMain->QueList->topLevelItem(i)->text(0) + "|" + frmMain->QueList->topLevelItem(i)->text(1);
+    return l;
+  }
+};
+
+TEST_F(TreeView, RowsAreDrawnWithTheSkinColoursAndTheHighlightEdge) {
+  frmMain->show(); // the first showing applies the remembered skin
+  frmMain->SkinColor = "$00B48246";
+  frmMain->FontColor = "clNavy";
+  frmMain->SelectFontColor = "clYellow";
+  frmMain->SelBgColor = "clMaroon";
+  const QColor skin = StringToColor("$00B48246"), sel = StringToColor("clMaroon");
+  struct Case {
+    const char *name;
+    QTreeWidgetItem *node;
+    int edge; // first highlighted pixel of the row; nothing left of it
+  } cases[] = {
+      {"artist: the whole row", Quill(), 0},
+      {"album: from 1 x 35 + 35 + 16 + 8", QuillAlbum(), 94},
+      {"title: from 2 x 35 + 35 + 16 + 8", Title("i"), 129},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Select(c.node);
+    const QImage img = tree->viewport()->grab().toImage();
+    const QRect r = tree->visualItemRect(c.node);
+    const int y = r.center().y(), right = tree->viewport()->width() - 1;
+    if (c.edge > 0) {
+      EXPECT_EQ(img.pixelColor(c.edge - 1, y), skin);
+    }
+    EXPECT_EQ(img.pixelColor(c.edge, y), sel);
+    EXPECT_EQ(img.pixelColor(right, y), sel);
+    // Unselected rows keep the skin colour over their whole width.
+    const QRect other = tree->visualItemRect(Artist("Copper"));
+    EXPECT_EQ(img.pixelColor(0, other.center().y()), skin);
+    EXPECT_EQ(img.pixelColor(right, other.center().y()), skin);
+  }
+
+  // The text: colours by level and state, 10 points, artists in bold.
+  // Antialiased text: some pixel of the caption comes close to its colour.
+  auto hasText = [&](QTreeWidgetItem *n, const QColor &c) {
+    const QImage img = tree->viewport()->grab().toImage();
+    const QRect r = tree->visualItemRect(n);
+    for (int x = r.left(); x < r.left() + 60; ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QColor p = img.pixelColor(x, y);
+        if (qAbs(p.red() - c.red()) + qAbs(p.green() - c.green()) + qAbs(p.blue() - c.blue()) < 90)
+          return true;
+      }
+    return false;
+  };
+  Select(nullptr);
+  EXPECT_TRUE(hasText(Quill(), StringToColor("clNavy")));
+  EXPECT_TRUE(hasText(Title("Gone"), Qt::black));
+  Select(Quill());
+  EXPECT_TRUE(hasText(Quill(), StringToColor("clYellow")));
+  Select(Title("Gone"));
+  EXPECT_TRUE(hasText(Title("Gone"), Qt::white));
+  QStyleOptionViewItem opt;
+  opt.font = tree->font();
+  const QSize artistHint = tree->itemDelegate()->sizeHint(opt, tree->indexFromItem(Quill()));
+  EXPECT_GT(artistHint.height(), QFontMetrics(tree->font()).height()) << "10 points is larger";
+}
+
+TEST_F(TreeView, ContextMenuShowsTheCommandsOfTheSelectedLevel) {
+  QStringList all;
+  for (QAction *a : frmMain->PopTree->actions())
+    all << (a->isSeparator() ? "-" : a->text());
+  EXPECT_EQ(all, (QStringList{"Play", "Que Title", "-", "Add Song Title to this Artist",
+                              "Add Song Title to this Album", "-", "Edit this Song Title",
+                              "Delete this Title", "Delete this entire Album",
+                              "Delete this entire Artist"}));
+  auto visible = [] {
+    QStringList l;
+    for (QAction *a : frmMain->PopTree->actions())
+      if (a->isVisible())
+        l << (a->isSeparator() ? "-" : a->text());
+    return l;
+  };
+  EXPECT_EQ(visible(), all) << "before the first opening all are visible";
+  struct Case {
+    const char *name;
+    QTreeWidgetItem *node;
+    QStringList shown;
+  } cases[] = {
+      {"title", Title("i"), {"Play", "Que Title", "-", "-", "Edit this Song Title", "Delete this Title"}},
+      {"album", QuillAlbum(), {"-", "Add Song Title to this Album", "-", "Delete this entire Album"}},
+      {"artist", Quill(), {"-", "Add Song Title to this Artist", "-", "Delete this entire Artist"}},
+      {"nothing selected: as last time", nullptr,
+       {"-", "Add Song Title to this Artist", "-", "Delete this entire Artist"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Select(c.node);
+    emit frmMain->PopTree->aboutToShow();
+    EXPECT_EQ(visible(), c.shown);
+  }
+}
+
+TEST_F(TreeView, RightClickKeepsTheSelection) {
+  Select(Title("i"));
+  const QPoint p = tree->visualItemRect(Artist("Copper")).center();
+  QMouseEvent press(QEvent::MouseButtonPress, p, tree->viewport()->mapToGlobal(p), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(tree->viewport(), &press);
+  EXPECT_EQ(frmMain->SelectedNode(), Title("i"));
+  QMouseEvent left(QEvent::MouseButtonPress, p, tree->viewport()->mapToGlobal(p), Qt::LeftButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(tree->viewport(), &left);
+  EXPECT_EQ(frmMain->SelectedNode(), Artist("Copper")) << "a left click still selects";
+}
+
+TEST_F(TreeView, DoubleClickAndQueueAppendTheSelectedTitle) {
+  Select(Quill());
+  emit tree->itemDoubleClicked(Quill(), 0);
+  EXPECT_TRUE(Queue().isEmpty()) << "an artist queues nothing";
+  EXPECT_FALSE(frmMain->QueTimer->isActive());
+
+  Select(Title("Gone"));
+  emit tree->itemDoubleClicked(Title("Gone"), 0);
+  Select(Title("i"));
+  frmMain->ActionQueSong->trigger();
+  EXPECT_EQ(Queue(), (QStringList{"Gone|" + m.temp.Path("gone.mp3"), "i|" + m.temp.Path("a.mp3")}))
+      << "a missing file is queued anyway";
+  EXPECT_TRUE(frmMain->QueTimer->isActive());
+}
+
+TEST_F(TreeView, CommandsDoNothingWithoutASelection) {
+  const QByteArray before = m.temp.ReadFile("deflist.dat");
+  TScriptedPrompts prompts;
+  Select(nullptr);
+  for (QAction *a : frmMain->PopTree->actions())
+    a->trigger();
+  EXPECT_EQ(m.temp.ReadFile("deflist.dat"), before);
+  EXPECT_TRUE(Queue().isEmpty());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(TreeView, DeleteCommandsChangeTheFileAtOnce) {
+  Select(Title("Gone"));
+  frmMain->ActionDeleteSong->trigger();
+  EXPECT_EQ(m.temp.ReadFile("deflist.dat"),
+            Song(m.temp.Path("a.mp3"), "Quill", "i", "i") + Song("/x/b.wav", "Copper", "i", "Other"));
+  // Album "i" of Quill only; Copper's album "i" stays.
+  tree->expandAll();
+  Select(QuillAlbum());
+  frmMain->ActionDeleteAlbum->trigger();
+  EXPECT_EQ(m.temp.ReadFile("deflist.dat"), Song("/x/b.wav", "Copper", "i", "Other"));
+  Select(Artist("Copper"));
+  frmMain->ActionDeleteArtist->trigger();
+  EXPECT_EQ(m.temp.ReadFile("deflist.dat"), "");
+  EXPECT_EQ(tree->topLevelItemCount(), 0);
+}
+
+TEST_F(TreeView, AddCommandsOpenTheDialogPresetFromTheNode) {
+  TScriptedPrompts prompts;
+  QString artist, album;
+  bool seen = false;
+  auto capture = [&](TfrmAddToList *d) {
+    artist = d->ComboArtists->currentText();
+    album = d->ComboAlbums->currentText();
+  };
+  Select(QuillAlbum());
+  WhenShown<TfrmAddToList>(capture, &seen);
+  frmMain->ActionAddSongAlbum->trigger();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(artist + "/" + album, "Quill/i");
+  Select(Artist("Copper"));
+  WhenShown<TfrmAddToList>(capture);
+  frmMain->ActionAddSongArtist->trigger();
+  EXPECT_EQ(artist + "/" + album, "Copper/");
+  seen = false;
+  WhenShown<TfrmAddToList>(capture, &seen);
+  frmMain->ActionAddSong->trigger();
+  EXPECT_TRUE(seen) << "the Files menu's command opens the same dialog";
+  EXPECT_EQ(artist + "/" + album, "/");
+}
+
+} // namespace
