@@ -14,11 +14,14 @@ struct TIniLines {
   QList<QByteArray> lines;
   bool endsWithNewline = true;
   bool crlf = true; // line end for new lines; a new file gets the classic CR LF
+  bool unreadable = false; // the file exists but could not be read
 
   explicit TIniLines(const QString &fileName) {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+      unreadable = f.exists();
       return;
+    }
     const QByteArray data = f.readAll();
     if (data.isEmpty())
       return;
@@ -144,6 +147,8 @@ int TIniFile::ReadInteger(const QString &section, const QString &key, int def) c
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value) {
   TIniLines ini(fileName_);
+  if (ini.unreadable) // rewriting it from nothing would lose every other entry
+    throw TIniWriteError(("Unable to write to " + fileName_).toStdString());
   // A line break would split the entry; profile files hold one line per key.
   QString v = value;
   v.replace('\r', ' ').replace('\n', ' ');
