@@ -19,7 +19,8 @@ struct TColorKey {
   QString TSkins::*field;
 };
 
-// In reading order.
+// In reading order; the enum names the rows.
+enum { kSkin, kTrim, kFont, kSelectFont, kSelBg, kLed, kLedFont, kQue, kQueFont };
 constexpr std::array<TColorKey, 9> kColorKeys{{
     {"SkinColor", "$00B48246", &TSkins::SkinColor},
     {"TrimColor", "clBlack", &TSkins::TrimColor},
@@ -34,7 +35,8 @@ constexpr std::array<TColorKey, 9> kColorKeys{{
 
 // Saving writes the colours in this order, which is the order missing keys
 // are appended to a section.
-constexpr std::array<int, 9> kColorSaveOrder{0, 2, 3, 4, 1, 5, 6, 7, 8};
+constexpr std::array<int, 9> kColorSaveOrder{kSkin, kFont,   kSelectFont, kSelBg, kTrim,
+                                              kLed,  kLedFont, kQue,        kQueFont};
 
 struct TPictureKey {
   const char *key;
@@ -149,14 +151,14 @@ void TSkins::ApplySkin() {
     const TColorKey &c = kColorKeys[key];
     return StringToColor(this->*c.field, StringToColor(c.def));
   };
-  const QColor skin = color(0);
+  const QColor skin = color(kSkin);
   w->PToolBar->SetColor(skin);
   SetBackground(w->Tree, skin);
-  SetBackground(w->QueList, color(7));
-  SetTextColor(w->QueList, color(8));
-  w->PLed->SetColor(color(5));
+  SetBackground(w->QueList, color(kQue));
+  SetTextColor(w->QueList, color(kQueFont));
+  w->PLed->SetColor(color(kLed));
   for (QLabel *l : {w->LabPosition, w->LabFile, w->LabLength})
-    SetTextColor(l, color(6));
+    SetTextColor(l, color(kLedFont));
 
   for (const auto &p : kPictureKeys) {
     const QImage &img = this->*p.picture;
