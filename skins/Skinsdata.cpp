@@ -185,18 +185,14 @@ void TSkins::SaveSkin() {
   // blank the remembered skin's section.
   if (!current_)
     return;
-  try {
-    SkinIni->WriteInteger("Settings", "LastSkin", SkinNumber);
-    const QString section = SectionOf(SkinNumber);
-    for (int i : kColorSaveOrder)
-      SkinIni->WriteString(section, kColorKeys[i].key, this->*kColorKeys[i].field);
-    for (const auto &p : kPictureKeys) {
-      const QString &path = this->*p.path;
-      SkinIni->WriteString(section, p.key, path.mid(path.lastIndexOf('/') + 1));
-    }
-  } catch (const TIniWriteError &e) {
-    // Saving runs while the window closes: a missing or read-only Skins folder
-    // costs the remembered skin, never the close or the window placement.
-    qWarning("%s", e.what());
+  // A failed write is not caught here: it reaches the error handler, which
+  // ends the program before the window placement is saved.
+  SkinIni->WriteInteger("Settings", "LastSkin", SkinNumber);
+  const QString section = SectionOf(SkinNumber);
+  for (int i : kColorSaveOrder)
+    SkinIni->WriteString(section, kColorKeys[i].key, this->*kColorKeys[i].field);
+  for (const auto &p : kPictureKeys) {
+    const QString &path = this->*p.path;
+    SkinIni->WriteString(section, p.key, path.mid(path.lastIndexOf('/') + 1));
   }
 }

@@ -1,6 +1,7 @@
 // The main window's life: construction, hand-over receiving end, command line,
 // error handler, placement across two starts.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QSettings>
@@ -102,6 +103,7 @@ TEST(MainWindow, CommandLineQueuesExistingFilesButNotTheProgram) {
 
 TEST(MainWindow, PlacementSurvivesARestart) {
   TTempProgramDir dir;
+  QDir().mkpath(dir.Path("Skins")); // the skin state is saved first, into Skins/
   {
     TTestModules m(dir.AppPath(), dir.SettingsFile());
     frmMain->show();
@@ -142,6 +144,19 @@ TEST(MainWindow, AnUnexpectedErrorShowsTheBoxAndEndsWithoutSaving) {
   EXPECT_TRUE(frmMain->Terminating());
   frmMain->close(); // the window closing after the error saves nothing
   EXPECT_FALSE(QFile::exists(dir.SettingsFile()));
+}
+
+TEST(MainWindow, AFailedSkinSaveAtCloseEndsBeforeThePlacementIsSaved) {
+  TTempProgramDir dir;
+  dir.WriteFile("Skins", "a file where the skins folder should be");
+  TScriptedPrompts prompts;
+  TTestModules m(dir.AppPath(), dir.SettingsFile());
+  frmMain->show();
+  QTimer::singleShot(0, frmMain, [] { frmMain->close(); });
+  QTimer::singleShot(5000, [] { QApplication::exit(1); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(prompts.BoxCaptions(), QStringList{"Application Error"});
+  EXPECT_FALSE(QFile::exists(dir.SettingsFile())) << "no placement saved";
 }
 
 } // namespace

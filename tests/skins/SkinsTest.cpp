@@ -260,19 +260,4 @@ TEST(Skins, ASkinColourEqualToTheKeyMakesTheToolbarSeeThrough) {
   EXPECT_TRUE(frmMain->mask().contains(toolbarBackground));
 }
 
-TEST(Skins, ClosingWithoutASkinsFolderShowsNoErrorAndCreatesNothing) {
-  TTempProgramDir dir;
-  TScriptedPrompts prompts;
-  {
-    TTestModules m(dir.AppPath(), dir.SettingsFile());
-    frmMain->show();
-    frmMain->ActionSkinGreen->trigger();
-    frmMain->close();
-    EXPECT_FALSE(frmMain->Terminating());
-  }
-  EXPECT_TRUE(prompts.shown.empty());
-  EXPECT_FALSE(QDir(dir.Path("Skins")).exists());
-  EXPECT_TRUE(QFile::exists(dir.SettingsFile())) << "the placement is still saved";
-}
-
 } // namespace
