@@ -25,8 +25,9 @@ public:
   std::deque<QStringList> fileAnswers;
   std::deque<QString> folderAnswers;
 
-  TScriptedPrompts() { SetPrompts(this); }
-  ~TScriptedPrompts() override { SetPrompts(nullptr); }
+  // Installs itself in place of the prompts in force, and puts them back when it goes.
+  TScriptedPrompts() : previous_(&Prompts()) { SetPrompts(this); }
+  ~TScriptedPrompts() override { SetPrompts(previous_); }
 
   int MessageBox(QWidget *, const QString &text, const QString &caption, Icon icon,
                  Buttons) override;
@@ -37,6 +38,9 @@ public:
   QString BrowseForFolder(QWidget *, const QString &caption, const QString &) override;
   // Captions of the message boxes shown so far.
   QStringList BoxCaptions() const;
+
+private:
+  TPrompts *previous_;
 };
 
 // A temporary program folder (AppPath, ending in "/") and a settings file in it.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "TestHelpers.h"
 #include "app/Application.h"
 
 int main(int argc, char **argv) {
@@ -11,5 +12,7 @@ int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
   TApplication app(argc, argv);
   QApplication::setApplicationName("Korvane");
+  // No test ever waits on a real modal prompt: unscripted ones answer Ok or cancel.
+  TScriptedPrompts fallback;
   return RUN_ALL_TESTS();
 }

@@ -57,6 +57,7 @@ TEST(MainWindow, CardsAreKeyedOutsideTheirRoundedCorners) {
 }
 
 TEST(MainWindow, HandOverReceivingEnd) {
+  TScriptedPrompts prompts; // the fixture file is no audio: playing it reports an error
   TTestModules m;
   const QString song = m.temp.Path("Some Song.mp3");
   m.temp.WriteFile("Some Song.mp3", "x");
