@@ -201,7 +201,7 @@ QTreeWidgetItem *TfrmMain::SelectedNode() const {
 
 void TfrmMain::TreeDblClick() {
   for (QTreeWidgetItemIterator it(Tree, QTreeWidgetItemIterator::Selected); *it; ++it)
-    if (const aSongFile *song = SongOf(*it))
+    if (const auto song = SongOf(*it))
       AppendToQueue(song->Title, song->FileName);
 }
 
@@ -221,24 +221,24 @@ void TfrmMain::PopTreePopup() {
 }
 
 void TfrmMain::ActionPlaySongExecute() {
-  const aSongFile *song = SongOf(SelectedNode());
+  const auto song = SongOf(SelectedNode());
   // A song whose file is gone stays in the library; playing it does nothing.
   if (song && QFileInfo::exists(song->FileName))
     Tools->PlayFile(song->FileName, song->Title);
 }
 
 void TfrmMain::ActionQueSongExecute() {
-  if (const aSongFile *song = SongOf(SelectedNode()))
+  if (const auto song = SongOf(SelectedNode()))
     AppendToQueue(song->Title, song->FileName);
 }
 
 void TfrmMain::ActionEditItemExecute() {
-  if (const aSongFile *song = SongOf(SelectedNode()))
+  if (const auto song = SongOf(SelectedNode()))
     ListMgr->EditItem(song->FileName);
 }
 
 void TfrmMain::ActionDeleteSongExecute() {
-  if (const aSongFile *song = SongOf(SelectedNode()))
+  if (const auto song = SongOf(SelectedNode()))
     ListMgr->DeleteSong(song->FileName);
 }
 

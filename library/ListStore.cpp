@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <utility>
 #include <stdexcept>
 
 namespace {
@@ -11,18 +12,6 @@ inline char16_t Fold(char16_t c) {
   if (c < 128)
     return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
   return QChar::toCaseFolded(c);
-}
-
-// Spaces and control characters, as the file's trimming rule counts them.
-inline bool IsBlank(QChar c) { return c.unicode() <= 0x20; }
-
-QStringView Trim(QStringView s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && IsBlank(s[b]))
-    ++b;
-  while (e > b && IsBlank(s[e - 1]))
-    --e;
-  return s.mid(b, e - b);
 }
 
 bool SameName(const QString &a, const QString &b) {
@@ -97,55 +86,98 @@ void TListStore::LoadFromBytes(const QByteArray &raw) {
       damaged = uchar(bytes[i]) > 0x20;
     bytes = bytes.first(nul);
   }
-  // A leading byte-order mark, as some editors write, is dropped by the decoder.
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  QString text = utf8(bytes);
-  if (utf8.hasError()) {
+  // A byte-order mark, as some editors write, is not part of the first line.
+  if (bytes.startsWith("\xEF\xBB\xBF"))
+    bytes = bytes.sliced(3);
+  if (!Parse(bytes, false)) {
     // Not UTF-8: most likely an 8-bit file from another system. Latin-1 keeps
     // every byte as a distinct character.
-    text = QString::fromLatin1(bytes);
+    Clear();
+    Parse(bytes, true);
     damaged = true;
   }
   if (damaged)
     damagedOriginal_ = raw;
+}
 
-  // The same few names repeat in every section; share one copy of each.
-  std::vector<QString> names;
-  auto intern = [&names](QStringView n) {
-    for (const QString &s : names)
-      if (s == n)
-        return s;
-    QString s = n.toString();
+bool TListStore::Parse(QByteArrayView bytes, bool latin1) {
+  // Lines are split and trimmed on the bytes: every byte the rules look at
+  // (CR, LF, blanks, '[', ']', ';', '=') is a byte of its own in UTF-8 too.
+  // Only the pieces that are kept are decoded, so the file never exists twice
+  // over in memory.
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  bool valid = true;
+  auto decode = [&](QByteArrayView b) {
+    if (latin1)
+      return QString::fromLatin1(b);
+    QString s = utf8.decode(b);
+    valid = valid && !utf8.hasError();
+    return s;
+  };
+  auto trim = [](QByteArrayView b) {
+    qsizetype i = 0, e = b.size();
+    while (i < e && uchar(b[i]) <= 0x20)
+      ++i;
+    while (e > i && uchar(b[e - 1]) <= 0x20)
+      --e;
+    return b.sliced(i, e - i);
+  };
+  // The line names repeat in every section, artists and albums in many:
+  // share one copy of each.
+  std::vector<std::pair<QByteArrayView, QString>> names;
+  QHash<QByteArrayView, QString> shared;
+  auto name = [&](QByteArrayView b) {
+    for (const auto &[k, v] : names)
+      if (k == b)
+        return v;
+    QString s = decode(b);
+    if (s.isNull())
+      s = QString(""); // a line "=value" has an empty, not a missing, name
     if (names.size() < 16)
-      names.push_back(s);
+      names.emplace_back(b, s);
+    return s;
+  };
+  auto value = [&](const QString &n, QByteArrayView b) {
+    if (n.compare(u"Artist", Qt::CaseInsensitive) != 0 && n.compare(u"Album", Qt::CaseInsensitive) != 0)
+      return decode(b);
+    auto it = shared.constFind(b);
+    if (it != shared.cend())
+      return *it;
+    QString s = decode(b);
+    shared.insert(b, s);
     return s;
   };
 
   TListSection *cur = nullptr;
-  const QChar *p = text.constData(), *end = p + text.size();
+  const char *p = bytes.data(), *end = p + bytes.size();
   while (p < end) {
-    const QChar *e = p;
-    while (e < end && *e != u'\r' && *e != u'\n')
+    const char *e = p;
+    while (e < end && *e != '\r' && *e != '\n')
       ++e;
-    QStringView line = Trim(QStringView(p, e));
+    const QByteArrayView line = trim(QByteArrayView(p, e));
     p = e;
     if (p < end)
-      p += (*p == u'\r' && p + 1 < end && p[1] == u'\n') ? 2 : 1;
+      p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
 
-    if (line.isEmpty() || line.front() == u';')
+    if (line.isEmpty() || line.front() == ';')
       continue;
-    if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-      cur = &AppendSection(Trim(line.mid(1, line.size() - 2)).toString());
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      cur = &AppendSection(decode(trim(line.sliced(1, line.size() - 2))));
+      cur->lines.reserve(3);
       continue;
     }
     if (!cur)
       continue;
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq < 0)
-      cur->lines.push_back({line.toString(), QString(), false});
-    else
-      cur->lines.push_back({intern(Trim(line.left(eq))), Trim(line.mid(eq + 1)).toString(), true});
+    const qsizetype eq = line.indexOf('=');
+    if (eq < 0) {
+      cur->lines.push_back({decode(line), QString(), false});
+    } else {
+      QString n = name(trim(line.first(eq)));
+      QString v = value(n, trim(line.sliced(eq + 1)));
+      cur->lines.push_back({std::move(n), std::move(v), true});
+    }
   }
+  return valid;
 }
 
 QByteArray TListStore::ToBytes() const {
@@ -155,23 +187,38 @@ QByteArray TListStore::ToBytes() const {
     for (const TListLine &l : s.lines)
       size += l.name.size() + l.value.size() + 3;
   }
-  QString out;
-  out.reserve(size);
-  for (const TListSection &s : sections_) {
-    out += u'[';
-    out += s.name;
-    out += u"]\r\n";
-    for (const TListLine &l : s.lines) {
-      out += l.name;
-      if (l.hasValue) {
-        out += u'=';
-        out += l.value;
+  // Encoded straight into the result: no second copy of the whole text.
+  QByteArray out;
+  out.reserve(size + size / 8);
+  auto put = [&out](const QString &s) {
+    const char16_t *d = reinterpret_cast<const char16_t *>(s.constData());
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i)
+      if (d[i] >= 0x80) {
+        out += s.toUtf8();
+        return;
       }
-      out += u"\r\n";
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    char *w = out.data() + at;
+    for (qsizetype i = 0; i < n; ++i)
+      w[i] = char(d[i]);
+  };
+  for (const TListSection &s : sections_) {
+    out += '[';
+    put(s.name);
+    out += "]\r\n";
+    for (const TListLine &l : s.lines) {
+      put(l.name);
+      if (l.hasValue) {
+        out += '=';
+        put(l.value);
+      }
+      out += "\r\n";
     }
-    out += u"\r\n";
+    out += "\r\n";
   }
-  return out.toUtf8();
+  return out;
 }
 
 void TListStore::WriteAtomically(const QString &path, const QByteArray &bytes) const {

@@ -83,6 +83,8 @@ public:
 private:
   TListSection *FindMutable(const QString &section) const;
   TListSection &AppendSection(const QString &name);
+  // False when the bytes are not valid UTF-8 (read as Latin-1 when latin1).
+  bool Parse(QByteArrayView bytes, bool latin1);
   void WriteAtomically(const QString &path, const QByteArray &bytes) const;
 
   QString fileName_;

@@ -63,23 +63,33 @@ private:
 };
 
 void SortByCaption(QList<QTreeWidgetItem *> &nodes) {
-  std::stable_sort(nodes.begin(), nodes.end(), [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
-    return CollateLess(a->text(0), b->text(0));
-  });
+  // Captions fetched once: each text() call copies out of a QVariant.
+  std::vector<std::pair<QString, QTreeWidgetItem *>> keyed;
+  keyed.reserve(size_t(nodes.size()));
+  for (QTreeWidgetItem *n : nodes)
+    keyed.emplace_back(n->text(0), n);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto &a, const auto &b) { return CollateLess(a.first, b.first); });
+  for (qsizetype i = 0; i < nodes.size(); ++i)
+    nodes[i] = keyed[size_t(i)].second;
 }
 
 } // namespace
 
-TSongNode::TSongNode(aSongFile song)
-    : QTreeWidgetItem(NodeType), Song(std::move(song)),
-      ImageIndex(Song.FileName.endsWith(".wav", Qt::CaseInsensitive) ? WavImage : OtherImage) {
-  setText(0, Song.Title);
+TSongNode::TSongNode(const QString &fileName, const QString &title)
+    : QTreeWidgetItem(NodeType), FileName(fileName),
+      ImageIndex(fileName.endsWith(".wav", Qt::CaseInsensitive) ? WavImage : OtherImage) {
+  setText(0, title);
 }
 
-const aSongFile *SongOf(const QTreeWidgetItem *node) {
+aSongFile TSongNode::Song() const {
+  return {FileName, parent() ? parent()->text(0) : QString(), text(0)};
+}
+
+std::optional<aSongFile> SongOf(const QTreeWidgetItem *node) {
   if (!node || node->type() != TSongNode::NodeType)
-    return nullptr;
-  return &static_cast<const TSongNode *>(node)->Song;
+    return std::nullopt;
+  return static_cast<const TSongNode *>(node)->Song();
 }
 
 TListMgr::TListMgr(const QString &appPath, QObject *parent) : QObject(parent), AppPath(appPath) {
@@ -108,6 +118,10 @@ void TListMgr::LoadSettings() {
 }
 
 void TListMgr::OpenList(const QString &fileName) {
+  // The old nodes share their texts with the old records: drop both before
+  // the file is read again, or a large library is held twice.
+  if (Tree)
+    Tree->clear();
   ListFile = fileName;
   ListIni.SetFileName(fileName);
   ListIni.Reload();
@@ -215,7 +229,7 @@ void TListMgr::FillTree() {
     } else {
       bi = *b;
     }
-    auto *t = new TSongNode({s.name, album, title});
+    auto *t = new TSongNode(s.name, title);
     art.albums[bi].titles << t;
   }
 

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QTreeWidgetItem>
+#include <optional>
 
 #include "library/ListStore.h"
 
@@ -22,19 +23,22 @@ struct aSongFile {
   QString Title; // also the node's caption
 };
 
-// A title node of the library tree; it owns its song record.
+// A title node of the library tree. It keeps the record's key; the album and
+// title are its parent's caption and its own (a large library is 100,000 of
+// these, so nothing is stored twice).
 class TSongNode : public QTreeWidgetItem {
 public:
   static constexpr int NodeType = QTreeWidgetItem::UserType + 1;
   // The node's mark: 1 for a WAV file, 2 for anything else.
   static constexpr int WavImage = 1, OtherImage = 2;
-  explicit TSongNode(aSongFile song);
-  aSongFile Song;
+  TSongNode(const QString &fileName, const QString &title);
+  aSongFile Song() const;
+  QString FileName;
   int ImageIndex;
 };
 
-// The song record of a title node; nullptr for an artist or album node.
-const aSongFile *SongOf(const QTreeWidgetItem *node);
+// The song record of a title node; none for an artist or album node.
+std::optional<aSongFile> SongOf(const QTreeWidgetItem *node);
 
 class TListMgr : public QObject {
   Q_OBJECT
