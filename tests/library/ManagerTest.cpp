@@ -3,9 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTreeWidget>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include "LibraryFixtures.h"
 #include "TestHelpers.h"
@@ -110,6 +108,9 @@ TEST_F(Library, FirstSaveWritesTheWrittenFormAndKeepsUnreadLines) {
   Load("; my library\r\n"
        "[/m/a.mp3]\rartist = Copper\rNote=bought 2004\rAlbum=First\rtitle=Intro\rrating\r"
        "[/m/b.mp3]\nTitle=B\n");
+  EXPECT_EQ(Tree(), (QStringList{"", "  ", "    B </m/b.mp3 2>", "Copper", "  First",
+                                 "    Intro </m/a.mp3 2>"}))
+      << "names are found in any letter case";
   ListMgr->SaveSong("/m/c.mp3", "Copper Lanterns", "First", "Intro ");
   EXPECT_EQ(File(), QByteArray("[/m/a.mp3]\r\nartist=Copper\r\nNote=bought 2004\r\nAlbum=First\r\n"
                                "title=Intro\r\nrating\r\n\r\n"
@@ -122,15 +123,10 @@ TEST_F(Library, FirstSaveWritesTheWrittenFormAndKeepsUnreadLines) {
 TEST_F(Library, AFailedSaveKeepsTheFileAndTheTree) {
   Load(Song("/a", "A", "B", "T"));
   const QByteArray before = File();
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 64;
-  setrlimit(RLIMIT_FSIZE, &small);
-  EXPECT_THROW(ListMgr->SaveSong("/b", "New", "Album", "Song"), std::runtime_error);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  {
+    TFileSizeLimit fullDisk(64);
+    EXPECT_THROW(ListMgr->SaveSong("/b", "New", "Album", "Song"), std::runtime_error);
+  }
   EXPECT_EQ(File(), before);
   EXPECT_EQ(Tree(), (QStringList{"A", "  B", "    T </a 2>"})) << "the tree is not rebuilt";
 }

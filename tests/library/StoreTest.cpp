@@ -6,12 +6,11 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QThread>
-#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include "LibraryFixtures.h"
 #include "TestHelpers.h"
 #include "library/ListStore.h"
 
@@ -160,16 +159,10 @@ TEST(LibraryStore, AFailedSaveLeavesThePreviousFileWhole) {
   s.Reload();
   s.WriteString("/b.mp3", "Title", QString(4000, 'b'));
 
-  // A full disk: writes past the size limit fail.
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 1024;
-  setrlimit(RLIMIT_FSIZE, &small);
-  EXPECT_THROW(s.Save(), std::runtime_error);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  {
+    TFileSizeLimit fullDisk(1024);
+    EXPECT_THROW(s.Save(), std::runtime_error);
+  }
 
   EXPECT_EQ(t.ReadFile("deflist.dat"), before);
   EXPECT_EQ(s.ReadString("/b.mp3", "Title").size(), 4000) << "the change stays in memory";

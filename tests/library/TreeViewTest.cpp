@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -198,6 +199,26 @@ TEST_F(TreeView, DeleteCommandsChangeTheFileAtOnce) {
   frmMain->ActionDeleteArtist->trigger();
   EXPECT_EQ(m.temp.ReadFile("deflist.dat"), "");
   EXPECT_EQ(tree->topLevelItemCount(), 0);
+}
+
+TEST_F(TreeView, AFailedSaveIsReportedAndTheFileStaysWhole) {
+  TScriptedPrompts prompts;
+  const QByteArray before = m.temp.ReadFile("deflist.dat");
+  Select(Title("Gone"));
+  {
+    TFileSizeLimit fullDisk(16);
+    // Through the event loop, as a menu click arrives; the handler ends the loop.
+    QTimer::singleShot(0, frmMain->ActionDeleteSong, &QAction::trigger);
+    QTimer giveUp; // gone with this scope, so it never ends a later test's loop
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QApplication::exit(1); });
+    giveUp.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+  }
+  ASSERT_EQ(prompts.BoxCaptions(), QStringList{"Application Error"});
+  EXPECT_TRUE(prompts.shown[0].text.contains(ListMgr->ListFile)) << prompts.shown[0].text.toStdString();
+  EXPECT_EQ(m.temp.ReadFile("deflist.dat"), before);
+  EXPECT_TRUE(frmMain->Terminating());
 }
 
 TEST_F(TreeView, AddCommandsOpenTheDialogPresetFromTheNode) {
