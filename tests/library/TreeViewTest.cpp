@@ -160,6 +160,12 @@ TEST_F(TreeView, RightClickKeepsTheSelection) {
 }
 
 TEST_F(TreeView, DoubleClickAndQueueAppendTheSelectedTitle) {
+  TScriptedPrompts prompts;
+  Select(Title("Gone"));
+  frmMain->ActionPlaySong->trigger();
+  EXPECT_TRUE(prompts.shown.empty()) << "playing a missing file does nothing and shows nothing";
+  EXPECT_TRUE(Queue().isEmpty());
+
   Select(Quill());
   emit tree->itemDoubleClicked(Quill(), 0);
   EXPECT_TRUE(Queue().isEmpty()) << "an artist queues nothing";
