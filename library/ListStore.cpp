@@ -1,10 +1,11 @@
 #include "library/ListStore.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
-#include <utility>
 #include <stdexcept>
+#include <utility>
+
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -222,20 +223,9 @@ QByteArray TListStore::ToBytes() const {
 }
 
 void TListStore::WriteAtomically(const QString &path, const QByteArray &bytes) const {
-  // The new text goes to a temporary file that replaces the old one only once
-  // it is complete and on disk.
-  QSaveFile f(path);
-  // Unbuffered: QSaveFile loses an error of the final flush inside commit()
-  // and would put a truncated file in place (a full disk).
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    Fail("Cannot save the library file", path, f.errorString());
-  if (f.write(bytes) != bytes.size()) {
-    const QString why = f.errorString();
-    f.cancelWriting();
+  QString why;
+  if (!ReplaceFileAtomically(path, bytes, &why))
     Fail("Cannot save the library file", path, why);
-  }
-  if (!f.commit())
-    Fail("Cannot save the library file", path, f.errorString());
 }
 
 void TListStore::Save() {

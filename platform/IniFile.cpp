@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QList>
-#include <QSaveFile>
 
 #include "platform/IntText.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -104,8 +104,7 @@ struct TIniLines {
     QByteArray data = lines.join('\n');
     if (endsWithNewline && !lines.isEmpty())
       data += '\n';
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+    if (!ReplaceFileAtomically(fileName, data))
       throw TIniWriteError(("Unable to write to " + fileName).toStdString());
   }
 };

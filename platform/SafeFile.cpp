@@ -1,0 +1,26 @@
+#include "platform/SafeFile.h"
+
+#include <QSaveFile>
+
+bool ReplaceFileAtomically(const QString &path, const QByteArray &bytes, QString *why) {
+  QSaveFile f(path);
+  // Unbuffered: QSaveFile loses an error of the final flush inside commit()
+  // and would put a truncated file in place (a full disk).
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (why)
+      *why = f.errorString();
+    return false;
+  }
+  if (f.write(bytes) != bytes.size()) {
+    if (why)
+      *why = f.errorString();
+    f.cancelWriting();
+    return false;
+  }
+  if (!f.commit()) {
+    if (why)
+      *why = f.errorString();
+    return false;
+  }
+  return true;
+}
