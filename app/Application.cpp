@@ -35,10 +35,7 @@ void TApplication::HandleException(const std::exception &e) {
   QCoreApplication::exit(0);
 }
 
-namespace {
-
-// The long-lived modules, created in this order and destroyed in reverse.
-struct TModules {
+struct TModules::Impl {
   std::unique_ptr<TReg> reg;
   std::unique_ptr<TListMgr> listMgr;
   std::unique_ptr<TTools> tools;
@@ -46,28 +43,27 @@ struct TModules {
   std::unique_ptr<TSkins> skins;
   std::unique_ptr<TfrmMain> main;
   std::unique_ptr<TfrmProgress> progress;
-
-  explicit TModules(const QString &appPath) {
-    reg = std::make_unique<TReg>();
-    listMgr = std::make_unique<TListMgr>(appPath);
-    tools = std::make_unique<TTools>();
-    helpMod = std::make_unique<THelpMod>(appPath);
-    skins = std::make_unique<TSkins>(appPath);
-    main = std::make_unique<TfrmMain>();
-    progress = std::make_unique<TfrmProgress>(main.get());
-  }
-  ~TModules() {
-    progress.reset();
-    main.reset();
-    skins.reset();
-    helpMod.reset();
-    tools.reset();
-    listMgr.reset();
-    reg.reset();
-  }
 };
 
-} // namespace
+TModules::TModules(const QString &appPath, const QString &settingsFile) : impl_(new Impl) {
+  impl_->reg = std::make_unique<TReg>(settingsFile);
+  impl_->listMgr = std::make_unique<TListMgr>(appPath);
+  impl_->tools = std::make_unique<TTools>();
+  impl_->helpMod = std::make_unique<THelpMod>(appPath);
+  impl_->skins = std::make_unique<TSkins>(appPath);
+  impl_->main = std::make_unique<TfrmMain>();
+  impl_->progress = std::make_unique<TfrmProgress>(impl_->main.get());
+}
+
+TModules::~TModules() {
+  impl_->progress.reset();
+  impl_->main.reset();
+  impl_->skins.reset();
+  impl_->helpMod.reset();
+  impl_->tools.reset();
+  impl_->listMgr.reset();
+  impl_->reg.reset();
+}
 
 int KorvaneMain(int argc, char **argv) {
   // A running first instance takes our first argument and comes to the front.

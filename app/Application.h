@@ -3,6 +3,7 @@
 // the modules in their start-up order, the message loop.
 #include <QApplication>
 #include <exception>
+#include <memory>
 
 class TApplication : public QApplication {
   Q_OBJECT
@@ -11,6 +12,22 @@ public:
   // No exception ever crosses the event loop: it goes to the error handler.
   bool notify(QObject *receiver, QEvent *event) override;
   static void HandleException(const std::exception &e);
+};
+
+// The long-lived modules, created in their start-up order (Reg, ListMgr,
+// Tools, HelpMod, Skins, frmMain, frmProgress) and destroyed in reverse.
+// appPath: the program folder, ending in "/"; settingsFile: empty for the
+// user's settings location.
+class TModules {
+public:
+  explicit TModules(const QString &appPath, const QString &settingsFile = QString());
+  ~TModules();
+  TModules(const TModules &) = delete;
+  TModules &operator=(const TModules &) = delete;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // The program entry; always returns 0.

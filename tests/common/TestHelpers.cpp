@@ -7,13 +7,8 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include "app/Hlpmod.h"
-#include "app/Main.h"
-#include "audio/Progress.h"
-#include "audio/Sndtools.h"
-#include "library/Playlist.h"
-#include "settings/Regdata.h"
-#include "skins/Skinsdata.h"
+#include "app/Application.h"
+
 
 int TScriptedPrompts::MessageBox(QWidget *, const QString &text, const QString &caption,
                                  Icon icon, Buttons) {
@@ -87,37 +82,12 @@ QByteArray TTempProgramDir::ReadFile(const QString &rel) const {
   return f.readAll();
 }
 
-struct TTestModules::Impl {
-  std::unique_ptr<TReg> reg;
-  std::unique_ptr<TListMgr> listMgr;
-  std::unique_ptr<TTools> tools;
-  std::unique_ptr<THelpMod> helpMod;
-  std::unique_ptr<TSkins> skins;
-  std::unique_ptr<TfrmMain> main;
-  std::unique_ptr<TfrmProgress> progress;
-};
-
 TTestModules::TTestModules(const QString &app, const QString &settings)
     : appPath(app.isEmpty() ? temp.AppPath() : app),
-      settingsFile(settings.isEmpty() ? temp.SettingsFile() : settings), impl_(new Impl) {
-  impl_->reg = std::make_unique<TReg>(settingsFile);
-  impl_->listMgr = std::make_unique<TListMgr>(appPath);
-  impl_->tools = std::make_unique<TTools>();
-  impl_->helpMod = std::make_unique<THelpMod>(appPath);
-  impl_->skins = std::make_unique<TSkins>(appPath);
-  impl_->main = std::make_unique<TfrmMain>();
-  impl_->progress = std::make_unique<TfrmProgress>(impl_->main.get());
-}
+      settingsFile(settings.isEmpty() ? temp.SettingsFile() : settings),
+      modules_(std::make_unique<TModules>(appPath, settingsFile)) {}
 
-TTestModules::~TTestModules() {
-  impl_->progress.reset();
-  impl_->main.reset();
-  impl_->skins.reset();
-  impl_->helpMod.reset();
-  impl_->tools.reset();
-  impl_->listMgr.reset();
-  impl_->reg.reset();
-}
+TTestModules::~TTestModules() = default;
 
 bool WaitFor(int ms, const std::function<bool()> &pred) {
   QDeadlineTimer deadline(ms);

@@ -11,6 +11,8 @@
 
 #include "platform/Prompts.h"
 
+class TModules;
+
 // Answers prompts from queues and records what was asked. With empty queues a
 // message box answers Ok, an input box and the file pickers answer "cancel".
 class TScriptedPrompts : public TPrompts {
@@ -63,8 +65,7 @@ public:
   QString appPath, settingsFile;
 
 private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<TModules> modules_;
 };
 
 // Runs the event loop for ms milliseconds, or until pred() holds.
