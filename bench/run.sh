@@ -3,12 +3,14 @@
 set -euo pipefail
 build=${1:-build}
 lines=$(mktemp)
-trap 'rm -f "$lines"' EXIT
+runtime=$(mktemp -d)
+trap 'rm -rf "$lines" "$runtime"' EXIT
 export KORVANE_BENCH_OUT=$lines QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$runtime}
 printf '%-28s %12s %-4s   %-32s %12s\n' figure value unit reference value
 shopt -s nullglob
 for b in "$build"/bench/bench_*; do
-  [ -x "$b" ] && "$b"
+  [ -f "$b" ] && [ -x "$b" ] && "$b"
 done
 { echo "["; sed '$!s/$/,/' "$lines"; echo "]"; } > "$build/bench.json"
 echo "figures written to $build/bench.json"
