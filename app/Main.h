@@ -74,6 +74,7 @@ public:
   void AppendToQueue(const QString &caption, const QString &path);
   void PlayNextInQueue();
   void QueListDblClick();
+  bool inQueueAdvance_ = false; // guards PlayNextInQueue against a nested tick
 
   // --- transport (MainPlayer.cpp) ---
   void ActionPlayExecute();

@@ -1,22 +1,73 @@
 #include "audio/Sndtools.h"
 
-TTools *Tools = nullptr;
+#include "app/Main.h"
+#include "platform/Prompts.h"
 
-TTools::TTools(QObject *parent) : QObject(parent) { Tools = this; }
+TTools *Tools = nullptr;
+int PeakLeft = 0, PeakRight = 0;
+
+namespace {
+struct TErrorName {
+  int code;
+  const char *name;
+  bool inShort;
+};
+const TErrorName kErrorNames[] = {
+    {-1, "BASS_ERROR_UNKNOWN", false},  {1, "BASS_ERROR_MEM", false},
+    {2, "BASS_ERROR_FILEOPEN", false},  {4, "BASS_ERROR_BUFLOST", true},
+    {5, "BASS_ERROR_HANDLE", true},     {6, "BASS_ERROR_FORMAT", false},
+    {8, "BASS_ERROR_INIT", false},      {9, "BASS_ERROR_START", true},
+    {14, "BASS_ERROR_ALREADY", false},  {20, "BASS_ERROR_ILLPARAM", false},
+    {23, "BASS_ERROR_DEVICE", false},   {29, "BASS_ERROR_NOHW", true},
+    {37, "BASS_ERROR_NOTAVAIL", false}, {38, "BASS_ERROR_DECODE", true},
+    {41, "BASS_ERROR_FILEFORM", false}, {42, "BASS_ERROR_SPEAKER", false},
+};
+} // namespace
+
+TTools::TTools(QObject *parent) : QObject(parent) {
+  Tools = this;
+  PlayStream = 0;
+  OutputDevice = 1;
+  // No sound output (no card, no sound server): play on the silent clock,
+  // without a word to the user.
+  if (!AudioLib::InitOutput(1, AudioLib::OutputRate)) {
+    AudioLib::InitOutput(0, AudioLib::OutputRate);
+    OutputDevice = 0;
+  }
+}
+
 TTools::~TTools() {
+  CdDrives.clear();
+  if (PlayStream) {
+    AudioLib::StreamFree(PlayStream);
+    PlayStream = 0;
+  }
+  AudioLib::FreeOutput();
   if (Tools == this)
     Tools = nullptr;
 }
-void TTools::PlayFile(const QString &, const QString &) {}
-bool TTools::Play() { return false; }
-void TTools::Pause() {}
-void TTools::Stop() {}
-void TTools::StepBack() {}
-void TTools::StepForward() {}
-void TTools::SeekTo(qint64) {}
-void TTools::SetVolume(int) {}
-int TTools::GetVolume() { return 100; }
-bool TTools::IsPlaying() { return false; }
-void TTools::UpdatePosition() {}
-void TTools::UpdateLevelMeters() {}
-void TTools::ResetMeters() {}
+
+QString TTools::ShortErrorName(int code) {
+  for (const auto &e : kErrorNames)
+    if (e.code == code && e.inShort)
+      return e.name;
+  return {};
+}
+
+QString TTools::LongErrorName(int code) {
+  for (const auto &e : kErrorNames)
+    if (e.code == code)
+      return e.name;
+  return {};
+}
+
+void TTools::ReportError(const QString &errorName) {
+  const QString text = "There was an error in the process. Error Code: \r\n" + errorName;
+  Stop();
+  Cancelled = true;
+  if (frmMain) {
+    frmMain->PlayTimer->stop();
+    frmMain->QueTimer->stop();
+  }
+  Prompts().MessageBox(frmMain, text, "Process Error", TPrompts::IconError, TPrompts::ButOk);
+}

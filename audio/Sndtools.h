@@ -1,7 +1,17 @@
 #pragma once
-// The audio engine: plays one song at a time and drives the display.
+// The audio engine: plays one song at a time and drives the main window's
+// display, and runs the audio jobs. Its implementation is split by job:
+//   Sndtools.cpp        creation, destruction, the error report
+//   SndtoolsPlay.cpp    playback, position and the time texts
+//   SndtoolsLevels.cpp  the level meters
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include "platform/AudioLib.h"
+
+// The level meters' values between ticks (0..32768).
+extern int PeakLeft, PeakRight;
 
 class TTools : public QObject {
   Q_OBJECT
@@ -9,10 +19,17 @@ public:
   explicit TTools(QObject *parent = nullptr);
   ~TTools() override;
 
+  AudioLib::Handle PlayStream = 0;
+  int OutputDevice = 1; // 1 the sound output, 0 the silent one after the fallback
+  // Byte counts of 16-bit stereo 44100 Hz PCM. 64 bits: songs over 3 h 22 min
+  // pass 2^31 bytes.
+  qint64 PlayLength = 0;
+  qint64 PlayPosition = 0; // as last read by UpdatePosition
   bool Cancelled = false;
+  QStringList CdDrives;
 
-  void PlayFile(const QString &fileName, const QString &displayName);
-  bool Play();
+  void PlayFile(const QString &fileName, const QString &caption);
+  void Play();
   void Pause();
   void Stop();
   void StepBack();
@@ -24,6 +41,26 @@ public:
   void UpdatePosition();
   void UpdateLevelMeters();
   void ResetMeters();
+  // Shows the "Process Error" box with the error's name; stops playback, the
+  // display timers and the queue, and cancels a running job.
+  void ReportError(const QString &errorName);
+
+  // The position bar counts in int: longer songs are shown at a coarser
+  // scale. These convert between its units and bytes.
+  qint64 BarToBytes(int barValue) const { return qint64(barValue) << barShift_; }
+  int BytesToBar(qint64 bytes) const { return int(qMax<qint64>(0, bytes) >> barShift_); }
+
+  // "mm:ss" of seconds: minutes with at least two digits, seconds 00..59.
+  static QString TimeText(double seconds);
+  // Names of the library's error codes; empty for a code the table lacks.
+  // The short table serves file playback, the long one the CD preview.
+  static QString ShortErrorName(int code);
+  static QString LongErrorName(int code);
+
+private:
+  void ReportStartFailure();
+  int barShift_ = 0;
+  bool inLevelTick_ = false;
 };
 
 extern TTools *Tools;

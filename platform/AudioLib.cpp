@@ -1,0 +1,359 @@
+#include "platform/AudioLib.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <array>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/AudioDecoder.h"
+#include "platform/Mpg123Stream.h"
+#include "platform/SdlOutput.h"
+#include "platform/SilentOutput.h"
+#include "platform/SndfileStream.h"
+
+namespace AudioLib {
+namespace {
+
+constexpr int kLevelFrames = OutputRate / 50; // 20 ms of history for the level
+
+struct TChannel {
+  std::mutex m; // guards everything below: the output thread renders under it
+  std::unique_ptr<TDecoder> decoder;
+  quint32 flags = 0;
+  int state = StateStopped;
+  qint64 lengthFrames = 0;
+  qint64 posFrames = 0; // played (decode streams: read)
+  std::array<int16_t, kLevelFrames * 2> recent{}; // last frames played, a ring
+  size_t recentPos = 0;
+
+  bool Decode() const { return flags & FlagDecode; }
+  void Remember(const int16_t *pcm, qint64 frames) {
+    for (qint64 i = 0; i < frames * 2; ++i) {
+      recent[recentPos] = pcm[i];
+      recentPos = (recentPos + 1) % recent.size();
+    }
+  }
+};
+using TChannelPtr = std::shared_ptr<TChannel>;
+
+struct TLibrary {
+  std::mutex mapMutex; // guards channels and next
+  std::map<Handle, TChannelPtr> channels;
+  Handle next = 1;
+  int device = -1; // initialised device, -1 none
+  std::unique_ptr<TAudioOutput> output;
+  std::atomic<int> volume{100};
+};
+
+TLibrary &Lib() {
+  static TLibrary lib;
+  return lib;
+}
+
+thread_local int lastError = ErrOk;
+
+template <class T> T Fail(int code, T result) {
+  lastError = code;
+  return result;
+}
+
+// Looks a handle up; sets Handle when it is unknown.
+TChannelPtr Find(Handle h) {
+  TLibrary &lib = Lib();
+  std::lock_guard<std::mutex> lk(lib.mapMutex);
+  auto it = lib.channels.find(h);
+  if (it == lib.channels.end()) {
+    lastError = ErrHandle;
+    return nullptr;
+  }
+  lastError = ErrOk;
+  return it->second;
+}
+
+// The output thread's side: every playing channel delivers `frames` frames,
+// mixed at the output gain. Channels that run out of data stop.
+bool Render(int16_t *out, int frames) {
+  thread_local std::vector<TChannelPtr> playing;
+  thread_local std::vector<int16_t> block;
+  thread_local std::vector<int32_t> mix;
+  TLibrary &lib = Lib();
+  playing.clear();
+  {
+    std::lock_guard<std::mutex> lk(lib.mapMutex);
+    for (auto &[h, c] : lib.channels)
+      if (!c->Decode())
+        playing.push_back(c);
+  }
+  mix.assign(size_t(frames) * 2, 0);
+  block.resize(size_t(frames) * 2);
+  bool any = false;
+  for (const TChannelPtr &c : playing) {
+    std::lock_guard<std::mutex> lk(c->m);
+    if (c->state != StatePlaying)
+      continue;
+    const qint64 n = c->decoder->Read(block.data(), frames);
+    c->Remember(block.data(), n);
+    c->posFrames += n;
+    for (qint64 i = 0; i < n * 2; ++i)
+      mix[size_t(i)] += block[size_t(i)];
+    if (n < frames)
+      c->state = StateStopped; // exhausted
+    else
+      any = true;
+  }
+  playing.clear(); // a freed stream's decoder goes here, not at the next block
+  const int gain = lib.volume.load();
+  for (size_t i = 0; i < mix.size(); ++i) {
+    const int32_t v = mix[i] * gain / 100;
+    out[i] = int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+  }
+  return any;
+}
+
+bool IsWavHeader(const QByteArray &head) {
+  if (head.size() < 12)
+    return false;
+  const QByteArray tag = head.left(4);
+  if (tag == "riff") // Wave64 starts with a GUID whose first bytes read "riff"
+    return true;
+  return (tag == "RIFF" || tag == "RIFX" || tag == "RF64") && head.mid(8, 4) == "WAVE";
+}
+
+} // namespace
+
+bool InitOutput(int device, int rateHz) {
+  TLibrary &lib = Lib();
+  if (lib.device != -1)
+    return Fail(ErrAlready, false);
+  if (rateHz != OutputRate)
+    return Fail(ErrFormat, false);
+  if (device == 1) {
+    lib.output = TSdlOutput::Open(&Render);
+    if (!lib.output)
+      return Fail(ErrDevice, false);
+  } else if (device == 0) {
+    lib.output = std::make_unique<TSilentOutput>(&Render);
+  } else {
+    return Fail(ErrDevice, false);
+  }
+  lib.device = device;
+  lastError = ErrOk;
+  return true;
+}
+
+void FreeOutput() {
+  TLibrary &lib = Lib();
+  lib.output.reset(); // stops the output thread before the streams go
+  std::map<Handle, TChannelPtr> gone;
+  {
+    std::lock_guard<std::mutex> lk(lib.mapMutex);
+    gone.swap(lib.channels);
+  }
+  lib.device = -1;
+  lastError = ErrOk;
+}
+
+bool SelectDevice(int device) {
+  if (Lib().device == -1)
+    return Fail(ErrInit, false);
+  if (device != Lib().device)
+    return Fail(ErrDevice, false);
+  lastError = ErrOk;
+  return true;
+}
+
+Handle StreamCreateFile(const QString &path, quint32 flags) {
+  if (!(flags & FlagDecode) && Lib().device == -1)
+    return Fail<Handle>(ErrInit, 0);
+  QFile file(path);
+  if (path.isEmpty() || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    return Fail<Handle>(ErrFileOpen, 0);
+  const QByteArray head = file.read(12);
+  file.close();
+  const std::string name = QFile::encodeName(path).toStdString();
+  std::unique_ptr<TDecoder> decoder;
+  // By content: a damaged WAV must not be taken for MP3 frames by a resync.
+  if (IsWavHeader(head))
+    decoder = TSndfileStream::Open(name);
+  else
+    decoder = TMpg123Stream::Open(name);
+  if (!decoder)
+    return Fail<Handle>(ErrFileForm, 0);
+  return StreamCreateDecoder(std::move(decoder), flags);
+}
+
+Handle StreamCreateDecoder(std::unique_ptr<TDecoder> decoder, quint32 flags) {
+  if (!decoder)
+    return Fail<Handle>(ErrIllParam, 0);
+  auto c = std::make_shared<TChannel>();
+  c->lengthFrames = decoder->LengthFrames();
+  c->decoder = std::move(decoder);
+  c->flags = flags;
+  // A decode stream is "playing" for as long as it has data.
+  c->state = c->Decode() && c->lengthFrames > 0 ? StatePlaying : StateStopped;
+  TLibrary &lib = Lib();
+  std::lock_guard<std::mutex> lk(lib.mapMutex);
+  Handle h = lib.next++;
+  while (h == 0 || lib.channels.count(h))
+    h = lib.next++;
+  lib.channels.emplace(h, std::move(c));
+  lastError = ErrOk;
+  return h;
+}
+
+void StreamFree(Handle h) {
+  TChannelPtr gone;
+  TLibrary &lib = Lib();
+  std::lock_guard<std::mutex> lk(lib.mapMutex);
+  auto it = lib.channels.find(h);
+  if (it == lib.channels.end()) {
+    lastError = ErrHandle;
+    return;
+  }
+  gone = std::move(it->second); // the output thread may still hold it for one block
+  lib.channels.erase(it);
+  lastError = ErrOk;
+}
+
+bool ChannelPlay(Handle h, bool restart) {
+  TChannelPtr c = Find(h);
+  if (!c)
+    return false;
+  if (c->Decode())
+    return Fail(ErrDecode, false);
+  if (!Lib().output)
+    return Fail(ErrInit, false);
+  {
+    std::lock_guard<std::mutex> lk(c->m);
+    if (restart && c->decoder->Seek(0))
+      c->posFrames = 0;
+    c->state = StatePlaying;
+  }
+  Lib().output->Wake();
+  lastError = ErrOk;
+  return true;
+}
+
+bool ChannelPause(Handle h) {
+  TChannelPtr c = Find(h);
+  if (!c)
+    return false;
+  if (c->Decode())
+    return Fail(ErrDecode, false);
+  std::lock_guard<std::mutex> lk(c->m);
+  if (c->state != StatePlaying)
+    return Fail(ErrNoPlay, false);
+  c->state = StatePaused;
+  return true;
+}
+
+bool ChannelStop(Handle h) {
+  TChannelPtr c = Find(h);
+  if (!c)
+    return false;
+  std::lock_guard<std::mutex> lk(c->m);
+  c->state = StateStopped;
+  return true;
+}
+
+bool ChannelSetPosition(Handle h, qint64 bytes) {
+  TChannelPtr c = Find(h);
+  if (!c)
+    return false;
+  const qint64 frame = bytes / 4;
+  std::lock_guard<std::mutex> lk(c->m);
+  if (bytes < 0 || (frame >= c->lengthFrames && frame != 0))
+    return Fail(ErrPosition, false);
+  if (!c->decoder->Seek(frame))
+    return Fail(ErrPosition, false);
+  c->posFrames = frame;
+  if (c->Decode())
+    c->state = frame < c->lengthFrames ? StatePlaying : StateStopped;
+  return true;
+}
+
+int ChannelState(Handle h) {
+  TChannelPtr c = Find(h);
+  if (!c)
+    return StateStopped;
+  std::lock_guard<std::mutex> lk(c->m);
+  return c->state;
+}
+
+qint64 ChannelLengthBytes(Handle h) {
+  TChannelPtr c = Find(h);
+  if (!c)
+    return -1;
+  std::lock_guard<std::mutex> lk(c->m);
+  return c->lengthFrames * 4;
+}
+
+qint64 ChannelPositionBytes(Handle h) {
+  TChannelPtr c = Find(h);
+  if (!c)
+    return -1;
+  std::lock_guard<std::mutex> lk(c->m);
+  return c->posFrames * 4;
+}
+
+double ChannelBytesToSeconds(Handle h, qint64 bytes) {
+  if (!Find(h))
+    return -1;
+  return double(bytes) / double(BytesPerSecond);
+}
+
+quint32 ChannelLevel(Handle h) {
+  TChannelPtr c = Find(h);
+  if (!c)
+    return 0xFFFFFFFFu;
+  if (c->Decode())
+    return Fail(ErrNotAvail, 0xFFFFFFFFu);
+  std::lock_guard<std::mutex> lk(c->m);
+  if (c->state != StatePlaying)
+    return 0;
+  quint32 left = 0, right = 0;
+  for (size_t i = 0; i < c->recent.size(); i += 2) {
+    left = qMax(left, quint32(qAbs(int(c->recent[i]))));
+    right = qMax(right, quint32(qAbs(int(c->recent[i + 1]))));
+  }
+  return left | (right << 16);
+}
+
+qint64 ChannelReadData(Handle h, void *buf, qint64 bytes) {
+  TChannelPtr c = Find(h);
+  if (!c)
+    return -1;
+  if (!c->Decode())
+    return Fail(ErrNotAvail, qint64(-1));
+  if (!buf || bytes < 0)
+    return Fail(ErrIllParam, qint64(-1));
+  std::lock_guard<std::mutex> lk(c->m);
+  if (c->state == StateStopped)
+    return Fail(ErrEnded, qint64(0));
+  const qint64 frames = bytes / 4;
+  const qint64 n = c->decoder->Read(static_cast<int16_t *>(buf), frames);
+  c->posFrames += n;
+  if (n < frames || c->posFrames >= c->lengthFrames)
+    c->state = StateStopped;
+  return n * 4;
+}
+
+int LastError() { return lastError; }
+
+bool SetVolume(int volume) {
+  if (volume < 0 || volume > 100)
+    return Fail(ErrIllParam, false);
+  Lib().volume = volume;
+  lastError = ErrOk;
+  return true;
+}
+
+int GetVolume() {
+  lastError = ErrOk;
+  return Lib().volume;
+}
+
+} // namespace AudioLib

@@ -1,0 +1,104 @@
+#pragma once
+// The audio library: one output device, file streams that always deliver
+// 16-bit stereo PCM at 44100 Hz (176400 bytes a second), channel states,
+// levels, volume and a last-error code. The engine reaches sound only through
+// these operations.
+//
+// Every operation is called on the user-interface thread. Playback itself runs
+// on the output's own thread (the sound system's callback, or the silent
+// device's clock); each channel has a lock of its own, so a call from the
+// interface thread never waits for more than one block of decoding.
+//
+// Like any C audio library, each call sets the last-error code (Ok on success),
+// and a failed open returns handle 0, which later calls answer with Handle.
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+class TDecoder;
+
+namespace AudioLib {
+
+using Handle = quint32; // 0 = none
+
+constexpr int OutputRate = 44100;
+constexpr qint64 BytesPerSecond = 176400; // 44100 frames of 2 × 16 bits
+
+// Channel states.
+enum State { StateStopped = 0, StatePlaying = 1, StatePaused = 3 };
+
+// Stream flags.
+constexpr quint32 FlagPlayback = 0;
+constexpr quint32 FlagCdPreview = 0x40000;
+constexpr quint32 FlagDecode = 0x200000; // never played; read with ChannelReadData
+
+// Last-error codes.
+enum Error {
+  ErrOk = 0,
+  ErrMem = 1,
+  ErrFileOpen = 2,
+  ErrDriver = 3,
+  ErrBufLost = 4,
+  ErrHandle = 5,
+  ErrFormat = 6,
+  ErrPosition = 7,
+  ErrInit = 8,
+  ErrStart = 9,
+  ErrAlready = 14,
+  ErrIllParam = 20,
+  ErrDevice = 23,
+  ErrNoPlay = 24,
+  ErrNoHw = 29,
+  ErrNotAvail = 37,
+  ErrDecode = 38,
+  ErrFileForm = 41,
+  ErrSpeaker = 42,
+  ErrEnded = 45,
+  ErrUnknown = -1,
+};
+
+// Device 1 is the system's sound output, device 0 the silent output: a clock
+// that consumes the data at the real rate, so positions, levels and song ends
+// are true without sound hardware. Only 44100 Hz is offered. True on success.
+bool InitOutput(int device, int rateHz);
+// Releases the output and frees every stream.
+void FreeOutput();
+// Streams opened later play on this device; it must be the initialised one.
+bool SelectDevice(int device);
+
+// Opens an MP3 or WAV file (by its content, not its name). 0 on failure:
+// FileOpen when the file cannot be read, FileForm when it is neither format
+// or is damaged beyond decoding, Init for a playback stream without output.
+Handle StreamCreateFile(const QString &path, quint32 flags);
+// Makes a stream of an already opened decoder (the file openers use it; so can
+// other sources such as CD tracks).
+Handle StreamCreateDecoder(std::unique_ptr<TDecoder> decoder, quint32 flags);
+void StreamFree(Handle h);
+
+// Starts or continues playback; restart rewinds first. A paused channel goes
+// on where it stood. Decode streams cannot be played (Decode).
+bool ChannelPlay(Handle h, bool restart);
+bool ChannelPause(Handle h); // only a playing channel (NoPlay otherwise)
+bool ChannelStop(Handle h);  // keeps the position
+// Bytes from the start; a position outside the stream fails with Position.
+bool ChannelSetPosition(Handle h, qint64 bytes);
+// StateStopped also once the data are exhausted, and for an unknown handle.
+int ChannelState(Handle h);
+qint64 ChannelLengthBytes(Handle h);   // -1 on failure
+qint64 ChannelPositionBytes(Handle h); // bytes played (decode streams: bytes read); -1 on failure
+double ChannelBytesToSeconds(Handle h, qint64 bytes); // -1 on failure
+// Peak of the most recent 20 ms played: left in the low 16 bits, right in the
+// high 16, full scale 32768; 0 when not playing; 0xFFFFFFFF on failure.
+quint32 ChannelLevel(Handle h);
+// Decode streams only: reads up to `bytes` of PCM into buf and returns the
+// count (whole frames). Once the data are exhausted the state becomes
+// StateStopped and further reads return 0. -1 on failure.
+qint64 ChannelReadData(Handle h, void *buf, qint64 bytes);
+
+int LastError();
+
+// Output gain 0..100 applied to everything played.
+bool SetVolume(int volume);
+int GetVolume();
+
+} // namespace AudioLib

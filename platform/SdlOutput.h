@@ -1,0 +1,19 @@
+#pragma once
+// Device 1: the system's sound output through SDL2 (PulseAudio, PipeWire or
+// ALSA, whichever SDL finds).
+#include <memory>
+
+#include "platform/AudioOutput.h"
+
+class TSdlOutput : public TAudioOutput {
+public:
+  // Null, without any console noise, when the system has no usable output.
+  static std::unique_ptr<TSdlOutput> Open(Render render);
+  ~TSdlOutput() override;
+
+private:
+  explicit TSdlOutput(Render render) : render_(std::move(render)) {}
+  static void Callback(void *self, unsigned char *stream, int len);
+  Render render_;
+  unsigned device_ = 0;
+};

@@ -1,0 +1,126 @@
+#include "platform/SndfileStream.h"
+
+#include <cmath>
+#include <sndfile.h>
+#include <soxr.h>
+
+namespace {
+constexpr qint64 kChunk = 4096; // source frames per read
+
+int16_t ToInt16(float x) {
+  const long v = lrintf(x * 32768.0f);
+  return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+}
+} // namespace
+
+void TSndfileStream::FileCloser::operator()(sf_private_tag *f) const { sf_close(f); }
+void TSndfileStream::SoxrDeleter::operator()(soxr *s) const { soxr_delete(s); }
+
+std::unique_ptr<TSndfileStream> TSndfileStream::Open(const std::string &path) {
+  SF_INFO info{};
+  SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f)
+    return nullptr;
+  std::unique_ptr<TSndfileStream> s(new TSndfileStream);
+  s->sf_.reset(f);
+  const int major = info.format & SF_FORMAT_TYPEMASK;
+  if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64 &&
+      major != SF_FORMAT_W64)
+    return nullptr;
+  if (info.channels < 1 || info.samplerate < 1 || info.frames < 0)
+    return nullptr;
+  s->rate_ = info.samplerate;
+  s->channels_ = info.channels;
+  s->direct16_ = info.samplerate == 44100 && info.channels == 2 &&
+                 (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+  if (info.samplerate == 44100) {
+    s->length_ = info.frames;
+  } else {
+    s->length_ = (qint64(info.frames) * 44100 + info.samplerate / 2) / info.samplerate;
+    soxr_error_t err = nullptr;
+    // No dither: the same file always decodes to the same bytes.
+    soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
+    io.flags |= SOXR_NO_DITHER;
+    const soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
+    soxr_t r = soxr_create(info.samplerate, 44100, 2, &err, &io, &q, nullptr);
+    if (!r || err)
+      return nullptr;
+    s->soxr_.reset(r);
+  }
+  return s;
+}
+
+qint64 TSndfileStream::ReadStereoFloat(qint64 frames) {
+  raw_.resize(size_t(frames * channels_));
+  const qint64 n = sf_readf_float(sf_.get(), raw_.data(), frames);
+  if (n <= 0)
+    return 0;
+  in_.resize(size_t(n * 2));
+  for (qint64 i = 0; i < n; ++i) {
+    const float *src = raw_.data() + i * channels_;
+    in_[size_t(i * 2)] = src[0];
+    in_[size_t(i * 2 + 1)] = channels_ > 1 ? src[1] : src[0];
+  }
+  return n;
+}
+
+qint64 TSndfileStream::Read(int16_t *out, qint64 frames) {
+  frames = qMin(frames, length_ - pos_);
+  if (frames <= 0)
+    return 0;
+  qint64 got = 0;
+  if (direct16_) {
+    got = qMax<qint64>(0, sf_readf_short(sf_.get(), out, frames));
+  } else if (!soxr_) {
+    while (got < frames) {
+      const qint64 n = ReadStereoFloat(qMin(kChunk, frames - got));
+      if (n == 0)
+        break;
+      for (qint64 i = 0; i < n * 2; ++i)
+        out[got * 2 + i] = ToInt16(in_[size_t(i)]);
+      got += n;
+    }
+  } else {
+    got = ReadResampled(out, frames);
+  }
+  pos_ += got;
+  return got;
+}
+
+qint64 TSndfileStream::ReadResampled(int16_t *out, qint64 frames) {
+  qint64 got = 0;
+  while (got < frames) {
+    if (inAvail_ == 0 && !inEnded_) {
+      inOff_ = 0;
+      inAvail_ = ReadStereoFloat(kChunk);
+      inEnded_ = inAvail_ == 0;
+    }
+    size_t idone = 0, odone = 0;
+    // With the input used up, a null input drains what the filter still holds.
+    const float *in = inAvail_ > 0 ? in_.data() + inOff_ * 2 : nullptr;
+    soxr_error_t err = soxr_process(soxr_.get(), in, size_t(inAvail_), &idone, out + got * 2,
+                                    size_t(frames - got), &odone);
+    if (err)
+      break;
+    inOff_ += qint64(idone);
+    inAvail_ -= qint64(idone);
+    got += qint64(odone);
+    if (inEnded_ && odone == 0)
+      break;
+  }
+  return got;
+}
+
+bool TSndfileStream::Seek(qint64 frame) {
+  if (frame < 0 || frame > length_)
+    return false;
+  const sf_count_t src = soxr_ ? sf_count_t((frame * rate_ + 22050) / 44100) : frame;
+  if (sf_seek(sf_.get(), src, SEEK_SET) < 0)
+    return false;
+  if (soxr_)
+    soxr_clear(soxr_.get());
+  pos_ = frame;
+  inOff_ = inAvail_ = 0;
+  inEnded_ = false;
+  return true;
+}

@@ -1,0 +1,109 @@
+#include "AudioFixtures.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <cmath>
+#include <dlfcn.h>
+#include <lame/lame.h>
+#include <sndfile.h>
+#include <vector>
+
+namespace {
+std::vector<float> SineFrames(const TSine &s) {
+  const qint64 frames = qint64(std::llround(s.seconds * s.rate));
+  std::vector<float> pcm(size_t(frames * s.channels));
+  for (qint64 i = 0; i < frames; ++i) {
+    const double v = std::sin(2 * M_PI * s.hz * double(i) / s.rate);
+    for (int c = 0; c < s.channels; ++c)
+      pcm[size_t(i * s.channels + c)] = float(v * (c == 0 ? s.ampLeft : s.ampRight));
+  }
+  return pcm;
+}
+} // namespace
+
+void WriteWav(const QString &path, const TSine &sine, int sfFormat) {
+  SF_INFO info{};
+  info.samplerate = sine.rate;
+  info.channels = sine.channels;
+  info.format = sfFormat;
+  SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+  if (!f)
+    qFatal("cannot write %s", qPrintable(path));
+  const std::vector<float> pcm = SineFrames(sine);
+  sf_writef_float(f, pcm.data(), sf_count_t(pcm.size() / size_t(sine.channels)));
+  sf_close(f);
+}
+
+bool WriteMp3(const QString &path, const TSine &sine, int kbps) {
+  void *lib = dlopen("libmp3lame.so.0", RTLD_NOW);
+  if (!lib)
+    return false;
+#define KV_LAME(name) auto name##_ = reinterpret_cast<decltype(&name)>(dlsym(lib, #name))
+  KV_LAME(lame_init);
+  KV_LAME(lame_set_in_samplerate);
+  KV_LAME(lame_set_num_channels);
+  KV_LAME(lame_set_brate);
+  KV_LAME(lame_init_params);
+  KV_LAME(lame_encode_buffer_interleaved);
+  KV_LAME(lame_encode_flush);
+  KV_LAME(lame_get_lametag_frame);
+  KV_LAME(lame_close);
+#undef KV_LAME
+  lame_global_flags *gf = lame_init_();
+  lame_set_in_samplerate_(gf, sine.rate);
+  lame_set_num_channels_(gf, 2);
+  lame_set_brate_(gf, kbps);
+  lame_init_params_(gf);
+  TSine stereo = sine;
+  stereo.channels = 2;
+  const std::vector<float> pcm = SineFrames(stereo);
+  std::vector<short> pcm16(pcm.size());
+  for (size_t i = 0; i < pcm.size(); ++i)
+    pcm16[i] = short(std::lrint(pcm[i] * 32767));
+  const int frames = int(pcm16.size() / 2);
+  std::vector<unsigned char> out(size_t(frames) * 5 / 4 + 7200 * 2);
+  int n = lame_encode_buffer_interleaved_(gf, pcm16.data(), frames, out.data(), int(out.size()));
+  n += lame_encode_flush_(gf, out.data() + n, int(out.size()) - n);
+  // The first frame holds the encoder's delay and padding, so decoders know
+  // the exact length.
+  unsigned char tag[4096];
+  const size_t tagLen = lame_get_lametag_frame_(gf, tag, sizeof tag);
+  if (tagLen > 0 && tagLen <= size_t(n))
+    std::copy(tag, tag + tagLen, out.begin());
+  lame_close_(gf);
+  dlclose(lib);
+  WriteBytes(path, QByteArray(reinterpret_cast<const char *>(out.data()), n));
+  return true;
+}
+
+void WriteSilentWav(const QString &path, qint64 dataBytes) {
+  auto u32 = [](quint32 v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 4);
+  };
+  auto u16 = [](quint16 v) {
+    char b[2];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 2);
+  };
+  QByteArray h = "RIFF" + u32(quint32(36 + dataBytes)) + "WAVEfmt " + u32(16) + u16(1) + u16(2) +
+                 u32(44100) + u32(176400) + u16(4) + u16(16) + "data" + u32(quint32(dataBytes));
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    qFatal("cannot write %s", qPrintable(path));
+  f.write(h);
+  f.resize(44 + dataBytes);
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    qFatal("cannot write %s", qPrintable(path));
+  f.write(bytes);
+}
+
+QByteArray ReadBytes(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}

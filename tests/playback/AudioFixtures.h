@@ -1,0 +1,29 @@
+#pragma once
+// Small audio files made by the tests: a sine per channel, written as WAV with
+// libsndfile or as MP3 with the LAME library loaded at run time.
+#include <QString>
+#include <QtGlobal>
+
+struct TSine {
+  double seconds = 1.0;
+  int rate = 44100;
+  int channels = 2;
+  double ampLeft = 0.5, ampRight = 0.25; // of full scale
+  double hz = 441.0;
+};
+
+// sfFormat: a libsndfile format, e.g. SF_FORMAT_WAV | SF_FORMAT_PCM_16.
+void WriteWav(const QString &path, const TSine &sine, int sfFormat);
+// False when the LAME library is not installed.
+bool WriteMp3(const QString &path, const TSine &sine, int kbps = 128);
+// A 16-bit stereo 44100 Hz WAV whose data are `dataBytes` of silence; the file
+// is sparse, so even hours take no disk space.
+void WriteSilentWav(const QString &path, qint64 dataBytes);
+void WriteBytes(const QString &path, const QByteArray &bytes);
+QByteArray ReadBytes(const QString &path);
+
+// No sound from the tests on any machine: SDL knows no driver of this name, so
+// the engine falls back to the silent device as it does without a sound card.
+struct TSilentAudio {
+  TSilentAudio() { qputenv("SDL_AUDIODRIVER", "korvane-none"); }
+};

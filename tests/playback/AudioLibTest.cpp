@@ -1,0 +1,231 @@
+// The audio library layer: what every file turns into, and how a channel
+// behaves on the silent device.
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <vector>
+
+#include "AudioFixtures.h"
+#include "TestHelpers.h"
+#include "platform/AudioLib.h"
+
+using namespace AudioLib;
+
+namespace {
+
+struct TDecoded {
+  Handle handle = 0;
+  int error = 0;
+  qint64 length = -1;
+  std::vector<int16_t> pcm;
+  int peakLeft = 0, peakRight = 0;
+  int crossingsLeft = 0; // sign changes of the left channel
+};
+
+TDecoded Decode(const QString &path) {
+  TDecoded d;
+  d.handle = StreamCreateFile(path, FlagDecode);
+  d.error = LastError();
+  if (!d.handle)
+    return d;
+  d.length = ChannelLengthBytes(d.handle);
+  std::vector<int16_t> block(10000); // not a multiple of any decoder's frame
+  while (ChannelState(d.handle) == StatePlaying) {
+    const qint64 n = ChannelReadData(d.handle, block.data(), qint64(block.size()) * 2);
+    if (n <= 0)
+      break;
+    d.pcm.insert(d.pcm.end(), block.begin(), block.begin() + n / 2);
+  }
+  EXPECT_EQ(ChannelReadData(d.handle, block.data(), 4000), 0) << "reads after the end give nothing";
+  for (size_t i = 0; i + 1 < d.pcm.size(); i += 2) {
+    d.peakLeft = std::max(d.peakLeft, std::abs(int(d.pcm[i])));
+    d.peakRight = std::max(d.peakRight, std::abs(int(d.pcm[i + 1])));
+    if (i >= 2 && (d.pcm[i] >= 0) != (d.pcm[i - 2] >= 0))
+      ++d.crossingsLeft;
+  }
+  StreamFree(d.handle);
+  return d;
+}
+
+class AudioLibFiles : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  QString Path(const QString &name) { return dir.path() + "/" + name; }
+};
+
+TEST_F(AudioLibFiles, EveryFormatBecomes16BitStereo44100) {
+  struct Case {
+    const char *name;
+    TSine sine;
+    int format; // 0: MP3
+    bool exact; // the samples come through unchanged
+  } cases[] = {
+      {"cd.wav", {1.0, 44100, 2}, SF_FORMAT_WAV | SF_FORMAT_PCM_16, true},
+      {"hd.wav", {1.0, 48000, 2}, SF_FORMAT_WAV | SF_FORMAT_PCM_24, false},
+      {"mono-low.wav", {1.0, 22050, 1, 0.5, 0.5}, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, false},
+      {"float.wav", {1.0, 44100, 2}, SF_FORMAT_WAV | SF_FORMAT_FLOAT, false},
+      {"extensible.wav", {1.0, 96000, 2}, SF_FORMAT_WAVEX | SF_FORMAT_PCM_32, false},
+      {"song.mp3", {1.0, 44100, 2}, 0, false},
+      {"low.mp3", {1.0, 32000, 2}, 0, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = Path(c.name);
+    if (c.format)
+      WriteWav(path, c.sine, c.format);
+    else if (!WriteMp3(path, c.sine))
+      continue; // no LAME library to make the file
+    const TDecoded d = Decode(path);
+    ASSERT_NE(d.handle, 0u) << "error " << d.error;
+    const qint64 frames = qint64(std::llround(c.sine.seconds * 44100));
+    EXPECT_NEAR(double(d.length), double(frames * 4), c.format ? 8 : 4 * 1152);
+    EXPECT_EQ(qint64(d.pcm.size()) * 2, d.length) << "delivers exactly its length";
+    const int fullLeft = int(32768 * c.sine.ampLeft);
+    const int fullRight = int(32768 * (c.sine.channels == 1 ? c.sine.ampLeft : c.sine.ampRight));
+    EXPECT_NEAR(d.peakLeft, fullLeft, fullLeft * 0.06);
+    EXPECT_NEAR(d.peakRight, fullRight, fullRight * 0.06) << "left and right kept apart";
+    // 441 Hz: two sign changes a period, whatever the file's rate was.
+    EXPECT_NEAR(d.crossingsLeft, 2 * 441 * c.sine.seconds, 6);
+    if (c.exact) {
+      SF_INFO info{};
+      SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+      std::vector<int16_t> ref(size_t(info.frames) * 2);
+      sf_readf_short(f, ref.data(), info.frames);
+      sf_close(f);
+      EXPECT_TRUE(ref == d.pcm);
+    }
+  }
+}
+
+TEST_F(AudioLibFiles, BrokenFilesAreErrorsNotCrashes) {
+  TSine sine;
+  WriteWav(Path("good.wav"), sine, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  const QByteArray wav = ReadBytes(Path("good.wav"));
+  QByteArray noise(200000, 0);
+  quint32 x = 12345;
+  for (char &b : noise)
+    b = char((x = x * 1103515245 + 12345) >> 24);
+  QByteArray badFormat = wav;
+  badFormat[20] = char(0x77); // an unknown sample format tag
+  struct Case {
+    const char *name;
+    QByteArray bytes; // null: no file at all
+    int error;        // 0: opens, with `frames` frames
+    qint64 frames;
+  } cases[] = {
+      {"missing.wav", QByteArray(), ErrFileOpen, 0},
+      {"empty.mp3", QByteArray(""), ErrFileForm, 0},
+      {"text.mp3", "just some words, not audio\n", ErrFileForm, 0},
+      {"noise.mp3", noise, ErrFileForm, 0},
+      {"header-only.wav", wav.left(30), ErrFileForm, 0},
+      {"unknown-format.wav", badFormat, ErrFileForm, 0},
+      {"truncated.wav", wav.left(44 + 40000), 0, 10000},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.bytes.isNull())
+      WriteBytes(Path(c.name), c.bytes);
+    const TDecoded d = Decode(Path(c.name));
+    EXPECT_EQ(d.error, c.error);
+    EXPECT_EQ(d.handle != 0, c.error == 0);
+    if (!c.error) {
+      EXPECT_EQ(d.length, c.frames * 4);
+    }
+  }
+  EXPECT_EQ(StreamCreateFile(dir.path(), FlagDecode), 0u) << "a folder";
+  EXPECT_EQ(LastError(), ErrFileOpen);
+  // A failed open hands out 0, and every call on 0 is a handle error.
+  EXPECT_FALSE(ChannelPlay(0, false));
+  EXPECT_EQ(LastError(), ErrHandle);
+  EXPECT_EQ(ChannelState(0), StateStopped);
+  EXPECT_EQ(ChannelLevel(0), 0xFFFFFFFFu);
+  EXPECT_EQ(ChannelLengthBytes(0), -1);
+
+  if (WriteMp3(Path("whole.mp3"), {2.0})) {
+    const QByteArray mp3 = ReadBytes(Path("whole.mp3"));
+    WriteBytes(Path("cut.mp3"), mp3.left(mp3.size() / 2));
+    const TDecoded d = Decode(Path("cut.mp3"));
+    ASSERT_NE(d.handle, 0u) << "the first half of a song still plays";
+    EXPECT_NEAR(double(d.length), 44100 * 4.0, 2 * 1152 * 4);
+  }
+}
+
+// Playback runs on the silent device here: a clock at the real rate.
+class AudioLibChannel : public AudioLibFiles {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(InitOutput(0, OutputRate));
+    WriteWav(Path("a.wav"), {2.0}, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  }
+  void TearDown() override { FreeOutput(); }
+};
+
+TEST_F(AudioLibChannel, PlaysAtTheRealRatePausesSeeksAndEnds) {
+  EXPECT_FALSE(InitOutput(0, OutputRate));
+  EXPECT_EQ(LastError(), ErrAlready);
+  const Handle h = StreamCreateFile(Path("a.wav"), FlagPlayback);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(ChannelState(h), StateStopped) << "a new stream waits for play";
+  EXPECT_EQ(ChannelLevel(h), 0u);
+  EXPECT_DOUBLE_EQ(ChannelBytesToSeconds(h, 176400 * 3 / 2), 1.5);
+
+  ASSERT_TRUE(ChannelPlay(h, false));
+  EXPECT_EQ(ChannelState(h), StatePlaying);
+  WaitFor(400);
+  const double played = ChannelBytesToSeconds(h, ChannelPositionBytes(h));
+  EXPECT_NEAR(played, 0.4, 0.1);
+  const quint32 level = ChannelLevel(h);
+  EXPECT_NEAR(double(level & 0xFFFF), 16384, 600);
+  EXPECT_NEAR(double(level >> 16), 8192, 300);
+
+  ASSERT_TRUE(ChannelPause(h));
+  const qint64 at = ChannelPositionBytes(h);
+  WaitFor(200);
+  EXPECT_EQ(ChannelPositionBytes(h), at) << "paused";
+  EXPECT_EQ(ChannelState(h), StatePaused);
+  EXPECT_FALSE(ChannelPause(h)) << "only a playing channel pauses";
+
+  EXPECT_FALSE(ChannelSetPosition(h, -4));
+  EXPECT_FALSE(ChannelSetPosition(h, ChannelLengthBytes(h)));
+  EXPECT_EQ(ChannelPositionBytes(h), at) << "a refused position changes nothing";
+  ASSERT_TRUE(ChannelSetPosition(h, ChannelLengthBytes(h) - 176400 / 5));
+  ASSERT_TRUE(ChannelPlay(h, false)) << "continues where it stands";
+  EXPECT_TRUE(WaitFor(1000, [&] { return ChannelState(h) == StateStopped; }))
+      << "the last 0.2 s run out";
+  EXPECT_EQ(ChannelPositionBytes(h), ChannelLengthBytes(h));
+
+  ASSERT_TRUE(ChannelPlay(h, true)) << "restart rewinds";
+  WaitFor(50);
+  EXPECT_LT(ChannelPositionBytes(h), 176400 / 5);
+  EXPECT_TRUE(ChannelStop(h));
+  StreamFree(h);
+  EXPECT_EQ(ChannelState(h), StateStopped);
+  EXPECT_EQ(LastError(), ErrHandle);
+}
+
+TEST_F(AudioLibChannel, DecodeStreamsAreReadNotPlayedAndVolumeIsBounded) {
+  const Handle d = StreamCreateFile(Path("a.wav"), FlagDecode);
+  EXPECT_FALSE(ChannelPlay(d, false));
+  EXPECT_EQ(LastError(), ErrDecode);
+  EXPECT_EQ(ChannelState(d), StatePlaying) << "has data to read";
+  std::vector<char> buf(4000);
+  ASSERT_TRUE(ChannelSetPosition(d, ChannelLengthBytes(d) - 1000));
+  EXPECT_EQ(ChannelReadData(d, buf.data(), 4000), 1000);
+  EXPECT_EQ(ChannelState(d), StateStopped);
+  StreamFree(d);
+
+  const Handle p = StreamCreateFile(Path("a.wav"), FlagPlayback);
+  EXPECT_EQ(ChannelReadData(p, buf.data(), 4000), -1) << "a playback stream is not read";
+  StreamFree(p);
+
+  EXPECT_TRUE(SetVolume(0));
+  EXPECT_EQ(GetVolume(), 0);
+  EXPECT_FALSE(SetVolume(101));
+  EXPECT_FALSE(SetVolume(-1));
+  EXPECT_EQ(GetVolume(), 0);
+  EXPECT_TRUE(SetVolume(100));
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+// The engine and the transport: the display contract, the seek guard, the
+// error reports.
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "PlayerFixture.h"
+
+namespace {
+
+TEST(EngineTexts, TimeTextsAndErrorNames) {
+  struct Time {
+    double seconds;
+    const char *text;
+  } times[] = {{0, "00:00"},      {59.5, "00:59"},     {61, "01:01"},       {120, "02:00"},
+               {3599.9, "59:59"}, {6000, "100:00"},    {12654.2, "210:54"}};
+  for (const Time &t : times)
+    EXPECT_EQ(TTools::TimeText(t.seconds), t.text) << t.seconds;
+
+  struct Name {
+    int code;
+    const char *shortName, *longName;
+  } names[] = {
+      {5, "BASS_ERROR_HANDLE", "BASS_ERROR_HANDLE"}, {4, "BASS_ERROR_BUFLOST", "BASS_ERROR_BUFLOST"},
+      {9, "BASS_ERROR_START", "BASS_ERROR_START"},    {29, "BASS_ERROR_NOHW", "BASS_ERROR_NOHW"},
+      {38, "BASS_ERROR_DECODE", "BASS_ERROR_DECODE"}, {-1, "", "BASS_ERROR_UNKNOWN"},
+      {2, "", "BASS_ERROR_FILEOPEN"},                 {41, "", "BASS_ERROR_FILEFORM"},
+      {42, "", "BASS_ERROR_SPEAKER"},                 {3, "", ""},
+      {0, "", ""},
+  };
+  for (const Name &n : names) {
+    EXPECT_EQ(TTools::ShortErrorName(n.code), n.shortName) << n.code;
+    EXPECT_EQ(TTools::LongErrorName(n.code), n.longName) << n.code;
+  }
+}
+
+TEST_F(PlayerTest, ASongPlaysToItsEndAndTheDisplayFollows) {
+  EXPECT_EQ(Tools->OutputDevice, 0) << "no sound output here: the silent device";
+  EXPECT_TRUE(Boxes().isEmpty()) << "the fallback says nothing";
+  EXPECT_EQ(Display(), kIdle);
+
+  QElapsedTimer clock;
+  clock.start();
+  Tools->PlayFile(Song("a.wav", 2.0), "Song A");
+  EXPECT_EQ(Display(), (TDisplay{"00:00", "00:02", "Song A", 0, true, true, 0, 0}));
+  EXPECT_EQ(frmMain->TrackPlay->maximum(), 2 * 176400);
+
+  ASSERT_TRUE(WaitFor(500, [] { return frmMain->PBarLeft->value() > 0; }));
+  WaitFor(100);
+  EXPECT_NEAR(frmMain->PBarLeft->value(), 16384, 800) << "the left channel's level";
+  EXPECT_NEAR(frmMain->PBarRight->value(), 8192, 400) << "the right channel's level";
+
+  // The first position tick, about a second in.
+  ASSERT_TRUE(WaitFor(1600, [] { return Tools->PlayPosition > 0; }));
+  const double at = double(Tools->PlayPosition) / 176400;
+  EXPECT_GT(at, 0.85);
+  EXPECT_LT(at, 1.5);
+  EXPECT_EQ(frmMain->LabPosition->text(), TTools::TimeText(at));
+  EXPECT_EQ(frmMain->TrackPlay->value(), Tools->PlayPosition);
+
+  ASSERT_TRUE(WaitFor(2500, [] { return frmMain->LabFile->text().isEmpty(); }));
+  EXPECT_LT(clock.elapsed(), 2000 + 1400) << "the end shows within about a second";
+  EXPECT_EQ(Display(), kIdle);
+  EXPECT_FALSE(Tools->IsPlaying());
+  EXPECT_TRUE(Boxes().isEmpty());
+}
+
+TEST_F(PlayerTest, PauseFreezesStopClearsAndPlayGoesOn) {
+  // Nothing opened: the transport does nothing but switch the queue.
+  frmMain->ActionPlayExecute();
+  EXPECT_EQ(Display(), kIdle);
+  EXPECT_TRUE(frmMain->QueTimer->isActive());
+  frmMain->ActionPauseExecute();
+  EXPECT_FALSE(frmMain->QueTimer->isActive());
+  frmMain->ActionStopExecute();
+  frmMain->ActionBackExecute();
+  frmMain->ActionForwardExecute();
+  EXPECT_EQ(Display(), kIdle);
+
+  Tools->PlayFile(Song("a.wav", 3.0), "A");
+  frmMain->QueTimer->start();
+  ASSERT_TRUE(WaitFor(1600, [] { return Tools->PlayPosition > 0; }));
+  WaitFor(100);
+  frmMain->ActionPauseExecute();
+  const TDisplay paused = Display();
+  EXPECT_EQ(paused, (TDisplay{paused.position, "00:03", "A", paused.bar, false, false, 0, 0}));
+  EXPECT_EQ(paused.position, TTools::TimeText(double(Tools->PlayPosition) / 176400));
+  EXPECT_GT(paused.bar, 0);
+  EXPECT_FALSE(frmMain->QueTimer->isActive()) << "a paused player does not advance the queue";
+  EXPECT_FALSE(Tools->IsPlaying());
+  WaitFor(1100);
+  EXPECT_EQ(Display(), paused) << "frozen";
+  const qint64 pausedAt = AudioLib::ChannelPositionBytes(Tools->PlayStream);
+
+  frmMain->ActionPlayExecute();
+  EXPECT_TRUE(frmMain->PlayTimer->isActive() && frmMain->VisTimer->isActive());
+  EXPECT_TRUE(frmMain->QueTimer->isActive());
+  Tools->UpdatePosition();
+  EXPECT_NEAR(double(Tools->PlayPosition), double(pausedAt), 176400 / 10) << "goes on where it stood";
+
+  frmMain->ActionStopExecute();
+  EXPECT_EQ(Display(), kIdle) << "stop clears at once";
+  EXPECT_FALSE(frmMain->QueTimer->isActive());
+  frmMain->ActionPlayExecute();
+  ASSERT_TRUE(Tools->IsPlaying()) << "after stop, play starts the song again";
+  Tools->UpdatePosition();
+  EXPECT_LT(Tools->PlayPosition, 176400 / 5);
+  EXPECT_EQ(frmMain->LabPosition->text(), "00:00");
+  EXPECT_TRUE(Boxes().isEmpty());
+}
+
+TEST_F(PlayerTest, BackAndForwardStepATwentiethOnlyWhilePlaying) {
+  Tools->PlayFile(Song("a.wav", 4.0), "A");
+  const qint64 step = 4 * 176400 / 20;
+  Tools->UpdatePosition();
+  const qint64 start = Tools->PlayPosition;
+  frmMain->ActionBackExecute(); // inside the first twentieth: refused, nothing moves
+  EXPECT_NEAR(double(Tools->PlayPosition), double(start), 176400 / 20);
+
+  frmMain->ActionForwardExecute();
+  frmMain->ActionForwardExecute();
+  EXPECT_NEAR(double(Tools->PlayPosition), double(start + 2 * step), 176400 / 20);
+  frmMain->ActionBackExecute();
+  EXPECT_NEAR(double(Tools->PlayPosition), double(start + step), 176400 / 20);
+  EXPECT_EQ(frmMain->TrackPlay->value(), Tools->BytesToBar(Tools->PlayPosition));
+
+  frmMain->ActionPauseExecute();
+  Tools->UpdatePosition();
+  const qint64 at = Tools->PlayPosition;
+  frmMain->ActionForwardExecute();
+  frmMain->ActionBackExecute();
+  Tools->SeekTo(0);
+  Tools->UpdatePosition();
+  EXPECT_EQ(Tools->PlayPosition, at) << "paused: no step, no seek";
+}
+
+TEST_F(PlayerTest, OnlyTheUsersMovesOfThePositionBarSeek) {
+  Tools->PlayFile(Song("a.wav", 3.0), "A");
+  QSlider *bar = frmMain->TrackPlay;
+  Tools->UpdatePosition();
+  // The engine's move did not change the bar: the flag stays cleared and the
+  // user's first move is not yet taken for a seek.
+  frmMain->SeekOnChange = false;
+  bar->setValue(2 * 176400);
+  EXPECT_TRUE(frmMain->SeekOnChange);
+  EXPECT_LT(AudioLib::ChannelPositionBytes(Tools->PlayStream), 176400);
+  bar->setValue(2 * 176400 + 400);
+  EXPECT_NEAR(double(Tools->PlayPosition), 2.0 * 176400 + 400, 176400 / 20) << "the second move seeks";
+  EXPECT_EQ(frmMain->LabPosition->text(), "00:02");
+
+  frmMain->ActionPauseExecute();
+  const qint64 at = AudioLib::ChannelPositionBytes(Tools->PlayStream);
+  bar->setValue(176400 / 2);
+  EXPECT_EQ(bar->value(), 176400 / 2) << "the thumb moves";
+  EXPECT_EQ(AudioLib::ChannelPositionBytes(Tools->PlayStream), at) << "but nothing seeks while paused";
+  frmMain->ActionPlayExecute();
+  Tools->UpdatePosition();
+  EXPECT_NEAR(double(bar->value()), double(at), 176400 / 10) << "the next update puts it back";
+}
+
+TEST_F(PlayerTest, TheVolumeBarIsUpsideDown) {
+  EXPECT_EQ(frmMain->TrackVolume->value(), 100 - Tools->GetVolume());
+  for (auto [bar, volume] : {std::pair{0, 100}, {100, 0}, {30, 70}, {0, 100}}) {
+    frmMain->TrackVolume->setValue(bar);
+    EXPECT_EQ(Tools->GetVolume(), volume) << "bar at " << bar;
+  }
+}
+
+TEST_F(PlayerTest, ABrokenFileShowsTheProcessErrorAndLeavesThePlayerIdle) {
+  const QString good = Song("good.wav", 3.0);
+  const QByteArray wav = ReadBytes(good);
+  QByteArray noise(100000, 0);
+  quint32 x = 99;
+  for (char &b : noise)
+    b = char((x = x * 1103515245 + 12345) >> 24);
+  struct Case {
+    const char *name;
+    QByteArray bytes; // null: no such file
+  } cases[] = {
+      {"missing.mp3", QByteArray()},       {"empty.mp3", QByteArray("")},
+      {"notes.wav", "not audio at all\n"}, {"noise.mp3", noise},
+      {"header.wav", wav.left(40)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.bytes.isNull())
+      WriteBytes(Path(c.name), c.bytes);
+    Tools->PlayFile(good, "Good");
+    frmMain->QueTimer->start();
+    Tools->Cancelled = false;
+    prompts.shown.clear();
+
+    Tools->PlayFile(Path(c.name), c.name);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].caption, "Process Error");
+    EXPECT_EQ(prompts.shown[0].text,
+              "There was an error in the process. Error Code: \r\nBASS_ERROR_HANDLE");
+    EXPECT_EQ(prompts.shown[0].icon, TPrompts::IconError);
+    EXPECT_FALSE(frmMain->QueTimer->isActive()) << "the queue halts";
+    EXPECT_TRUE(Tools->Cancelled);
+    EXPECT_EQ(Display(), kIdle) << "the song before was freed: nothing is shown as playing";
+    EXPECT_FALSE(Tools->IsPlaying());
+    frmMain->ActionPlayExecute(); // nothing to play, and no second box
+    EXPECT_EQ(prompts.shown.size(), 1u);
+  }
+
+  // A cut WAV is still a WAV: what is there plays.
+  WriteBytes(Path("cut.wav"), wav.left(44 + 176400));
+  prompts.shown.clear();
+  Tools->PlayFile(Path("cut.wav"), "Cut");
+  EXPECT_TRUE(Boxes().isEmpty());
+  EXPECT_EQ(frmMain->LabLength->text(), "00:01");
+  EXPECT_TRUE(Tools->IsPlaying());
+}
+
+TEST_F(PlayerTest, SongsPast2To31BytesKeepTheirTrueLengthAndSeek) {
+  // 3 h 30 min of 16-bit stereo 44100 Hz: 2 222 640 000 bytes.
+  const qint64 bytes = qint64(12600) * 176400;
+  WriteSilentWav(Path("long.wav"), bytes);
+  Tools->PlayFile(Path("long.wav"), "Long");
+  ASSERT_TRUE(Boxes().isEmpty());
+  EXPECT_EQ(Tools->PlayLength, bytes);
+  EXPECT_EQ(frmMain->LabLength->text(), "210:00");
+  QSlider *bar = frmMain->TrackPlay;
+  EXPECT_NEAR(double(Tools->BarToBytes(bar->maximum())), double(bytes), 4)
+      << "the bar's range is scaled to fit";
+
+  frmMain->SeekOnChange = true;
+  bar->setValue(Tools->BytesToBar(qint64(10800) * 176400)); // 3 h
+  EXPECT_EQ(frmMain->LabPosition->text(), "180:00");
+  EXPECT_NEAR(double(Tools->PlayPosition), 10800.0 * 176400, 176400 / 10);
+  EXPECT_TRUE(Tools->IsPlaying());
+  frmMain->ActionForwardExecute(); // a twentieth: 10 min 30 s
+  EXPECT_EQ(frmMain->LabPosition->text(), "190:30");
+  EXPECT_NEAR(double(bar->value()), double(Tools->BytesToBar(Tools->PlayPosition)), 1);
+}
+
+TEST_F(PlayerTest, CallsNestedInTheLevelPumpFindAConsistentPlayer) {
+  const QString a = Song("a.wav", 3.0), b = Song("b.wav", 3.0);
+  Tools->PlayFile(a, "A");
+  WaitFor(100);
+  // Ticks and clicks that run inside the level tick's pump: one replaces the
+  // stream, one asks for the levels again, one stops.
+  QTimer::singleShot(0, [&] { Tools->PlayFile(b, "B"); });
+  QTimer::singleShot(0, [&] { Tools->UpdateLevelMeters(); });
+  Tools->UpdateLevelMeters();
+  EXPECT_EQ(frmMain->LabFile->text(), "B");
+  EXPECT_TRUE(Tools->IsPlaying());
+  Tools->UpdateLevelMeters();
+
+  QTimer::singleShot(0, [&] { frmMain->ActionStopExecute(); });
+  Tools->UpdateLevelMeters();
+  EXPECT_EQ(Display(), kIdle);
+  Tools->UpdateLevelMeters();
+  EXPECT_EQ(Display(), kIdle) << "a tick after the stop finds the stream stopped";
+  EXPECT_TRUE(Boxes().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// The play queue: its order, its repeat, how the transport and errors halt
+// it, and the hand-over from a second start of the program.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include "PlayerFixture.h"
+#include "platform/InstanceGuard.h"
+
+namespace {
+
+// What starts playing, and when: every change of the song name to a new name.
+struct TStarts {
+  std::vector<std::pair<QString, qint64>> list; // name, ms
+  QElapsedTimer clock;
+  QString last;
+  TStarts() { clock.start(); }
+  void Poll() {
+    const QString now = frmMain->LabFile->text();
+    if (!now.isEmpty() && now != last)
+      list.push_back({now, clock.elapsed()});
+    last = now;
+  }
+  bool WaitCount(size_t n, int ms) {
+    return WaitFor(ms, [&] {
+      Poll();
+      return list.size() >= n;
+    });
+  }
+  QStringList Names() const {
+    QStringList l;
+    for (const auto &s : list)
+      l << s.first;
+    return l;
+  }
+  qint64 Gap(size_t i) const { return list[i].second - list[i - 1].second; }
+};
+
+int Selected() {
+  const auto sel = frmMain->QueList->selectedItems();
+  return sel.isEmpty() ? -1 : frmMain->QueList->indexOfTopLevelItem(sel.first());
+}
+
+TEST_F(PlayerTest, TheQueuePlaysInOrderPassesOverMissingFilesAndStartsOver) {
+  frmMain->AppendToQueue("A", Song("a.wav", 0.6));
+  frmMain->AppendToQueue("Gone", Path("gone.wav"));
+  frmMain->AppendToQueue("B", Song("b.wav", 0.6));
+  frmMain->AppendToQueue("C", Song("c.wav", 0.6));
+  EXPECT_TRUE(frmMain->QueTimer->isActive());
+  TStarts starts;
+  bool sawNoSelection = false;
+  ASSERT_TRUE(WaitFor(12000, [&] {
+    starts.Poll();
+    if (starts.list.size() == 3 && Selected() == -1)
+      sawNoSelection = true;
+    return starts.list.size() >= 4;
+  })) << starts.Names().join(",").toStdString();
+  EXPECT_EQ(starts.Names(), (QStringList{"A", "B", "C", "A"}));
+  EXPECT_LT(starts.list[0].second, 1300) << "the first tick starts the first entry";
+  // A song of 0.6 s, then at most a tick; a missing entry or the end of the
+  // queue costs one tick more.
+  EXPECT_LT(starts.Gap(1), 600 + 2 * 1000 + 300);
+  EXPECT_LT(starts.Gap(2), 600 + 1000 + 300);
+  EXPECT_LT(starts.Gap(3), 600 + 2 * 1000 + 300);
+  EXPECT_TRUE(sawNoSelection) << "after the last entry the selection clears";
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_TRUE(Boxes().isEmpty()) << "a missing file is passed over silently";
+}
+
+TEST_F(PlayerTest, StopHaltsTheQueueAndPlayGoesOnFromTheStoppedSong) {
+  frmMain->AppendToQueue("A", Song("a.wav", 0.5));
+  frmMain->AppendToQueue("B", Song("b.wav", 1.5));
+  frmMain->AppendToQueue("C", Song("c.wav", 0.5));
+  TStarts starts;
+  ASSERT_TRUE(starts.WaitCount(2, 5000));
+  ASSERT_EQ(starts.list[1].first, "B");
+  WaitFor(200);
+  frmMain->ActionStopExecute();
+  EXPECT_FALSE(frmMain->QueTimer->isActive());
+  WaitFor(1300);
+  EXPECT_FALSE(Tools->IsPlaying()) << "a stopped player never advances the queue";
+  EXPECT_EQ(Display(), kIdle);
+
+  frmMain->ActionPlayExecute();
+  EXPECT_TRUE(Tools->IsPlaying());
+  Tools->UpdatePosition();
+  EXPECT_LT(Tools->PlayPosition, 176400 / 5) << "B again from its beginning";
+  EXPECT_EQ(Selected(), 1);
+  starts.last.clear();
+  ASSERT_TRUE(WaitFor(4000, [&] { return frmMain->LabFile->text() == "C"; }));
+}
+
+TEST_F(PlayerTest, ADoubleClickPlaysTheEntryAndTheQueueGoesOnAfterIt) {
+  frmMain->AppendToQueue("A", Song("a.wav", 0.5));
+  frmMain->AppendToQueue("B", Song("b.wav", 0.5));
+  frmMain->AppendToQueue("C", Song("c.wav", 3.0));
+  QTreeWidget *q = frmMain->QueList;
+  q->setCurrentItem(q->topLevelItem(2));
+  frmMain->QueListDblClick();
+  EXPECT_EQ(frmMain->LabFile->text(), "C");
+  WaitFor(300);
+  q->setCurrentItem(q->topLevelItem(0));
+  frmMain->QueListDblClick();
+  EXPECT_EQ(frmMain->LabFile->text(), "A") << "restarts with the clicked entry";
+  ASSERT_TRUE(WaitFor(3000, [] { return frmMain->LabFile->text() == "B"; }));
+
+  frmMain->QueTimer->stop();
+  q->addTopLevelItem(new QTreeWidgetItem(QStringList{"Gone", Path("gone.wav")}));
+  q->setCurrentItem(q->topLevelItem(3));
+  frmMain->QueListDblClick();
+  EXPECT_EQ(frmMain->LabFile->text(), "B") << "a missing file: nothing happens";
+  EXPECT_FALSE(frmMain->QueTimer->isActive()) << "a double click does not switch the queue on";
+}
+
+// A message box that runs the event loop while it is open, as a real one does.
+class TPumpingPrompts : public TScriptedPrompts {
+public:
+  int MessageBox(QWidget *o, const QString &t, const QString &c, Icon i, Buttons b) override {
+    const int a = TScriptedPrompts::MessageBox(o, t, c, i, b);
+    WaitFor(1500);
+    return a;
+  }
+};
+
+TEST_F(PlayerTest, AnEntryThatFailsHaltsTheQueueUntilPlay) {
+  TPumpingPrompts pumping;
+  WriteBytes(Path("bad.mp3"), "not a song");
+  frmMain->AppendToQueue("Bad", Path("bad.mp3"));
+  frmMain->AppendToQueue("A", Song("a.wav", 0.5));
+  ASSERT_TRUE(WaitFor(2000, [&] { return !pumping.shown.empty(); }));
+  WaitFor(1200); // a tick more: the box was open for 1.5 s with every timer free to run
+  EXPECT_EQ(pumping.BoxCaptions(), QStringList{"Process Error"});
+  EXPECT_FALSE(frmMain->QueTimer->isActive());
+  EXPECT_FALSE(Tools->IsPlaying());
+  EXPECT_EQ(Selected(), 0) << "the queue stands on the failed entry";
+
+  frmMain->ActionPlayExecute();
+  ASSERT_TRUE(WaitFor(1500, [] { return frmMain->LabFile->text() == "A"; }));
+  EXPECT_EQ(pumping.shown.size(), 1u);
+}
+
+TEST_F(PlayerTest, ASecondStartPlaysItsFileAtOnceAndTheQueueGoesOnFromIt) {
+  const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+  QDir().mkpath(Path("run"));
+  QFile::setPermissions(Path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Path("run")));
+  TInstanceGuard guard;
+  ASSERT_TRUE(guard.Listen());
+  guard.OnHandOver = [](quint32 tag, const QByteArray &data) { return frmMain->WMCopyData(tag, data); };
+
+  frmMain->AppendToQueue("A", Song("a.wav", 3.0));
+  TStarts starts;
+  ASSERT_TRUE(starts.WaitCount(1, 2000));
+  const QString handed = Song("handed over.wav", 1.0);
+
+  QProcess second;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_RUNTIME_DIR", Path("run"));
+  env.insert("XDG_CONFIG_HOME", Path("config"));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  second.setProcessEnvironment(env);
+  second.start(BuiltProgramDir() + "/korvane", {handed});
+  ASSERT_TRUE(starts.WaitCount(2, 10000)) << "the handed-over file plays at once";
+  EXPECT_EQ(starts.list[1].first, "handed over.wav");
+  EXPECT_EQ(Selected(), 1) << "appended and selected";
+  EXPECT_TRUE(WaitFor(5000, [&] { return second.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(second.exitCode(), 0);
+
+  // It is the last entry: when it ends the queue starts over at the top.
+  ASSERT_TRUE(starts.WaitCount(3, 4000));
+  EXPECT_EQ(starts.list[2].first, "A");
+  qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}
+
+} // namespace
