@@ -20,17 +20,12 @@ TEST(RealWindow, CentredCardsWithSeeThroughCorners) {
   QFile::copy(BuiltProgramDir() + "/korvane", temp.Path("korvane"));
   QFile::setPermissions(temp.Path("korvane"), QFile::ReadOwner | QFile::ExeOwner);
 
-  // A display number of our own; -wr paints the desktop white.
+  // Xvfb picks a free display and tells its number on stdout; -wr paints the desktop white.
   QProcess server;
+  server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-wr", "-nolisten", "tcp"});
   QString display;
-  for (int n = 91; n < 120 && display.isEmpty(); ++n) {
-    if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
-      continue;
-    server.start(xvfb, {QString(":%1").arg(n), "-screen", "0", "1280x1024x24", "-wr", "-nolisten", "tcp"});
-    if (server.waitForStarted(3000) &&
-        WaitFor(5000, [&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }))
-      display = QString(":%1").arg(n);
-  }
+  if (server.waitForStarted(3000) && WaitFor(10000, [&] { return server.canReadLine(); }))
+    display = ":" + QString::fromUtf8(server.readLine()).trimmed();
   ASSERT_FALSE(display.isEmpty());
 
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -72,8 +67,9 @@ TEST(RealWindow, CentredCardsWithSeeThroughCorners) {
 
   program.kill();
   program.waitForFinished(3000);
-  server.kill();
-  server.waitForFinished(3000);
+  server.terminate(); // lets it remove its lock file
+  if (!server.waitForFinished(3000))
+    server.kill();
 }
 
 } // namespace
