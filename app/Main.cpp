@@ -106,6 +106,10 @@ void TfrmMain::BuildControls() {
 
   TrackVolume = Place(new QSlider(Qt::Vertical, PToolBar), 8, 24, 12, 76);
   TrackVolume->setRange(0, 100);
+  // Position 0 at the top, as the classic vertical track bar has it: the
+  // position is 100 - volume, so the top end is full volume.
+  TrackVolume->setInvertedAppearance(true);
+  TrackVolume->setInvertedControls(true);
   TrackVolume->setFocusPolicy(Qt::NoFocus);
   TrackVolume->setToolTip("Volume");
 
