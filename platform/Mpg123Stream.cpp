@@ -1,7 +1,30 @@
 #include "platform/Mpg123Stream.h"
 
 #include <mpg123.h>
+#include <filesystem>
 #include <mutex>
+
+namespace {
+// A full scan gives the exact length of any file and fills the seek index,
+// at some 2 ms a minute of music. It is skipped only where the encoder's
+// header counts the frames of a constant bit rate and the file is as long as
+// that count needs: a cut file would otherwise keep its whole length.
+bool HeaderLengthHolds(mpg123_handle *h, const std::string &path) {
+  long accurate = 0;
+  mpg123_frameinfo2 fi{};
+  if (mpg123_getstate(h, MPG123_ACCURATE, &accurate, nullptr) != MPG123_OK || !accurate ||
+      mpg123_info2(h, &fi) != MPG123_OK || fi.vbr != MPG123_CBR || fi.framesize <= 0)
+    return false;
+  const off_t frames = mpg123_framelength(h);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (frames <= 0 || ec)
+    return false;
+  // Frames differ by one padding byte: allow for it and a little more.
+  const double needed = double(frames) * double(fi.framesize + 4) * 0.98;
+  return double(size) >= needed;
+}
+} // namespace
 
 void TMpg123Stream::Closer::operator()(mpg123_handle_struct *h) const { mpg123_delete(h); }
 
@@ -28,8 +51,10 @@ std::unique_ptr<TMpg123Stream> TMpg123Stream::Open(const std::string &path) {
   if (mpg123_getformat(h, &rate, &channels, &encoding) != MPG123_OK || rate != 44100 ||
       channels != 2 || encoding != MPG123_ENC_SIGNED_16)
     return nullptr;
-  // A full scan gives the exact length of VBR files and fills the seek index.
-  if (mpg123_scan(h) != MPG123_OK)
+  // Found by its first frames, the song may search further past a damaged
+  // stretch than a file of unknown content may at its start.
+  mpg123_param(h, MPG123_RESYNC_LIMIT, -1, 0);
+  if (!HeaderLengthHolds(h, path) && mpg123_scan(h) != MPG123_OK)
     return nullptr;
   const off_t len = mpg123_length(h);
   if (len <= 0)

@@ -148,7 +148,15 @@ TEST_F(AudioLibFiles, BrokenFilesAreErrorsNotCrashes) {
     WriteBytes(Path("cut.mp3"), mp3.left(mp3.size() / 2));
     const TDecoded d = Decode(Path("cut.mp3"));
     ASSERT_NE(d.handle, 0u) << "the first half of a song still plays";
-    EXPECT_NEAR(double(d.length), 44100 * 4.0, 2 * 1152 * 4);
+    EXPECT_NEAR(double(d.length), 44100 * 4.0, 2 * 1152 * 4) << "with its true length";
+
+    QByteArray hole = mp3;
+    for (int i = mp3.size() / 4; i < mp3.size() / 2; ++i)
+      hole[i] = noise[i];
+    WriteBytes(Path("hole.mp3"), hole);
+    const TDecoded h = Decode(Path("hole.mp3"));
+    ASSERT_NE(h.handle, 0u);
+    EXPECT_GT(h.pcm.size() * 2, size_t(44100 * 4 * 1.4)) << "plays on past a damaged stretch";
   }
 }
 

@@ -1,0 +1,107 @@
+// Playback figures: decoding through the audio layer against the command-line
+// decoders on the same files, and the CPU share of playing a song with the
+// display running on the silent device.
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "BenchReport.h"
+#include "app/Application.h"
+#include "app/Main.h"
+#include "audio/Sndtools.h"
+#include "platform/AudioLib.h"
+
+namespace {
+
+bool Run(const std::string &cmd) { return std::system(cmd.c_str()) == 0; }
+
+// Seconds for the best of five runs of f.
+template <class F> double Best(F f) {
+  double best = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    const double t0 = BenchNow();
+    f();
+    best = std::min(best, BenchNow() - t0);
+  }
+  return best;
+}
+
+// Opens a decode stream and reads it to the end, as the conversion jobs do.
+qint64 DecodeAll(const QString &path) {
+  const AudioLib::Handle h = AudioLib::StreamCreateFile(path, AudioLib::FlagDecode);
+  if (!h)
+    return -1;
+  std::vector<char> buf(1 << 16);
+  qint64 total = 0;
+  while (AudioLib::ChannelState(h) == AudioLib::StatePlaying) {
+    const qint64 n = AudioLib::ChannelReadData(h, buf.data(), qint64(buf.size()));
+    if (n <= 0)
+      break;
+    total += n;
+  }
+  AudioLib::StreamFree(h);
+  return total;
+}
+
+double CpuSeconds() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+         double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (!std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The figure is for the silent device, on any machine.
+  setenv("SDL_AUDIODRIVER", "korvane-none", 1);
+  TApplication app(argc, argv);
+  QTemporaryDir dir;
+  const std::string d = dir.path().toStdString();
+  const std::string music = d + "/music44.wav", mp3 = d + "/song.mp3", wav = d + "/song48.wav",
+                    short44 = d + "/short44.wav", shortMp3 = d + "/short.mp3";
+  // Three minutes of a tone on the left and pink noise on the right: the noise
+  // keeps the MP3 encoder busy at the full bit rate, as music does.
+  if (!Run("sox -q -n -r 44100 -b 16 -c 2 '" + music + "' synth 180 sine 440 pinknoise vol 0.5") ||
+      !Run("lame --quiet -b 256 '" + music + "' '" + mp3 + "'") ||
+      !Run("sox -q -n -r 48000 -b 24 -c 2 '" + wav + "' synth 180 sine 440 pinknoise vol 0.5") ||
+      !Run("sox -q -n -r 44100 -b 16 -c 2 '" + short44 + "' synth 30 sine 440 pinknoise vol 0.5") ||
+      !Run("lame --quiet -b 128 '" + short44 + "' '" + shortMp3 + "'")) {
+    std::fprintf(stderr, "bench_playback: needs sox and lame to make its files\n");
+    return 1;
+  }
+
+  const QString qmp3 = QString::fromStdString(mp3), qwav = QString::fromStdString(wav);
+  if (DecodeAll(qmp3) <= 0 || DecodeAll(qwav) <= 0) {
+    std::fprintf(stderr, "bench_playback: the layer did not decode its files\n");
+    return 1;
+  }
+  const double ours = Best([&] { DecodeAll(qmp3); });
+  const double ref = Best([&] { Run("mpg123 -q -s '" + mp3 + "' >/dev/null"); });
+  BenchReport("decode_mp3_s", ours, "s", "mpg123 -q -s", ref);
+  const double oursWav = Best([&] { DecodeAll(qwav); });
+  const double refWav =
+      Best([&] { Run("sox '" + wav + "' -r 44100 -b 16 -c 2 -t raw /dev/null"); });
+  BenchReport("decode_wav_s", oursWav, "s", "sox -r 44100 -b 16 -c 2", refWav);
+
+  // Play 30 s to the end with every timer of the display running.
+  double cpuShare = -1;
+  {
+    TModules modules(dir.path() + "/");
+    frmMain->show();
+    const double wall0 = BenchNow(), cpu0 = CpuSeconds();
+    Tools->PlayFile(QString::fromStdString(shortMp3), "song.mp3");
+    while (frmMain->PlayTimer->isActive() && BenchNow() - wall0 < 60)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double wall = BenchNow() - wall0, cpu = CpuSeconds() - cpu0;
+    cpuShare = 100.0 * cpu / wall;
+  }
+  BenchReport("play_cpu_percent", cpuShare, "%", "target below", 2.0);
+  return 0;
+}
