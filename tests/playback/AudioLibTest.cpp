@@ -1,6 +1,7 @@
 // The audio library layer: what every file turns into, and how a channel
 // behaves on the silent device.
 #include <QTemporaryDir>
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -158,6 +159,39 @@ TEST_F(AudioLibFiles, BrokenFilesAreErrorsNotCrashes) {
     ASSERT_NE(h.handle, 0u);
     EXPECT_GT(h.pcm.size() * 2, size_t(44100 * 4 * 1.4)) << "plays on past a damaged stretch";
   }
+}
+
+void NoLog(void *, int, SDL_LogPriority, const char *) {}
+
+// Device 1 through SDL's disk driver, which plays into a file at the real rate:
+// the samples that reach the sound system, at the output gain.
+TEST_F(AudioLibFiles, TheSoundOutputGetsTheSongsSamplesAtTheOutputGain) {
+  const QByteArray oldDriver = qgetenv("SDL_AUDIODRIVER");
+  qputenv("SDL_AUDIODRIVER", "disk");
+  qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(Path("heard.raw")));
+  SDL_LogSetOutputFunction(NoLog, nullptr); // the disk driver announces itself
+  WriteWav(Path("a.wav"), {0.3}, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  ASSERT_TRUE(InitOutput(1, OutputRate));
+  ASSERT_TRUE(SetVolume(50));
+  const Handle h = StreamCreateFile(Path("a.wav"), FlagPlayback);
+  ASSERT_TRUE(ChannelPlay(h, false));
+  EXPECT_TRUE(WaitFor(2000, [&] { return ChannelState(h) == StateStopped; }));
+  FreeOutput();
+  SetVolume(100);
+  qputenv("SDL_AUDIODRIVER", oldDriver);
+
+  const QByteArray heard = ReadBytes(Path("heard.raw"));
+  const auto *out = reinterpret_cast<const int16_t *>(heard.constData());
+  const qsizetype n = heard.size() / 2;
+  qsizetype first = 0;
+  while (first < n && out[first] == 0)
+    ++first; // the device ran silent until the song started
+  const TDecoded song = Decode(Path("a.wav"));
+  ASSERT_GE(n - first, qsizetype(song.pcm.size()) - 2);
+  size_t same = 0;
+  for (size_t i = 2; i < song.pcm.size(); ++i) // the song starts with a zero
+    same += out[first + qsizetype(i) - 2] == song.pcm[i] * 50 / 100;
+  EXPECT_EQ(same, song.pcm.size() - 2) << "every sample, at half gain";
 }
 
 // Playback runs on the silent device here: a clock at the real rate.
