@@ -87,7 +87,9 @@ int KorvaneMain(int argc, char **argv) {
         frmMain->BringToFront();
     };
     frmMain->show();
-    app.exec();
+    // An error already handled while the window was being built or shown ends the program here.
+    if (!frmMain->Terminating())
+      app.exec();
     // Released before the modules go, so a start during tear-down becomes a first instance.
     guard.reset();
   } catch (const std::exception &e) {
