@@ -100,6 +100,14 @@ struct TIniLines {
     return crlf ? text.toUtf8() + '\r' : text.toUtf8();
   }
 
+  // Before lines go after the file's last one: a last line without its line
+  // end gets the file's own, so a CR LF file gains no bare LF.
+  void TerminateLastLine() {
+    if (!endsWithNewline && crlf && !lines.isEmpty() && !lines.last().endsWith('\r'))
+      lines.last() += '\r';
+    endsWithNewline = true;
+  }
+
   void Save(const QString &fileName) const {
     QByteArray data = lines.join('\n');
     if (endsWithNewline && !lines.isEmpty())
@@ -153,8 +161,8 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
   v.replace('\r', ' ').replace('\n', ' ');
   int begin, end;
   if (!ini.FindSection(section, begin, end)) {
+    ini.TerminateLastLine();
     ini.lines << ini.Line('[' + section + ']') << ini.Line(key + '=' + v);
-    ini.endsWithNewline = true;
   } else {
     QString spelling;
     const int at = ini.FindKey(begin, end, key, nullptr, &spelling);
@@ -166,9 +174,9 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
       int pos = end;
       while (pos > begin + 1 && TIniLines::Text(ini.lines[pos - 1]).isEmpty())
         --pos;
+      if (pos == ini.lines.size())
+        ini.TerminateLastLine();
       ini.lines.insert(pos, ini.Line(key + '=' + v));
-      if (pos == ini.lines.size() - 1)
-        ini.endsWithNewline = true;
     }
   }
   ini.Save(fileName_);

@@ -114,12 +114,19 @@ TEST(IniFile, WritesRewriteInPlaceAndAppendInOrder) {
                                    "QueColor=two  lines\r\n");
   EXPECT_EQ(ini.ReadString("skin3", "quecolor", ""), "two  lines");
 
-  // Without a trailing line end, and in LF style, the file keeps its style.
+  // Without a trailing line end, in LF or CR LF style, the file keeps its style.
   dir.WriteFile("lf.ini", "[a]\nx=1");
   TIniFile lf(dir.Path("lf.ini"));
   lf.WriteString("a", "y", "2");
   lf.WriteString("b", "z", "3");
   EXPECT_EQ(dir.ReadFile("lf.ini"), "[a]\nx=1\ny=2\n[b]\nz=3\n");
+  dir.WriteFile("crlf.ini", "[a]\r\nx=1");
+  TIniFile crlf(dir.Path("crlf.ini"));
+  crlf.WriteString("a", "y", "2");
+  EXPECT_EQ(dir.ReadFile("crlf.ini"), "[a]\r\nx=1\r\ny=2\r\n");
+  dir.WriteFile("crlf.ini", "[a]\r\nx=1");
+  crlf.WriteString("b", "z", "3");
+  EXPECT_EQ(dir.ReadFile("crlf.ini"), "[a]\r\nx=1\r\n[b]\r\nz=3\r\n");
 
   TIniFile fresh(dir.Path("new.ini"));
   fresh.WriteInteger("Settings", "LastSkin", 0);
