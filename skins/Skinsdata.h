@@ -5,7 +5,7 @@
 // picture file names relative to the Skins folder. LoadSkin reads a section,
 // loads its JPEG pictures and dresses the main window (ApplySkin); SaveSkin
 // writes the current skin and its number back when the main window closes.
-// A skin file can never stop the program: a colour text that is no colour
+// Loading a skin file can never stop the program: a colour text that is no colour
 // takes its key's default, and a picture that is missing, not a JPEG, or
 // named outside the Skins folder leaves its button with the picture it had.
 #include <QImage>
@@ -42,8 +42,9 @@ public:
   void LoadSkin(int number);
   // Pushes the current colours and pictures into the main window.
   void ApplySkin();
-  // Writes SkinNumber as LastSkin and every key of the current skin. When the
-  // skin file cannot be written it stops with a warning on the console.
+  // Writes SkinNumber as LastSkin and every key of the current skin; nothing
+  // before a skin has been loaded. Throws TIniWriteError when the skin file
+  // cannot be written.
   void SaveSkin();
 
   // True when a picture value names a file inside the Skins folder: no
