@@ -255,11 +255,10 @@ TListSection *TListStore::FindMutable(const QString &section) const {
 
 const TListSection *TListStore::Find(const QString &section) const { return FindMutable(section); }
 
-const TListSection &TListStore::Effective(const TListSection &s) {
-  const TListSection *e = &s;
-  while (e->nextSame)
-    e = e->nextSame;
-  return *e;
+const TListSection &TListStore::Effective(const TListSection &s) const {
+  // Through the index, not along the chain: a file repeating one path many
+  // times would make every walk of the store quadratic.
+  return s.nextSame ? *FindMutable(s.name) : s;
 }
 
 QString TListStore::Value(const TListSection *s, const QString &name, const QString &def) {

@@ -76,7 +76,7 @@ public:
   bool LoadedDamaged() const { return !damagedOriginal_.isNull(); }
 
   // The section that lookups by s's name reach: the last of that name.
-  static const TListSection &Effective(const TListSection &s);
+  const TListSection &Effective(const TListSection &s) const;
   // Sections in store order; read-only.
   const std::list<TListSection> &Sections() const { return sections_; }
 

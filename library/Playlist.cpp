@@ -26,6 +26,29 @@ const QString kArtist = QStringLiteral("Artist");
 const QString kAlbum = QStringLiteral("Album");
 const QString kTitle = QStringLiteral("Title");
 
+// The file holds each value on one line, and a NUL ends its text: a line
+// break or NUL pasted into a field would split the record, or hide every
+// record after it, at the next load. Each run of them becomes one space.
+QString OneLine(QString s) {
+  if (!s.contains(u'\r') && !s.contains(u'\n') && !s.contains(QChar(0)))
+    return s;
+  qsizetype w = 0;
+  bool inRun = false;
+  for (qsizetype r = 0, n = s.size(); r < n; ++r) {
+    const QChar c = s[r];
+    if (c == u'\r' || c == u'\n' || c == QChar(0)) {
+      if (!inRun)
+        s[w++] = u' ';
+      inRun = true;
+    } else {
+      s[w++] = c;
+      inRun = false;
+    }
+  }
+  s.truncate(w);
+  return s;
+}
+
 // Distinct names in locale order ignoring case; the first spelling met stays.
 class TNameList {
 public:
@@ -135,9 +158,10 @@ void TListMgr::Changed() {
 }
 
 void TListMgr::SaveSong(QString FileName, QString Artist, QString Album, QString Title) {
-  ListIni.WriteString(FileName, kArtist, Artist);
-  ListIni.WriteString(FileName, kAlbum, Album);
-  ListIni.WriteString(FileName, kTitle, Title);
+  FileName = OneLine(FileName);
+  ListIni.WriteString(FileName, kArtist, OneLine(Artist));
+  ListIni.WriteString(FileName, kAlbum, OneLine(Album));
+  ListIni.WriteString(FileName, kTitle, OneLine(Title));
   Changed();
 }
 
@@ -167,14 +191,14 @@ void TListMgr::DeleteArtist(QString Artist) {
 QString TListMgr::GetArtists() const {
   TNameList names;
   for (const TListSection &s : ListIni.Sections())
-    names.Add(TListStore::Value(&TListStore::Effective(s), kArtist));
+    names.Add(TListStore::Value(&ListIni.Effective(s), kArtist));
   return names.Lines();
 }
 
 QString TListMgr::GetAlbums(QString Artist) const {
   TNameList names;
   for (const TListSection &s : ListIni.Sections()) {
-    const TListSection &e = TListStore::Effective(s);
+    const TListSection &e = ListIni.Effective(s);
     if (TListStore::Value(&e, kArtist) == Artist)
       names.Add(TListStore::Value(&e, kAlbum));
   }
@@ -203,7 +227,7 @@ void TListMgr::FillTree() {
 
   for (const TListSection &s : ListIni.Sections()) {
     // Of two sections of one name, both nodes show the later one's values.
-    const TListSection &e = TListStore::Effective(s);
+    const TListSection &e = ListIni.Effective(s);
     const QString album = TListStore::Value(&e, kAlbum);
     const QString artist = TListStore::Value(&e, kArtist);
     const QString title = TListStore::Value(&e, kTitle);

@@ -59,6 +59,8 @@ public:
   QTreeWidget *Tree = nullptr; // the tree the library fills (the main window's)
 
   void OpenList(const QString &fileName);
+  // Line breaks and NULs in the texts are stored as spaces: each value is one
+  // line of the file.
   void SaveSong(QString FileName, QString Artist, QString Album, QString Title);
   void DeleteSong(QString FileName);
   // Removes the album of that artist only: other artists' albums of the same

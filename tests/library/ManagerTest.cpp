@@ -120,6 +120,16 @@ TEST_F(Library, FirstSaveWritesTheWrittenFormAndKeepsUnreadLines) {
       << "typed spaces stay until the next load";
 }
 
+TEST_F(Library, PastedLineBreaksAndNulsStayInsideTheirRecord) {
+  ListMgr->SaveSong("/m/a\nb.mp3", "Copper\r\n[/x.mp3]", QString("Fi") + QChar(0) + "rst", "In\r\rtro");
+  ListMgr->SaveSong("/m/c.mp3", "Quill", "Q", "c");
+  const QByteArray written = Song("/m/a b.mp3", "Copper [/x.mp3]", "Fi rst", "In tro") +
+                             Song("/m/c.mp3", "Quill", "Q", "c");
+  EXPECT_EQ(File(), written);
+  ListMgr->OpenList(ListMgr->ListFile);
+  EXPECT_EQ(ListMgr->ListIni.ToBytes(), written) << "the same records after the next start";
+}
+
 TEST_F(Library, AFailedSaveKeepsTheFileAndTheTree) {
   Load(Song("/a", "A", "B", "T"));
   const QByteArray before = File();
