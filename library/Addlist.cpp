@@ -74,6 +74,9 @@ TfrmAddToList::TfrmAddToList(QWidget *parent) : QDialog(parent) {
     buttons_.push_back(dots);
     connect(dots, &QToolButton::clicked, this, [this, row] { ListEditorEditButtonClick(row); });
   }
+  // Focus arriving by the keyboard lands on the current cell, or on the first
+  // name cell when there is none, which would ask for a name.
+  ListEditor->setCurrentCell(0, 1);
   connect(ListEditor, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
     if (row >= 0 && column >= 0)
       ListEditorSelectCell(column, row);

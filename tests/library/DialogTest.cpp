@@ -114,6 +114,10 @@ TEST_F(Dialogs, AddWritesNothingWithoutFilesOrOnCancel) {
 TEST_F(Dialogs, SongNameCellsAreNeverSelected) {
   TfrmAddToList d;
   d.show();
+  d.SetSongName(0, "First");
+  WaitFor(100, [&] { return d.isActiveWindow(); });
+  d.ListEditor->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(prompts.shown.empty()) << "tabbing into the grid asks for no name";
   d.ListEditor->setCurrentCell(3, 0); // a row without a name
   EXPECT_EQ(d.ListEditor->currentColumn(), 1);
   EXPECT_EQ(d.ListEditor->currentRow(), 3);
