@@ -222,8 +222,9 @@ void TfrmMain::PopTreePopup() {
 
 void TfrmMain::ActionPlaySongExecute() {
   const auto song = SongOf(SelectedNode());
-  // A song whose file is gone stays in the library; playing it does nothing.
-  if (song && QFileInfo::exists(song->FileName))
+  // A song whose file is gone (or is a folder) stays in the library; playing
+  // it does nothing.
+  if (song && QFileInfo::exists(song->FileName) && !QFileInfo(song->FileName).isDir())
     Tools->PlayFile(song->FileName, song->Title);
 }
 

@@ -1,6 +1,7 @@
 // The main window's library tree: how rows are drawn, the context menu by
 // level, the double click and the commands.
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTimer>
@@ -164,6 +165,9 @@ TEST_F(TreeView, DoubleClickAndQueueAppendTheSelectedTitle) {
   Select(Title("Gone"));
   frmMain->ActionPlaySong->trigger();
   EXPECT_TRUE(prompts.shown.empty()) << "playing a missing file does nothing and shows nothing";
+  QDir().mkpath(m.temp.Path("gone.mp3"));
+  frmMain->ActionPlaySong->trigger();
+  EXPECT_TRUE(prompts.shown.empty()) << "nor does a folder of that name";
   EXPECT_TRUE(Queue().isEmpty());
 
   Select(Quill());
