@@ -3,8 +3,29 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace {
+
+// File names on Linux are case-sensitive: "*.mp3" would hide "SONG.MP3".
+// Each pattern of the filter also matches in upper case.
+QString AnyCaseFilter(const QString &filter) {
+  static const QRegularExpression patterns(R"(\(([^)]*)\))");
+  QString out = filter;
+  auto it = patterns.globalMatch(filter);
+  qsizetype shift = 0;
+  while (it.hasNext()) {
+    auto m = it.next();
+    QStringList list = m.captured(1).split(' ', Qt::SkipEmptyParts);
+    for (const QString &p : m.captured(1).split(' ', Qt::SkipEmptyParts))
+      if (p.toUpper() != p && !list.contains(p.toUpper()))
+        list << p.toUpper();
+    const QString joined = list.join(' ');
+    out.replace(m.capturedStart(1) + shift, m.capturedLength(1), joined);
+    shift += joined.size() - m.capturedLength(1);
+  }
+  return out;
+}
 
 class TDesktopPrompts final : public TPrompts {
 public:
@@ -47,12 +68,12 @@ public:
 
   QStringList OpenFiles(QWidget *owner, const QString &caption, const QString &filter,
                         const QString &startDir) override {
-    return QFileDialog::getOpenFileNames(owner, caption, startDir, filter);
+    return QFileDialog::getOpenFileNames(owner, caption, startDir, AnyCaseFilter(filter));
   }
 
   QString OpenFile(QWidget *owner, const QString &caption, const QString &filter,
                    const QString &startDir) override {
-    return QFileDialog::getOpenFileName(owner, caption, startDir, filter);
+    return QFileDialog::getOpenFileName(owner, caption, startDir, AnyCaseFilter(filter));
   }
 
   QString BrowseForFolder(QWidget *owner, const QString &caption,
