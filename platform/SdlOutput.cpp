@@ -24,17 +24,16 @@ std::unique_ptr<TSdlOutput> TSdlOutput::Open(Render render) {
   want.userdata = out.get();
   // No changes allowed: SDL converts to whatever the device really takes.
   out->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (out->device_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
-  }
+  if (out->device_ == 0)
+    return nullptr; // the destructor gives the subsystem back, once
   SDL_PauseAudioDevice(out->device_, 0);
   return out;
 }
 
 TSdlOutput::~TSdlOutput() {
   // Closing waits for a running callback, so render_ outlives every call.
-  SDL_CloseAudioDevice(device_);
+  if (device_)
+    SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
