@@ -17,6 +17,13 @@ struct TBusy {
   ~TBusy() { flag = false; }
 };
 
+// Switching on a running timer keeps its beat: a click or a new entry must not
+// put off a tick that is already due.
+void Enable(QTimer *timer) {
+  if (!timer->isActive())
+    timer->start();
+}
+
 int SelectedIndex(QTreeWidget *list) {
   const QList<QTreeWidgetItem *> sel = list->selectedItems();
   return sel.isEmpty() ? -1 : list->indexOfTopLevelItem(sel.first());
@@ -41,7 +48,7 @@ void TfrmMain::InitPlayer() {
 
 void TfrmMain::ActionPlayExecute() {
   Tools->Play();
-  QueTimer->start();
+  Enable(QueTimer);
 }
 
 void TfrmMain::ActionPauseExecute() {
@@ -78,7 +85,7 @@ void TfrmMain::QueTimerTimer() { PlayNextInQueue(); }
 
 void TfrmMain::AppendToQueue(const QString &caption, const QString &path) {
   new QTreeWidgetItem(QueList, QStringList{caption, path});
-  QueTimer->start();
+  Enable(QueTimer);
 }
 
 void TfrmMain::PlayNextInQueue() {

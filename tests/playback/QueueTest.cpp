@@ -68,6 +68,20 @@ TEST_F(PlayerTest, TheQueuePlaysInOrderPassesOverMissingFilesAndStartsOver) {
   EXPECT_TRUE(Boxes().isEmpty()) << "a missing file is passed over silently";
 }
 
+TEST_F(PlayerTest, EntriesQueuedOneByOneDoNotPutOffTheFirstStart) {
+  const QString a = Song("a.wav", 2.0), b = Song("b.wav", 0.5), c = Song("c.wav", 0.5);
+  frmMain->AppendToQueue("A", a);
+  TStarts starts;
+  WaitFor(600);
+  frmMain->AppendToQueue("B", b);
+  frmMain->ActionPlayExecute(); // Play on an idle player with a queue
+  WaitFor(300);
+  frmMain->AppendToQueue("C", c);
+  ASSERT_TRUE(starts.WaitCount(1, 3000));
+  EXPECT_EQ(starts.list[0].first, "A");
+  EXPECT_LT(starts.list[0].second, 1300) << "one tick after the first entry, not after the last";
+}
+
 TEST_F(PlayerTest, StopHaltsTheQueueAndPlayGoesOnFromTheStoppedSong) {
   frmMain->AppendToQueue("A", Song("a.wav", 0.5));
   frmMain->AppendToQueue("B", Song("b.wav", 1.5));
