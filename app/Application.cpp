@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <QFileInfo>
 #include <QMessageBox>
 #include <memory>
 #include <stdexcept>
@@ -67,7 +68,11 @@ TModules::~TModules() {
 
 int KorvaneMain(int argc, char **argv) {
   // A running first instance takes our first argument and comes to the front.
-  if (TInstanceGuard::SendToFirst(argc > 1, argc > 1 ? QByteArray(argv[1]) : QByteArray()))
+  // The path goes out absolute: the first instance runs in another folder.
+  QByteArray handOver;
+  if (argc > 1)
+    handOver = QFileInfo(QFile::decodeName(argv[1])).absoluteFilePath().toUtf8();
+  if (TInstanceGuard::SendToFirst(argc > 1, handOver))
     return 0;
 
   TApplication app(argc, argv);

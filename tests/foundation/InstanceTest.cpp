@@ -81,11 +81,18 @@ TEST_F(HandOver, ASecondStartSendsItsFirstArgumentAndEnds) {
   EXPECT_EQ(QString::fromUtf8(got[0].second), song);
   EXPECT_EQ(fronts, 1);
 
+  QProcess relative; // a path typed relative to the second start's folder arrives whole
+  relative.setWorkingDirectory(temp.Path(""));
+  EXPECT_EQ(Start(relative, {"song.mp3"}), 0);
+  WaitFor(2000, [&] { return got.size() == 2; });
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(QString::fromUtf8(got[1].second), temp.Path("song.mp3"));
+
   QProcess bare;
   EXPECT_EQ(Start(bare, {}), 0);
-  WaitFor(2000, [&] { return fronts == 2; });
-  EXPECT_EQ(got.size(), 1u) << "no argument, no hand-over";
-  EXPECT_EQ(fronts, 2);
+  WaitFor(2000, [&] { return fronts == 3; });
+  EXPECT_EQ(got.size(), 2u) << "no argument, no hand-over";
+  EXPECT_EQ(fronts, 3);
 }
 
 TEST_F(HandOver, MalformedMessagesChangeNothing) {
