@@ -420,7 +420,8 @@ int TfrmMain::WMCopyData(quint32 tag, const QByteArray &data) {
   AppendToQueue(fi.fileName(), path);
   QueList->setCurrentItem(QueList->topLevelItem(QueList->topLevelItemCount() - 1));
   Tools->PlayFile(path, fi.fileName());
-  QueTimer->start();
+  if (!QueTimer->isActive()) // a running timer keeps its beat
+    QueTimer->start();
   return 1;
 }
 
