@@ -1,18 +1,132 @@
 #include "platform/Mpg123Stream.h"
 
 #include <mpg123.h>
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 namespace {
+// Bytes of the MPEG audio frame at p (`avail` bytes on), and in `kind` the
+// version, layer and sample rate that every frame of a stream shares; 0 for no
+// frame, free format or a reserved value.
+int FrameBytes(const unsigned char *p, size_t avail, int *kind, bool *silent) {
+  if (avail < 4 || p[0] != 0xFF || (p[1] & 0xE0) != 0xE0)
+    return 0;
+  const int version = (p[1] >> 3) & 3;     // 0: 2.5, 1: reserved, 2: 2, 3: 1
+  const int layer = 3 - ((p[1] >> 1) & 3); // 0: I, 1: II, 2: III, 3: reserved
+  const int rateIndex = (p[2] >> 2) & 3;
+  const int bitrateIndex = p[2] >> 4;
+  // MPEG 2.5 is defined for layer III only: its layer II "headers" are grey
+  // pixels (0xFF 0xE4 0xE4 0xE4) in uncompressed images.
+  if (version == 1 || layer == 3 || (version == 0 && layer != 2) || rateIndex == 3 ||
+      bitrateIndex == 0 || bitrateIndex == 15 || (p[3] & 3) == 2)
+    return 0;
+  static const short kbps[2][3][15] = {
+      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+  static const int rates[3] = {44100, 48000, 32000};
+  const bool mpeg1 = version == 3;
+  const int bitrate = kbps[mpeg1 ? 0 : 1][layer][bitrateIndex] * 1000;
+  const int rate = rates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+  const int padding = (p[2] >> 1) & 1;
+  *kind = version << 4 | layer << 2 | rateIndex;
+  if (layer != 0)
+    return (layer == 2 && !mpeg1 ? 72 : 144) * bitrate / rate + padding;
+  // Layer I headers (0xFF 0xFF ...) abound in machine code, so its frames must
+  // also hold no forbidden bit allocation (15): 4 bits a subband and channel,
+  // one for both channels above the joint stereo bound.
+  const int mode = p[3] >> 6;
+  const int bound = mode == 1 ? ((p[3] >> 4) & 3) * 4 + 4 : 32;
+  const int nibbles = mode == 3 ? 32 : bound * 2 + (32 - bound);
+  const size_t from = (p[1] & 1) ? 4 : 6; // after the CRC, if any
+  if (avail < from + size_t(nibbles + 1) / 2)
+    return 0;
+  *silent = true;
+  for (int i = 0; i < nibbles; ++i) {
+    const int bits = (p[from + size_t(i / 2)] >> (i % 2 ? 0 : 4)) & 15;
+    if (bits == 15)
+      return 0;
+    *silent = *silent && bits == 0;
+  }
+  return (12 * bitrate / rate + padding) * 4;
+}
+
+// Two bytes of sync occur by chance in any file, and mpg123 plays on from
+// there: a stream is believed only where this many frames follow each other
+// exactly, all of one kind. A layer I frame holds a third of the sound of the
+// others, so it takes three times as many.
+constexpr int ChainFrames = 4;
+constexpr int MaxFrameBytes = 2881; // layer II at 160 kbit/s and 8 kHz, padded
+// How far past the tags the chain may start: leading junk, or the first frames
+// of a song damaged at its start.
+constexpr size_t SearchBytes = 65536;
+
+bool ChainAt(const std::vector<unsigned char> &buf, size_t at) {
+  int first = -1, needed = ChainFrames, lastBytes = 0;
+  for (int n = 0; n < needed; ++n) {
+    int kind = 0;
+    bool silent = false;
+    const int bytes = at < buf.size() ? FrameBytes(&buf[at], buf.size() - at, &kind, &silent) : 0;
+    if (!bytes || (first >= 0 && kind != first))
+      return false;
+    const bool layer1 = (kind >> 2 & 3) == 0;
+    if (first < 0)
+      needed = layer1 ? ChainFrames * 3 : ChainFrames;
+    // Unrolled machine code repeats whole blocks; sound repeats a frame byte
+    // for byte only where it is silent.
+    if (layer1 && !silent && bytes == lastBytes && at + size_t(bytes) <= buf.size() &&
+        std::equal(&buf[at - size_t(bytes)], &buf[at], &buf[at]))
+      return false;
+    first = kind;
+    lastBytes = bytes;
+    at += size_t(bytes);
+  }
+  return true;
+}
+
+// Whether the file holds MPEG audio frames near its start, after any ID3v2
+// tags (whose size says how much to pass over, pictures and padding included).
+bool LooksLikeMpegAudio(const std::string &path) {
+  std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!f)
+    return false;
+  off_t start = 0;
+  unsigned char tag[10];
+  while (fseeko(f.get(), start, SEEK_SET) == 0 && std::fread(tag, 1, 10, f.get()) == 10 &&
+         tag[0] == 'I' && tag[1] == 'D' && tag[2] == '3' && tag[3] != 0xFF && tag[4] != 0xFF) {
+    off_t size = 0;
+    const bool syncsafe = !((tag[6] | tag[7] | tag[8] | tag[9]) & 0x80);
+    for (int i = 6; i < 10; ++i)
+      size = syncsafe ? size << 7 | tag[i] : size << 8 | tag[i]; // some writers forget
+    start += 10 + size + (tag[5] & 0x10 ? 10 : 0); // the flag marks a footer
+  }
+  std::vector<unsigned char> buf(SearchBytes + ChainFrames * 3 * MaxFrameBytes);
+  if (fseeko(f.get(), start, SEEK_SET) != 0)
+    return false;
+  buf.resize(std::fread(buf.data(), 1, buf.size(), f.get()));
+  for (size_t at = 0; at < SearchBytes && at < buf.size(); ++at)
+    if (buf[at] == 0xFF && ChainAt(buf, at))
+      return true;
+  return false;
+}
+
 // A full scan gives the exact length of any file and fills the seek index,
 // at some 2 ms a minute of music. It is skipped only where the encoder's
 // header counts the frames of a constant bit rate and the file is as long as
 // that count needs: a cut file would otherwise keep its whole length.
+// Without that header (whose encoder delay mpg123 reports) the count is a guess
+// from the first frame's size, short for a variable rate that starts high.
 bool HeaderLengthHolds(mpg123_handle *h, const std::string &path) {
-  long accurate = 0;
+  long accurate = 0, delay = -1;
   mpg123_frameinfo2 fi{};
   if (mpg123_getstate(h, MPG123_ACCURATE, &accurate, nullptr) != MPG123_OK || !accurate ||
+      mpg123_getstate(h, MPG123_ENC_DELAY, &delay, nullptr) != MPG123_OK || delay < 0 ||
       mpg123_info2(h, &fi) != MPG123_OK || fi.vbr != MPG123_CBR || fi.framesize <= 0)
     return false;
   const off_t frames = mpg123_framelength(h);
@@ -32,6 +146,8 @@ std::unique_ptr<TMpg123Stream> TMpg123Stream::Open(const std::string &path) {
   static std::once_flag once;
   std::call_once(once, [] { mpg123_init(); });
 
+  if (!LooksLikeMpegAudio(path))
+    return nullptr;
   int err = MPG123_OK;
   mpg123_handle *h = mpg123_new(nullptr, &err);
   if (!h)

@@ -70,6 +70,8 @@ TEST_F(AudioLibFiles, EveryFormatBecomes16BitStereo44100) {
       {"extensible.wav", {1.0, 96000, 2}, SF_FORMAT_WAVEX | SF_FORMAT_PCM_32, false},
       {"song.mp3", {1.0, 44100, 2}, 0, false},
       {"low.mp3", {1.0, 32000, 2}, 0, false},
+      {"mpeg2.mp3", {1.0, 16000, 2}, 0, false},
+      {"mpeg25.mp3", {1.0, 11025, 2}, 0, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,20 +112,40 @@ TEST_F(AudioLibFiles, BrokenFilesAreErrorsNotCrashes) {
     b = char((x = x * 1103515245 + 12345) >> 24);
   QByteArray badFormat = wav;
   badFormat[20] = char(0x77); // an unknown sample format tag
+  // Two bytes of MPEG sync, then anything: the start of a frame header by chance.
+  QByteArray syncNoise = noise;
+  for (int i = 0; i + 1 < syncNoise.size(); i += 16) {
+    syncNoise[i] = char(0xFF);
+    syncNoise[i + 1] = char(0xF0 | (syncNoise[i + 1] & 0x0F));
+  }
+  // Opaque grey pixels read as MPEG 2.5 layer II headers a row apart.
+  const QByteArray greyPixels = QByteArray::fromHex("ffe4e4e4").repeated(30000);
+  // An unrolled loop of machine code: a layer I header and a body with no
+  // forbidden bit allocation, again and again.
+  QByteArray block = QByteArray::fromHex("ffff4889c64889ea31c9e8000000004885db75caebd7");
+  block.append(192 - block.size(), char(0x12));
   struct Case {
     const char *name;
     QByteArray bytes; // null: no file at all
     int error;        // 0: opens, with `frames` frames
     qint64 frames;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"missing.wav", QByteArray(), ErrFileOpen, 0},
       {"empty.mp3", QByteArray(""), ErrFileForm, 0},
       {"text.mp3", "just some words, not audio\n", ErrFileForm, 0},
       {"noise.mp3", noise, ErrFileForm, 0},
+      {"sync-noise.mp3", syncNoise, ErrFileForm, 0},
+      {"grey-image.mp3", greyPixels, ErrFileForm, 0},
+      {"repeated-code.mp3", block.repeated(100), ErrFileForm, 0},
+      {"program.mp3", ReadBytes("/bin/ls"), ErrFileForm, 0},
       {"header-only.wav", wav.left(30), ErrFileForm, 0},
       {"unknown-format.wav", badFormat, ErrFileForm, 0},
       {"truncated.wav", wav.left(44 + 40000), 0, 10000},
   };
+  const QByteArray font = ReadBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  if (!font.isEmpty())
+    cases.push_back({"font.mp3", font, ErrFileForm, 0});
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.bytes.isNull())
@@ -158,6 +180,66 @@ TEST_F(AudioLibFiles, BrokenFilesAreErrorsNotCrashes) {
     const TDecoded h = Decode(Path("hole.mp3"));
     ASSERT_NE(h.handle, 0u);
     EXPECT_GT(h.pcm.size() * 2, size_t(44100 * 4 * 1.4)) << "plays on past a damaged stretch";
+  }
+}
+
+// Real MPEG audio is found past tags, junk and a damaged start, and keeps its
+// length.
+TEST_F(AudioLibFiles, MpegAudioIsFoundPastTagsJunkAndDamage) {
+  const TSine sine{2.0};
+  QByteArray mp3;
+  if (WriteMp3(Path("song.mp3"), sine))
+    mp3 = ReadBytes(Path("song.mp3"));
+  QByteArray junk(1000, 0);
+  quint32 x = 777;
+  for (int i = 0; i < junk.size(); ++i)
+    junk[i] = char(i % 50 == 0 ? 0xFF : (x = x * 1103515245 + 12345) >> 24);
+  // An ID3v2.4 tag: a title, a picture that is mostly noise, then padding.
+  auto syncsafe = [](int n) {
+    QByteArray b(4, 0);
+    for (int i = 3; i >= 0; --i, n >>= 7)
+      b[i] = char(n & 0x7F);
+    return b;
+  };
+  const QByteArray title = QByteArray(1, 3) + "A title";
+  const QByteArray picture = QByteArray("\x03image/jpeg\0\x03\0", 15) + junk.repeated(300);
+  const QByteArray frames = "TIT2" + syncsafe(title.size()) + QByteArray(2, 0) + title + "APIC" +
+                            syncsafe(picture.size()) + QByteArray(2, 0) + picture;
+  const QByteArray body = frames + QByteArray(20000, 0);
+  const QByteArray tag = "ID3" + QByteArray::fromHex("040000") + syncsafe(body.size()) + body;
+  QByteArray damaged = mp3;
+  for (int i = 0; i < 600 && i < damaged.size(); ++i)
+    damaged[i] = junk[i];
+  // Silent frames made by hand, 48 kHz at 128 kbit/s: 2.4 s of each layer.
+  auto silent = [](const char *header, int bytes, int count) {
+    QByteArray frame = QByteArray::fromHex(header);
+    frame.append(bytes - frame.size(), char(0));
+    return frame.repeated(count);
+  };
+  const qint64 song = qint64(sine.seconds * 44100);
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+    bool fromSong; // made from the LAME library's song
+    qint64 frames;   // at 44100 Hz
+    qint64 slack;
+  } cases[] = {
+      {"tagged.mp3", tag + mp3, true, song, 1152},
+      {"junk-first.mp3", junk + mp3, true, song, 1152},
+      {"damaged-start.mp3", damaged, true, song, 3 * 1152},
+      {"tagged-junk-first.mp3", tag + junk + mp3, true, song, 1152},
+      {"layer2.mp2", silent("fffd8400", 384, 100), false, 105840, 1152},
+      {"layer1.mp1", silent("ffff4400", 128, 300), false, 105840, 1152},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.fromSong && mp3.isEmpty())
+      continue; // no LAME library to make the song
+    WriteBytes(Path(c.name), c.bytes);
+    const TDecoded d = Decode(Path(c.name));
+    ASSERT_NE(d.handle, 0u) << "error " << d.error;
+    EXPECT_NEAR(double(d.length), double(c.frames * 4), double(c.slack * 4));
+    EXPECT_EQ(qint64(d.pcm.size()) * 2, d.length);
   }
 }
 
