@@ -123,6 +123,33 @@ QString StripQuotes(const QString &v) {
   return v;
 }
 
+// One key's write on the lines in memory.
+void Apply(TIniLines &ini, const QString &section, const QString &key, const QString &value) {
+  // A line break would split the entry; profile files hold one line per key.
+  QString v = value;
+  v.replace('\r', ' ').replace('\n', ' ');
+  int begin, end;
+  if (!ini.FindSection(section, begin, end)) {
+    ini.TerminateLastLine();
+    ini.lines << ini.Line('[' + section + ']') << ini.Line(key + '=' + v);
+    return;
+  }
+  QString spelling;
+  const int at = ini.FindKey(begin, end, key, nullptr, &spelling);
+  if (at >= 0) {
+    ini.lines[at] = ini.Line(spelling + '=' + v);
+    return;
+  }
+  // After the section's last non-blank line, so blank lines between
+  // sections stay where they are.
+  int pos = end;
+  while (pos > begin + 1 && TIniLines::Text(ini.lines[pos - 1]).isEmpty())
+    --pos;
+  if (pos == ini.lines.size())
+    ini.TerminateLastLine();
+  ini.lines.insert(pos, ini.Line(key + '=' + v));
+}
+
 } // namespace
 
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const {
@@ -153,32 +180,15 @@ int TIniFile::ReadInteger(const QString &section, const QString &key, int def) c
 }
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value) {
+  WriteStrings({{section, key, value}});
+}
+
+void TIniFile::WriteStrings(const QList<TIniEntry> &entries) {
   TIniLines ini(fileName_);
   if (ini.unreadable) // rewriting it from nothing would lose every other entry
     throw TIniWriteError(("Unable to write to " + fileName_).toStdString());
-  // A line break would split the entry; profile files hold one line per key.
-  QString v = value;
-  v.replace('\r', ' ').replace('\n', ' ');
-  int begin, end;
-  if (!ini.FindSection(section, begin, end)) {
-    ini.TerminateLastLine();
-    ini.lines << ini.Line('[' + section + ']') << ini.Line(key + '=' + v);
-  } else {
-    QString spelling;
-    const int at = ini.FindKey(begin, end, key, nullptr, &spelling);
-    if (at >= 0) {
-      ini.lines[at] = ini.Line(spelling + '=' + v);
-    } else {
-      // After the section's last non-blank line, so blank lines between
-      // sections stay where they are.
-      int pos = end;
-      while (pos > begin + 1 && TIniLines::Text(ini.lines[pos - 1]).isEmpty())
-        --pos;
-      if (pos == ini.lines.size())
-        ini.TerminateLastLine();
-      ini.lines.insert(pos, ini.Line(key + '=' + v));
-    }
-  }
+  for (const TIniEntry &e : entries)
+    Apply(ini, e.section, e.key, e.value);
   ini.Save(fileName_);
 }
 

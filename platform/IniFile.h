@@ -9,8 +9,13 @@
 // previous file intact. Existing keys are rewritten in place, missing keys are
 // appended to the end of their section, missing sections to the end of the file.
 // Lines the accessor does not touch (comments, blank lines) keep their bytes.
+#include <QList>
 #include <QString>
 #include <stdexcept>
+
+struct TIniEntry {
+  QString section, key, value;
+};
 
 class TIniFile {
 public:
@@ -27,6 +32,9 @@ public:
   // Throw TIniWriteError ("Unable to write to <file>") when the file cannot be replaced.
   void WriteString(const QString &section, const QString &key, const QString &value);
   void WriteInteger(const QString &section, const QString &key, int value);
+  // The writes, in order, as one replacement of the file: the same result as
+  // writing them one by one, but a failure leaves none of them behind.
+  void WriteStrings(const QList<TIniEntry> &entries);
 
 private:
   QString fileName_;

@@ -187,12 +187,14 @@ void TSkins::SaveSkin() {
     return;
   // A failed write is not caught here: it reaches the error handler, which
   // ends the program before the window placement is saved.
-  SkinIni->WriteInteger("Settings", "LastSkin", SkinNumber);
+  // One replacement of the file for all twenty values.
+  QList<TIniEntry> entries{{"Settings", "LastSkin", QString::number(SkinNumber)}};
   const QString section = SectionOf(SkinNumber);
   for (int i : kColorSaveOrder)
-    SkinIni->WriteString(section, kColorKeys[i].key, this->*kColorKeys[i].field);
+    entries.append({section, kColorKeys[i].key, this->*kColorKeys[i].field});
   for (const auto &p : kPictureKeys) {
     const QString &path = this->*p.path;
-    SkinIni->WriteString(section, p.key, path.mid(path.lastIndexOf('/') + 1));
+    entries.append({section, p.key, path.mid(path.lastIndexOf('/') + 1)});
   }
+  SkinIni->WriteStrings(entries);
 }
