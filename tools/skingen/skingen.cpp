@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "platform/ColorText.h"
+
 namespace {
 
 struct TScheme {
@@ -41,18 +43,13 @@ const TScheme kSchemes[] = {
      "$00C0D4FA", "$00141950", QColor(222, 104, 80), QColor(255, 255, 255)},
 };
 
-QColor FromBgrText(const char *text) {
-  const unsigned v = QString(text).mid(1).toUInt(nullptr, 16);
-  return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
-
 bool IsLight(const QColor &c) { return c.lightnessF() > 0.6; }
 
 // A raised, rounded button body on the toolbar's colour (JPEG has no
 // transparency, so the corners are painted in the colour they sit on).
 QImage Face(const TScheme &s, int w, int h, qreal radius) {
   QImage img(w, h, QImage::Format_RGB32);
-  img.fill(FromBgrText(s.skin));
+  img.fill(StringToColor(s.skin));
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF body(1.5, 1.5, w - 3, h - 3);
