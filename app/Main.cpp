@@ -14,6 +14,7 @@
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
 #include "platform/ColorText.h"
+#include "platform/FileExists.h"
 #include "platform/Fonts.h"
 #include "platform/InstanceGuard.h"
 #include "platform/Prompts.h"
@@ -382,10 +383,9 @@ void TfrmMain::showEvent(QShowEvent *e) {
 void TfrmMain::FormShow() {
   if (!FirstShow)
     return;
-  Skins->LoadSkin(Skins->SkinNumber);
+  Skins->LoadSkin(Skins->SkinNumber); // also reshapes the window for the skin's colours
   update();
   FirstShow = false;
-  UpdateShape();
 }
 
 void TfrmMain::closeEvent(QCloseEvent *e) {
@@ -414,9 +414,9 @@ int TfrmMain::WMCopyData(quint32 tag, const QByteArray &data) {
   if (tag != TInstanceGuard::HandOverTag)
     return 0;
   const QString path = QString::fromUtf8(data);
-  QFileInfo fi(path);
-  if (path.isEmpty() || !fi.exists() || fi.isDir())
+  if (!FileExists(path))
     return 0;
+  const QFileInfo fi(path);
   AppendToQueue(fi.fileName(), path);
   QueList->setCurrentItem(QueList->topLevelItem(QueList->topLevelItemCount() - 1));
   Tools->PlayFile(path, fi.fileName());
@@ -427,11 +427,9 @@ int TfrmMain::WMCopyData(quint32 tag, const QByteArray &data) {
 
 void TfrmMain::QueueCommandLine(const QStringList &args, const QString &exePath) {
   for (const QString &arg : args) {
-    QFileInfo fi(arg);
-    if (!fi.exists() || fi.isDir())
+    if (!FileExists(arg) || arg == exePath)
       continue;
-    if (arg == exePath)
-      continue;
+    const QFileInfo fi(arg);
     AppendToQueue(fi.fileName(), fi.absoluteFilePath());
   }
 }
