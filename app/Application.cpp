@@ -1,7 +1,6 @@
 #include "app/Application.h"
 
 #include <QFileInfo>
-#include <QMessageBox>
 #include <memory>
 #include <stdexcept>
 
@@ -11,10 +10,19 @@
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
 #include "platform/InstanceGuard.h"
+#include "platform/Prompts.h"
 #include "settings/Regdata.h"
 #include "skins/Skinsdata.h"
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+namespace {
+// The plain error display for errors before the main window can report them.
+void ShowStartupError(const std::exception &e) {
+  Prompts().MessageBox(nullptr, QString::fromUtf8(e.what()), QApplication::applicationName(),
+                       TPrompts::IconError);
+}
+} // namespace
 
 bool TApplication::notify(QObject *receiver, QEvent *event) {
   try {
@@ -32,7 +40,7 @@ void TApplication::HandleException(const std::exception &e) {
     frmMain->AppException(e);
     return;
   }
-  QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromUtf8(e.what()));
+  ShowStartupError(e);
   QCoreApplication::exit(0);
 }
 
@@ -98,7 +106,7 @@ int KorvaneMain(int argc, char **argv) {
     // Released before the modules go, so a start during tear-down becomes a first instance.
     guard.reset();
   } catch (const std::exception &e) {
-    QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromUtf8(e.what()));
+    ShowStartupError(e);
   }
   return 0;
 }
