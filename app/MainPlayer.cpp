@@ -1,21 +1,12 @@
 // Transport, now-playing display and the play queue of the main window.
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include "app/Main.h"
 #include "audio/Sndtools.h"
 
 namespace {
-bool IsFile(const QString &path) {
-  const QFileInfo fi(path);
-  return !path.isEmpty() && fi.exists() && !fi.isDir();
-}
-
-// Holds a re-entrancy flag for one scope, also when the scope throws.
-struct TBusy {
-  bool &flag;
-  explicit TBusy(bool &f) : flag(f) { flag = true; }
-  ~TBusy() { flag = false; }
-};
+bool IsFile(const QString &path) { return QFileInfo(path).isFile(); }
 
 // Switching on a running timer keeps its beat: a click or a new entry must not
 // put off a tick that is already due.
@@ -108,7 +99,7 @@ void TfrmMain::PlayNextInQueue() {
   const QString caption = next->text(0), path = next->text(1);
   if (!IsFile(path))
     return; // passed over at the next tick
-  const TBusy busy(inQueueAdvance_);
+  const QScopedValueRollback<bool> busy(inQueueAdvance_, true);
   Tools->PlayFile(path, caption);
 }
 

@@ -26,8 +26,6 @@ const TErrorName kErrorNames[] = {
 
 TTools::TTools(QObject *parent) : QObject(parent) {
   Tools = this;
-  PlayStream = 0;
-  OutputDevice = 1;
   // No sound output (no card, no sound server): play on the silent clock,
   // without a word to the user.
   if (!AudioLib::InitOutput(1, AudioLib::OutputRate)) {
@@ -37,7 +35,6 @@ TTools::TTools(QObject *parent) : QObject(parent) {
 }
 
 TTools::~TTools() {
-  CdDrives.clear();
   if (PlayStream) {
     AudioLib::StreamFree(PlayStream);
     PlayStream = 0;

@@ -58,7 +58,8 @@ public:
   static QString LongErrorName(int code);
 
 private:
-  void ReportStartFailure();
+  // Reports a failed start by the code the library gave, if the short table names it.
+  void ReportStartFailure(int code);
   int barShift_ = 0;
   bool inLevelTick_ = false;
 };

@@ -1,5 +1,6 @@
 // The two level meters, refreshed by the 20 ms tick.
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 
 #include "app/Main.h"
 #include "audio/Sndtools.h"
@@ -32,11 +33,7 @@ void TTools::UpdateLevelMeters() {
   // The pump below may run this tick's own timer again: one at a time.
   if (inLevelTick_)
     return;
-  inLevelTick_ = true;
-  struct TBusy {
-    bool &flag;
-    ~TBusy() { flag = false; }
-  } busy{inLevelTick_};
+  const QScopedValueRollback<bool> busy(inLevelTick_, true);
   PeakLeft = qMax(0, PeakLeft - 32768);
   PeakRight = qMax(0, PeakRight - 32768);
   const bool playing = ChannelState(PlayStream) == StatePlaying;

@@ -14,8 +14,8 @@ QString TTools::TimeText(double seconds) {
   return two(minutes) + ":" + two(rest);
 }
 
-void TTools::ReportStartFailure() {
-  const QString name = ShortErrorName(LastError());
+void TTools::ReportStartFailure(int code) {
+  const QString name = ShortErrorName(code);
   if (!name.isEmpty())
     ReportError(name);
 }
@@ -32,9 +32,7 @@ void TTools::PlayFile(const QString &fileName, const QString &caption) {
     const int code = LastError();
     // The song shown before was freed above: show the idle display, not its remains.
     UpdatePosition();
-    const QString name = ShortErrorName(code);
-    if (!name.isEmpty())
-      ReportError(name);
+    ReportStartFailure(code);
     return;
   }
   barShift_ = 0;
@@ -58,7 +56,7 @@ void TTools::Play() {
     frmMain->PlayTimer->start();
     frmMain->VisTimer->start();
   } else {
-    ReportStartFailure();
+    ReportStartFailure(LastError());
   }
 }
 
@@ -80,21 +78,11 @@ void TTools::Stop() {
   UpdatePosition();
 }
 
-void TTools::StepBack() {
-  if (ChannelState(PlayStream) != StatePlaying)
-    return;
-  // From the position of the last tick; a target before the start is refused
-  // by the library and changes nothing.
-  ChannelSetPosition(PlayStream, PlayPosition - PlayLength / 20);
-  UpdatePosition();
-}
+// From the position of the last tick; a target outside the song is refused
+// by the library and changes nothing.
+void TTools::StepBack() { SeekTo(PlayPosition - PlayLength / 20); }
 
-void TTools::StepForward() {
-  if (ChannelState(PlayStream) != StatePlaying)
-    return;
-  ChannelSetPosition(PlayStream, PlayPosition + PlayLength / 20);
-  UpdatePosition();
-}
+void TTools::StepForward() { SeekTo(PlayPosition + PlayLength / 20); }
 
 void TTools::SeekTo(qint64 bytePos) {
   if (ChannelState(PlayStream) != StatePlaying)

@@ -73,6 +73,23 @@ TChannelPtr Find(Handle h) {
   return it->second;
 }
 
+// A channel looked up by handle and held under its lock; empty when the
+// handle is unknown.
+struct TLockedChannel {
+  TChannelPtr c;
+  std::unique_lock<std::mutex> lock;
+  explicit operator bool() const { return bool(c); }
+  TChannel *operator->() const { return c.get(); }
+};
+
+TLockedChannel Lock(Handle h) {
+  TChannelPtr c = Find(h);
+  if (!c)
+    return {};
+  std::unique_lock<std::mutex> lock(c->m);
+  return {std::move(c), std::move(lock)};
+}
+
 // The output thread's side: every playing channel delivers `frames` frames,
 // mixed at the output gain. Channels that run out of data stop.
 bool Render(int16_t *out, int frames) {
@@ -169,7 +186,8 @@ Handle StreamCreateFile(const QString &path, quint32 flags) {
   if (!(flags & FlagDecode) && Lib().device == -1)
     return Fail<Handle>(ErrInit, 0);
   QFile file(path);
-  if (path.isEmpty() || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+  // Regular files only: opening a named pipe would wait for a writer for good.
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
     return Fail<Handle>(ErrFileOpen, 0);
   const QByteArray head = file.read(12);
   file.close();
@@ -219,31 +237,28 @@ void StreamFree(Handle h) {
 }
 
 bool ChannelPlay(Handle h, bool restart) {
-  TChannelPtr c = Find(h);
+  TLockedChannel c = Lock(h);
   if (!c)
     return false;
   if (c->Decode())
     return Fail(ErrDecode, false);
   if (!Lib().output)
     return Fail(ErrInit, false);
-  {
-    std::lock_guard<std::mutex> lk(c->m);
-    if (restart && c->decoder->Seek(0))
-      c->posFrames = 0;
-    c->state = StatePlaying;
-  }
+  if (restart && c->decoder->Seek(0))
+    c->posFrames = 0;
+  c->state = StatePlaying;
+  c.lock.unlock();
   Lib().output->Wake();
   lastError = ErrOk;
   return true;
 }
 
 bool ChannelPause(Handle h) {
-  TChannelPtr c = Find(h);
+  const TLockedChannel c = Lock(h);
   if (!c)
     return false;
   if (c->Decode())
     return Fail(ErrDecode, false);
-  std::lock_guard<std::mutex> lk(c->m);
   if (c->state != StatePlaying)
     return Fail(ErrNoPlay, false);
   c->state = StatePaused;
@@ -251,20 +266,18 @@ bool ChannelPause(Handle h) {
 }
 
 bool ChannelStop(Handle h) {
-  TChannelPtr c = Find(h);
+  const TLockedChannel c = Lock(h);
   if (!c)
     return false;
-  std::lock_guard<std::mutex> lk(c->m);
   c->state = StateStopped;
   return true;
 }
 
 bool ChannelSetPosition(Handle h, qint64 bytes) {
-  TChannelPtr c = Find(h);
+  const TLockedChannel c = Lock(h);
   if (!c)
     return false;
   const qint64 frame = bytes / 4;
-  std::lock_guard<std::mutex> lk(c->m);
   if (bytes < 0 || (frame >= c->lengthFrames && frame != 0))
     return Fail(ErrPosition, false);
   if (!c->decoder->Seek(frame))
@@ -276,27 +289,18 @@ bool ChannelSetPosition(Handle h, qint64 bytes) {
 }
 
 int ChannelState(Handle h) {
-  TChannelPtr c = Find(h);
-  if (!c)
-    return StateStopped;
-  std::lock_guard<std::mutex> lk(c->m);
-  return c->state;
+  const TLockedChannel c = Lock(h);
+  return c ? c->state : StateStopped;
 }
 
 qint64 ChannelLengthBytes(Handle h) {
-  TChannelPtr c = Find(h);
-  if (!c)
-    return -1;
-  std::lock_guard<std::mutex> lk(c->m);
-  return c->lengthFrames * 4;
+  const TLockedChannel c = Lock(h);
+  return c ? c->lengthFrames * 4 : -1;
 }
 
 qint64 ChannelPositionBytes(Handle h) {
-  TChannelPtr c = Find(h);
-  if (!c)
-    return -1;
-  std::lock_guard<std::mutex> lk(c->m);
-  return c->posFrames * 4;
+  const TLockedChannel c = Lock(h);
+  return c ? c->posFrames * 4 : -1;
 }
 
 double ChannelBytesToSeconds(Handle h, qint64 bytes) {
@@ -306,12 +310,11 @@ double ChannelBytesToSeconds(Handle h, qint64 bytes) {
 }
 
 quint32 ChannelLevel(Handle h) {
-  TChannelPtr c = Find(h);
+  const TLockedChannel c = Lock(h);
   if (!c)
     return 0xFFFFFFFFu;
   if (c->Decode())
     return Fail(ErrNotAvail, 0xFFFFFFFFu);
-  std::lock_guard<std::mutex> lk(c->m);
   if (c->state != StatePlaying)
     return 0;
   quint32 left = 0, right = 0;
@@ -323,14 +326,13 @@ quint32 ChannelLevel(Handle h) {
 }
 
 qint64 ChannelReadData(Handle h, void *buf, qint64 bytes) {
-  TChannelPtr c = Find(h);
+  const TLockedChannel c = Lock(h);
   if (!c)
     return -1;
   if (!c->Decode())
     return Fail(ErrNotAvail, qint64(-1));
   if (!buf || bytes < 0)
     return Fail(ErrIllParam, qint64(-1));
-  std::lock_guard<std::mutex> lk(c->m);
   if (c->state == StateStopped)
     return Fail(ErrEnded, qint64(0));
   const qint64 frames = bytes / 4;

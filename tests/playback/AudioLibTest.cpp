@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <sys/stat.h>
 #include <vector>
 
 #include "AudioFixtures.h"
@@ -158,6 +159,10 @@ TEST_F(AudioLibFiles, BrokenFilesAreErrorsNotCrashes) {
     }
   }
   EXPECT_EQ(StreamCreateFile(dir.path(), FlagDecode), 0u) << "a folder";
+  EXPECT_EQ(LastError(), ErrFileOpen);
+  // A named pipe with no writer would block the open for good.
+  ASSERT_EQ(mkfifo(QFile::encodeName(Path("pipe.mp3")).constData(), 0600), 0);
+  EXPECT_EQ(StreamCreateFile(Path("pipe.mp3"), FlagDecode), 0u) << "not a regular file";
   EXPECT_EQ(LastError(), ErrFileOpen);
   // A failed open hands out 0, and every call on 0 is a handle error.
   EXPECT_FALSE(ChannelPlay(0, false));
