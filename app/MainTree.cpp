@@ -3,7 +3,6 @@
 #include "app/Main.h"
 
 #include <QContextMenuEvent>
-#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -13,6 +12,7 @@
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
 #include "platform/ColorText.h"
+#include "platform/FileExists.h"
 #include "platform/Fonts.h"
 
 namespace {
@@ -224,7 +224,7 @@ void TfrmMain::ActionPlaySongExecute() {
   const auto song = SongOf(SelectedNode());
   // A song whose file is gone (or is a folder) stays in the library; playing
   // it does nothing.
-  if (song && QFileInfo::exists(song->FileName) && !QFileInfo(song->FileName).isDir())
+  if (song && FileExists(song->FileName))
     Tools->PlayFile(song->FileName, song->Title);
 }
 

@@ -154,14 +154,14 @@ void TfrmAddToList::Button1Click() {
 void TfrmAddToList::Button2Click() { reject(); }
 
 void TfrmAddToList::AddListedSongs() {
-  const QString artist = ComboArtists->currentText();
   const QString album = ComboAlbums->currentText();
+  QList<aSongFile> songs;
   for (int row = 0; row < RowCount; ++row) {
     const QString path = FileText(row);
     if (TrimBlank(path).isEmpty())
       continue;
     const QString name = SongName(row);
-    const QString title = TrimBlank(name).isEmpty() ? FileNamePart(path) : name;
-    ListMgr->SaveSong(path, artist, album, title);
+    songs.append({path, album, TrimBlank(name).isEmpty() ? FileNamePart(path) : name});
   }
+  ListMgr->SaveSongs(ComboArtists->currentText(), songs);
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTreeWidget>
 #include <algorithm>
@@ -30,23 +31,8 @@ const QString kTitle = QStringLiteral("Title");
 // break or NUL pasted into a field would split the record, or hide every
 // record after it, at the next load. Each run of them becomes one space.
 QString OneLine(QString s) {
-  if (!s.contains(u'\r') && !s.contains(u'\n') && !s.contains(QChar(0)))
-    return s;
-  qsizetype w = 0;
-  bool inRun = false;
-  for (qsizetype r = 0, n = s.size(); r < n; ++r) {
-    const QChar c = s[r];
-    if (c == u'\r' || c == u'\n' || c == QChar(0)) {
-      if (!inRun)
-        s[w++] = u' ';
-      inRun = true;
-    } else {
-      s[w++] = c;
-      inRun = false;
-    }
-  }
-  s.truncate(w);
-  return s;
+  static const QRegularExpression breaks(QStringLiteral("[\\r\\n\\x{0}]+"));
+  return s.replace(breaks, QStringLiteral(" "));
 }
 
 // Distinct names in locale order ignoring case; the first spelling met stays.
@@ -100,9 +86,12 @@ void SortByCaption(QList<QTreeWidgetItem *> &nodes) {
 } // namespace
 
 TSongNode::TSongNode(const QString &fileName, const QString &title)
-    : QTreeWidgetItem(NodeType), FileName(fileName),
-      ImageIndex(fileName.endsWith(".wav", Qt::CaseInsensitive) ? WavImage : OtherImage) {
+    : QTreeWidgetItem(NodeType), FileName(fileName) {
   setText(0, title);
+}
+
+int TSongNode::ImageIndex() const {
+  return FileName.endsWith(".wav", Qt::CaseInsensitive) ? WavImage : OtherImage;
 }
 
 aSongFile TSongNode::Song() const {
@@ -158,10 +147,19 @@ void TListMgr::Changed() {
 }
 
 void TListMgr::SaveSong(QString FileName, QString Artist, QString Album, QString Title) {
-  FileName = OneLine(FileName);
-  ListIni.WriteString(FileName, kArtist, OneLine(Artist));
-  ListIni.WriteString(FileName, kAlbum, OneLine(Album));
-  ListIni.WriteString(FileName, kTitle, OneLine(Title));
+  SaveSongs(Artist, {{FileName, Album, Title}});
+}
+
+void TListMgr::SaveSongs(const QString &Artist, const QList<aSongFile> &Songs) {
+  if (Songs.isEmpty())
+    return;
+  const QString artist = OneLine(Artist);
+  for (const aSongFile &song : Songs) {
+    const QString key = OneLine(song.FileName);
+    ListIni.WriteString(key, kArtist, artist);
+    ListIni.WriteString(key, kAlbum, OneLine(song.Album));
+    ListIni.WriteString(key, kTitle, OneLine(song.Title));
+  }
   Changed();
 }
 

@@ -33,8 +33,8 @@ public:
   static constexpr int WavImage = 1, OtherImage = 2;
   TSongNode(const QString &fileName, const QString &title);
   aSongFile Song() const;
+  int ImageIndex() const;
   QString FileName;
-  int ImageIndex;
 };
 
 // The song record of a title node; none for an artist or album node.
@@ -62,6 +62,9 @@ public:
   // Line breaks and NULs in the texts are stored as spaces: each value is one
   // line of the file.
   void SaveSong(QString FileName, QString Artist, QString Album, QString Title);
+  // The songs of one artist, written in order as one change: the file is
+  // saved and the tree rebuilt once, not once a song. None: nothing happens.
+  void SaveSongs(const QString &Artist, const QList<aSongFile> &Songs);
   void DeleteSong(QString FileName);
   // Removes the album of that artist only: other artists' albums of the same
   // name are other songs.

@@ -48,7 +48,7 @@ inline QStringList TreeLines(const QTreeWidget *tree) {
     QString line = QString(depth * 2, ' ') + n->text(0);
     if (n->type() == TSongNode::NodeType) {
       const auto *s = static_cast<const TSongNode *>(n);
-      line += QString(" <%1 %2>").arg(s->FileName).arg(s->ImageIndex);
+      line += QString(" <%1 %2>").arg(s->FileName).arg(s->ImageIndex());
     }
     out << line;
     for (int i = 0; i < n->childCount(); ++i)
