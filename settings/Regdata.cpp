@@ -21,6 +21,12 @@ std::unique_ptr<QSettings> OpenStore(const QString &file) {
                                          ? QStringLiteral("Korvane")
                                          : QCoreApplication::applicationName());
 }
+// Writes the accessor's changes out; a store that cannot be written is an error.
+void Commit(QSettings &s, const QString &name) {
+  s.sync();
+  if (s.status() != QSettings::NoError)
+    throw std::runtime_error(QString("Failed to set data for '%1'").arg(name).toStdString());
+}
 } // namespace
 
 TReg::TReg(const QString &settingsFile, QObject *parent) : QObject(parent), file_(settingsFile) {
@@ -58,9 +64,7 @@ void TReg::WriteValue(const QString &section, const QString &name, const QString
   s->beginGroup(section);
   s->setValue(name, value);
   s->endGroup();
-  s->sync();
-  if (s->status() != QSettings::NoError)
-    throw std::runtime_error(QString("Failed to set data for '%1'").arg(name).toStdString());
+  Commit(*s, name);
 }
 
 QString TReg::ReadString(const QString &section, const QString &name, const QString &def) const {
@@ -153,7 +157,5 @@ void TReg::SaveFormPlacement(QWidget *form) {
   s->setValue("Width", QString::number(form->width()));
   s->setValue("Height", QString::number(form->height()));
   s->endGroup();
-  s->sync();
-  if (s->status() != QSettings::NoError)
-    throw std::runtime_error("Failed to set data for 'MaxState'");
+  Commit(*s, "MaxState");
 }
