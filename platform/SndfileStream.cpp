@@ -6,6 +6,10 @@
 
 namespace {
 constexpr qint64 kChunk = 4096; // source frames per read
+// A header outside these is damaged, not a recording: a 2 Hz file would play
+// for days and starve the resampler.
+constexpr int kMinRate = 1000, kMaxRate = 768000; // Hz
+constexpr int kMaxChannels = 64;
 
 int16_t ToInt16(float x) {
   const long v = lrintf(x * 32768.0f);
@@ -27,7 +31,8 @@ std::unique_ptr<TSndfileStream> TSndfileStream::Open(const std::string &path) {
   if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64 &&
       major != SF_FORMAT_W64)
     return nullptr;
-  if (info.channels < 1 || info.samplerate < 1 || info.frames < 0)
+  if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < kMinRate ||
+      info.samplerate > kMaxRate || info.frames < 0)
     return nullptr;
   s->rate_ = info.samplerate;
   s->channels_ = info.channels;

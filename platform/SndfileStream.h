@@ -13,7 +13,8 @@ struct soxr;
 
 class TSndfileStream : public TDecoder {
 public:
-  // Null when libsndfile cannot read the file as WAV (RIFF, RF64 or Wave64).
+  // Null when libsndfile cannot read the file as WAV (RIFF, RF64 or Wave64), or
+  // its header claims a rate outside 1 to 768 kHz or more than 64 channels.
   static std::unique_ptr<TSndfileStream> Open(const std::string &path);
 
   qint64 LengthFrames() const override { return length_; }

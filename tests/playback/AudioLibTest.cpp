@@ -113,6 +113,19 @@ TEST_F(AudioLibFiles, BrokenFilesAreErrorsNotCrashes) {
     b = char((x = x * 1103515245 + 12345) >> 24);
   QByteArray badFormat = wav;
   badFormat[20] = char(0x77); // an unknown sample format tag
+  // The same header claiming another rate or channel count.
+  auto withRate = [&](quint32 rate) {
+    QByteArray b = wav;
+    for (int i = 0; i < 4; ++i)
+      b[24 + i] = char(rate >> (8 * i));
+    return b;
+  };
+  auto withChannels = [&](quint16 channels) {
+    QByteArray b = wav;
+    b[22] = char(channels & 0xFF);
+    b[23] = char(channels >> 8);
+    return b;
+  };
   // Two bytes of MPEG sync, then anything: the start of a frame header by chance.
   QByteArray syncNoise = noise;
   for (int i = 0; i + 1 < syncNoise.size(); i += 16) {
@@ -142,6 +155,13 @@ TEST_F(AudioLibFiles, BrokenFilesAreErrorsNotCrashes) {
       {"program.mp3", ReadBytes("/bin/ls"), ErrFileForm, 0},
       {"header-only.wav", wav.left(30), ErrFileForm, 0},
       {"unknown-format.wav", badFormat, ErrFileForm, 0},
+      {"rate-2hz.wav", withRate(2), ErrFileForm, 0},
+      {"rate-999hz.wav", withRate(999), ErrFileForm, 0},
+      {"rate-800khz.wav", withRate(800000), ErrFileForm, 0},
+      {"rate-4ghz.wav", withRate(0xFFFFFFFFu), ErrFileForm, 0},
+      {"rate-1khz.wav", withRate(1000), 0, 44100 * 441 / 10},
+      {"channels-0.wav", withChannels(0), ErrFileForm, 0},
+      {"channels-1000.wav", withChannels(1000), ErrFileForm, 0},
       {"truncated.wav", wav.left(44 + 40000), 0, 10000},
   };
   const QByteArray font = ReadBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
