@@ -2,18 +2,17 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include "platform/SafeFile.h"
 
 namespace {
-
-inline char16_t Fold(char16_t c) {
-  if (c < 128)
-    return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
-  return QChar::toCaseFolded(c);
-}
 
 bool SameName(const QString &a, const QString &b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -23,31 +22,50 @@ bool SameName(const QString &a, const QString &b) {
   throw std::runtime_error(QString("%1 %2: %3").arg(what, path, why).toStdString());
 }
 
+// The text of a file that starts with a UTF-16 byte-order mark, as UTF-8 up to
+// its first NUL. Damaged when a code unit is broken (a lone surrogate, an odd
+// last byte: each read as U+FFFD) or data follow the NUL.
+QByteArray Utf16ToUtf8(QByteArrayView bytes, bool bigEndian, bool &damaged) {
+  bytes = bytes.sliced(2);
+  const qsizetype n = bytes.size() / 2;
+  auto unit = [&](qsizetype i) {
+    const uchar a = uchar(bytes[2 * i]), b = uchar(bytes[2 * i + 1]);
+    return char16_t(bigEndian ? (a << 8 | b) : (b << 8 | a));
+  };
+  QString text;
+  text.reserve(n + 1);
+  damaged = bytes.size() % 2 != 0;
+  qsizetype i = 0;
+  for (; i < n; ++i) {
+    const char16_t c = unit(i);
+    if (c == 0)
+      break;
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(unit(i + 1))) {
+      text += QChar(c);
+      text += QChar(unit(++i));
+    } else if (QChar::isSurrogate(c)) {
+      text += QChar::ReplacementCharacter;
+      damaged = true;
+    } else {
+      text += QChar(c);
+    }
+  }
+  if (i < n) {
+    for (; i < n && !damaged; ++i)
+      damaged = unit(i) > 0x20;
+  } else if (bytes.size() % 2 != 0) {
+    text += QChar::ReplacementCharacter;
+  }
+  return text.toUtf8();
+}
+
 } // namespace
-
-bool TFoldedName::operator==(const TFoldedName &o) const {
-  if (text.size() != o.text.size())
-    return false;
-  const char16_t *a = reinterpret_cast<const char16_t *>(text.constData());
-  const char16_t *b = reinterpret_cast<const char16_t *>(o.text.constData());
-  for (qsizetype i = 0, n = text.size(); i < n; ++i)
-    if (a[i] != b[i] && Fold(a[i]) != Fold(b[i]))
-      return false;
-  return true;
-}
-
-size_t qHash(const TFoldedName &k, size_t seed) {
-  size_t h = 1469598103934665603ull ^ seed;
-  const char16_t *p = reinterpret_cast<const char16_t *>(k.text.constData());
-  for (qsizetype i = 0, n = k.text.size(); i < n; ++i)
-    h = (h ^ Fold(p[i])) * 1099511628211ull;
-  return h;
-}
 
 void TListStore::Clear() {
   index_.clear();
   sections_.clear();
   damagedOriginal_.clear();
+  refused_.clear();
 }
 
 TListSection &TListStore::AppendSection(const QString &name) {
@@ -55,7 +73,7 @@ TListSection &TListStore::AppendSection(const QString &name) {
   auto it = std::prev(sections_.end());
   it->self = it;
   it->name = name;
-  TListSection *&last = index_[TFoldedName{name}];
+  TListSection *&last = index_[name];
   it->prevSame = last;
   if (last)
     last->nextSame = &*it;
@@ -65,11 +83,28 @@ TListSection &TListStore::AppendSection(const QString &name) {
 
 void TListStore::Reload() {
   Clear();
-  QFile f(fileName_);
-  if (!f.exists())
+  // Opened without blocking and asked what it is: a named pipe would hang the
+  // start, a folder or a device is no library, and the next save must not put
+  // a file in its place.
+  const int fd = ::open(QFile::encodeName(fileName_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT)
+      return;
+    Fail("Cannot read the library file", fileName_, QString::fromLocal8Bit(strerror(errno)));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    refused_ = QString("The library file %1 is not a regular file. Korvane starts with an empty "
+                       "library and leaves that file as it is; move it away to keep a library.")
+                   .arg(fileName_);
     return;
-  if (!f.open(QIODevice::ReadOnly))
+  }
+  QFile f;
+  if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
     Fail("Cannot read the library file", fileName_, f.errorString());
+  }
   const QByteArray bytes = f.readAll();
   if (f.error() != QFileDevice::NoError)
     Fail("Cannot read the library file", fileName_, f.errorString());
@@ -80,9 +115,13 @@ void TListStore::LoadFromBytes(const QByteArray &raw) {
   Clear();
   QByteArrayView bytes(raw);
   bool damaged = false;
-  // A NUL ends the text. Only real data after it makes the file suspect; a
-  // tail of zeros is what a crash of some file systems leaves.
-  if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
+  QByteArray converted;
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    converted = Utf16ToUtf8(bytes, bytes[0] == '\xFE', damaged);
+    bytes = converted;
+  } else if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
+    // A NUL ends the text. Only real data after it makes the file suspect; a
+    // tail of zeros is what a crash of some file systems leaves.
     for (qsizetype i = nul; i < bytes.size() && !damaged; ++i)
       damaged = uchar(bytes[i]) > 0x20;
     bytes = bytes.first(nul);
@@ -90,30 +129,29 @@ void TListStore::LoadFromBytes(const QByteArray &raw) {
   // A byte-order mark, as some editors write, is not part of the first line.
   if (bytes.startsWith("\xEF\xBB\xBF"))
     bytes = bytes.sliced(3);
-  if (!Parse(bytes, false)) {
-    // Not UTF-8: most likely an 8-bit file from another system. Latin-1 keeps
-    // every byte as a distinct character.
-    Clear();
-    Parse(bytes, true);
+  if (!Parse(bytes))
     damaged = true;
-  }
   if (damaged)
     damagedOriginal_ = raw;
 }
 
-bool TListStore::Parse(QByteArrayView bytes, bool latin1) {
+bool TListStore::Parse(QByteArrayView bytes) {
   // Lines are split and trimmed on the bytes: every byte the rules look at
   // (CR, LF, blanks, '[', ']', ';', '=') is a byte of its own in UTF-8 too.
   // Only the pieces that are kept are decoded, so the file never exists twice
   // over in memory.
   QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
   bool valid = true;
+  // Each piece on its own: one stray byte, most likely 8-bit text from another
+  // system, must not turn every other path of the file into other characters.
+  // Latin-1 keeps each of its bytes as a distinct character.
   auto decode = [&](QByteArrayView b) {
-    if (latin1)
-      return QString::fromLatin1(b);
+    utf8.resetState();
     QString s = utf8.decode(b);
-    valid = valid && !utf8.hasError();
-    return s;
+    if (!utf8.hasError())
+      return s;
+    valid = false;
+    return QString::fromLatin1(b);
   };
   auto trim = [](QByteArrayView b) {
     qsizetype i = 0, e = b.size();
@@ -229,6 +267,8 @@ void TListStore::WriteAtomically(const QString &path, const QByteArray &bytes) c
 }
 
 void TListStore::Save() {
+  if (!refused_.isEmpty())
+    Fail("Cannot save the library file", fileName_, "it is not a regular file");
   if (!damagedOriginal_.isNull()) {
     // The rewrite keeps only what the rules could read; the original bytes
     // stay beside it, under a name that overwrites no earlier copy.
@@ -250,7 +290,7 @@ QStringList TListStore::SectionNames() const {
 }
 
 TListSection *TListStore::FindMutable(const QString &section) const {
-  return index_.value(TFoldedName{section}, nullptr);
+  return index_.value(section, nullptr);
 }
 
 const TListSection *TListStore::Find(const QString &section) const { return FindMutable(section); }
@@ -291,10 +331,10 @@ void TListStore::EraseSection(const QString &section) {
   TListSection *s = FindMutable(section);
   if (!s)
     return;
-  index_.remove(TFoldedName{s->name});
+  index_.remove(s->name);
   if (TListSection *prev = s->prevSame) {
     prev->nextSame = nullptr;
-    index_.insert(TFoldedName{prev->name}, prev);
+    index_.insert(prev->name, prev);
   }
   sections_.erase(s->self);
 }

@@ -4,9 +4,10 @@
 // writer, because the file must keep every line it was given (QSettings
 // reorders, escapes and drops them).
 //
-// Section and line names compare case-insensitively. Where a name occurs twice
-// (two sections of one name, two lines of one name in a section) every lookup,
-// write and removal reaches the last of them.
+// Section names (song paths) compare exactly, as the file system does; line
+// names compare case-insensitively. Where a name occurs twice (two sections of
+// one name, two lines of one name in a section) every lookup, write and removal
+// reaches the last of them.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -28,13 +29,6 @@ struct TListSection {
   std::list<TListSection>::iterator self;
 };
 
-// A section name under case-insensitive comparison (shares the section's text).
-struct TFoldedName {
-  QString text;
-  bool operator==(const TFoldedName &o) const;
-};
-size_t qHash(const TFoldedName &k, size_t seed = 0);
-
 class TListStore {
 public:
   TListStore() = default;
@@ -45,15 +39,17 @@ public:
   QString FileName() const { return fileName_; }
 
   // Drops everything and reads the file. A missing file gives an empty store;
-  // a file that exists but cannot be read throws std::runtime_error and leaves
-  // the store empty.
+  // so does something that is not a regular file (a folder, a named pipe),
+  // which is refused: see Refused(). A file that exists but cannot be read
+  // throws std::runtime_error and leaves the store empty.
   void Reload();
   // Drops everything and reads bytes by the file's reading rules.
   void LoadFromBytes(const QByteArray &bytes);
   // The written form: "[name]", its lines, an empty line; CR LF throughout.
   QByteArray ToBytes() const;
   // Replaces the file atomically with the written form: on any failure the
-  // previous file stays whole and std::runtime_error is thrown.
+  // previous file stays whole and std::runtime_error is thrown. A refused file
+  // is never replaced: saving throws.
   void Save();
 
   void Clear();
@@ -71,9 +67,13 @@ public:
   // Removes the section (the last of that name); nothing happens if there is none.
   void EraseSection(const QString &section);
 
-  // True when the loaded file was not clean text (not UTF-8, or with data after
-  // a NUL): its bytes are kept beside it before it is first replaced.
+  // True when the loaded file was not clean text (a piece not UTF-8, broken
+  // UTF-16, or data after a NUL): its bytes are kept beside it before it is
+  // first replaced.
   bool LoadedDamaged() const { return !damagedOriginal_.isNull(); }
+  // Why the last Reload took the file for no library file at all; empty when
+  // it did not.
+  QString Refused() const { return refused_; }
 
   // The section that lookups by s's name reach: the last of that name.
   const TListSection &Effective(const TListSection &s) const;
@@ -83,12 +83,13 @@ public:
 private:
   TListSection *FindMutable(const QString &section) const;
   TListSection &AppendSection(const QString &name);
-  // False when the bytes are not valid UTF-8 (read as Latin-1 when latin1).
-  bool Parse(QByteArrayView bytes, bool latin1);
+  // False when some piece was not valid UTF-8 and was read as Latin-1.
+  bool Parse(QByteArrayView bytes);
   void WriteAtomically(const QString &path, const QByteArray &bytes) const;
 
   QString fileName_;
   std::list<TListSection> sections_;
-  QHash<TFoldedName, TListSection *> index_; // the last section of each name
+  QHash<QString, TListSection *> index_; // the last section of each name
   QByteArray damagedOriginal_;
+  QString refused_;
 };

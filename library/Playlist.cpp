@@ -137,6 +137,9 @@ void TListMgr::OpenList(const QString &fileName) {
   ListFile = fileName;
   ListIni.SetFileName(fileName);
   ListIni.Reload();
+  if (!ListIni.Refused().isEmpty())
+    Prompts().MessageBox(QApplication::activeWindow(), ListIni.Refused(), QApplication::applicationName(),
+                         TPrompts::IconWarning);
   FillTree();
 }
 

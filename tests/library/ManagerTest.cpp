@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "LibraryFixtures.h"
 #include "TestHelpers.h"
@@ -66,17 +67,42 @@ TEST_F(Library, TreeOrderIsTheLocaleWordOrderWithSmallLettersFirst) {
 }
 
 TEST_F(Library, RepeatedPathsShowTheLaterValuesAndDeleteOneAtATime) {
-  Load(Song("/m/x.mp3", "Early", "E", "Old") + Song("/m/X.MP3", "Late", "L", "New"));
-  EXPECT_EQ(Tree(), (QStringList{"Late", "  L", "    New </m/x.mp3 2>", "    New </m/X.MP3 2>"}))
+  Load(Song("/m/x.mp3", "Early", "E", "Old") + Song("/m/x.mp3", "Late", "L", "New"));
+  EXPECT_EQ(Tree(), (QStringList{"Late", "  L", "    New </m/x.mp3 2>", "    New </m/x.mp3 2>"}))
       << "both nodes, both with the later values";
-  // Adding the same path in another case overwrites the later record in place.
-  ListMgr->SaveSong("/M/x.mp3", "Late", "L", "Newer");
-  EXPECT_EQ(File(), Song("/m/x.mp3", "Early", "E", "Old") + Song("/m/X.MP3", "Late", "L", "Newer"));
+  ListMgr->SaveSong("/m/x.mp3", "Late", "L", "Newer");
+  EXPECT_EQ(File(), Song("/m/x.mp3", "Early", "E", "Old") + Song("/m/x.mp3", "Late", "L", "Newer"))
+      << "the later record is overwritten in place";
   ListMgr->DeleteSong("/m/x.mp3");
   EXPECT_EQ(Tree(), (QStringList{"Early", "  E", "    Old </m/x.mp3 2>"}));
   ListMgr->DeleteSong("/m/x.mp3");
   EXPECT_EQ(File(), "") << "deleting the last song leaves an empty file";
   EXPECT_TRUE(Tree().isEmpty());
+}
+
+TEST_F(Library, PathsThatDifferInLetterCaseAreTwoSongs) {
+  ListMgr->SaveSong("/m/Song.mp3", "A", "B", "First");
+  ListMgr->SaveSong("/m/song.mp3", "A", "B", "Second");
+  EXPECT_EQ(File(), Song("/m/Song.mp3", "A", "B", "First") + Song("/m/song.mp3", "A", "B", "Second"));
+  EXPECT_EQ(Tree(), (QStringList{"A", "  B", "    First </m/Song.mp3 2>", "    Second </m/song.mp3 2>"}));
+  ListMgr->DeleteSong("/m/SONG.mp3");
+  ListMgr->DeleteSong("/m/song.mp3");
+  EXPECT_EQ(File(), Song("/m/Song.mp3", "A", "B", "First"));
+}
+
+TEST(LibraryStart, AFileThatIsNoRegularFileIsRefusedAndLeftAlone) {
+  TTempProgramDir dir;
+  const QString file = dir.Path("deflist.dat");
+  ASSERT_EQ(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+  TScriptedPrompts prompts;
+  TTestModules m(dir.AppPath(), dir.SettingsFile());
+  ASSERT_EQ(prompts.shown.size(), 1u) << "the start says why the library is empty";
+  EXPECT_EQ(prompts.shown[0].icon, TPrompts::IconWarning);
+  EXPECT_TRUE(prompts.shown[0].text.contains(file)) << prompts.shown[0].text.toStdString();
+  EXPECT_EQ(frmMain->Tree->topLevelItemCount(), 0);
+  EXPECT_THROW(ListMgr->SaveSong("/m/a.mp3", "A", "B", "T"), std::runtime_error);
+  const QFileInfo still(file);
+  EXPECT_TRUE(still.exists() && !still.isFile()) << "the pipe is never replaced";
 }
 
 TEST_F(Library, ArtistAndAlbumListsIgnoreCaseAndKeepTheFirstSpelling) {

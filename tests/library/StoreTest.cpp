@@ -5,9 +5,12 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QThread>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "LibraryFixtures.h"
@@ -18,6 +21,12 @@ namespace {
 
 // A literal's bytes, NULs included.
 template <size_t N> QByteArray Bytes(const char (&s)[N]) { return QByteArray(s, N - 1); }
+
+// Text in UTF-16 with its byte-order mark, as some editors save it.
+QByteArray Utf16(QStringConverter::Encoding e, const QString &text) {
+  QStringEncoder enc(e, QStringConverter::Flag::WriteBom);
+  return enc.encode(text);
+}
 
 // Two libraries, large enough that a save takes a while.
 QByteArray BigLibrary(char tag) {
@@ -52,11 +61,14 @@ TEST(LibraryStore, ReadingRules) {
     const char *name;
     QByteArray file;
     QByteArray written; // the store as it writes itself back
+    bool kept = false;  // the original is kept beside its first rewrite
   } cases[] = {
       {"CR LF, lone CR and lone LF all end lines",
        "[/a.mp3]\r\nArtist=A\rAlbum=B\nTitle=C\r\n",
        "[/a.mp3]\r\nArtist=A\r\nAlbum=B\r\nTitle=C\r\n\r\n"},
       {"a NUL ends the text", Bytes("[/a.mp3]\r\nTitle=C\r\n\0[/b.mp3]\r\nTitle=D\r\n"),
+       "[/a.mp3]\r\nTitle=C\r\n\r\n", true},
+      {"a tail of zeros is no damage", Bytes("[/a.mp3]\r\nTitle=C\r\n\0\0\0\0"),
        "[/a.mp3]\r\nTitle=C\r\n\r\n"},
       {"lines, names and values are trimmed of spaces and control characters",
        "  \t[ /a.mp3 ]\x01 \r\n\t Artist \t=  Copper Lanterns \x1f\r\n",
@@ -80,7 +92,21 @@ TEST(LibraryStore, ReadingRules) {
       {"UTF-8 text", "[/m/caf\xC3\xA9.mp3]\nTitle=\xE2\x99\xAA\n",
        "[/m/caf\xC3\xA9.mp3]\r\nTitle=\xE2\x99\xAA\r\n\r\n"},
       {"an 8-bit file reads as Latin-1", "[/m/caf\xE9.mp3]\nTitle=x\n",
-       "[/m/caf\xC3\xA9.mp3]\r\nTitle=x\r\n\r\n"},
+       "[/m/caf\xC3\xA9.mp3]\r\nTitle=x\r\n\r\n", true},
+      {"one stray byte makes only its own piece Latin-1",
+       "[/m/caf\xC3\xA9.mp3]\nTitle=\xFF \xE2\x99\xAA\nAlbum=\xC3\xA9t\xE9\n",
+       "[/m/caf\xC3\xA9.mp3]\r\nTitle=\xC3\xBF \xC3\xA2\xC2\x99\xC2\xAA\r\nAlbum=\xC3\x83\xC2\xA9t\xC3\xA9\r\n\r\n",
+       true},
+      {"UTF-16, little-endian", Utf16(QStringConverter::Utf16LE, "[/m/caf\u00e9.mp3]\r\nTitle=\u266a\r\n"),
+       "[/m/caf\xC3\xA9.mp3]\r\nTitle=\xE2\x99\xAA\r\n\r\n"},
+      {"UTF-16, big-endian, up to its NUL",
+       Utf16(QStringConverter::Utf16BE, QString("[/a.mp3]\nTitle=\u00e9\n") + QChar(0) + "[/b.mp3]"),
+       "[/a.mp3]\r\nTitle=\xC3\xA9\r\n\r\n", true},
+      {"UTF-16 with a lone surrogate",
+       Utf16(QStringConverter::Utf16LE, "[/a.mp3]\nTitle=T") + Bytes("\x00\xD8\n\0"),
+       "[/a.mp3]\r\nTitle=T\xEF\xBF\xBD\r\n\r\n", true},
+      {"UTF-16 with an odd last byte", Utf16(QStringConverter::Utf16LE, "[/a.mp3]\nTitle=T\n") + "x",
+       "[/a.mp3]\r\nTitle=T\r\n\xEF\xBF\xBD\r\n\r\n", true},
       {"an empty header names the empty section", "[]\r\nTitle=T\r\n", "[]\r\nTitle=T\r\n\r\n"},
       {"nothing but blanks", " \r\n\t\r\n", ""},
   };
@@ -89,46 +115,86 @@ TEST(LibraryStore, ReadingRules) {
     TListStore s;
     s.LoadFromBytes(c.file);
     EXPECT_EQ(s.ToBytes(), c.written);
+    EXPECT_EQ(s.LoadedDamaged(), c.kept);
   }
 }
 
-TEST(LibraryStore, LookupsIgnoreCaseAndReachTheLastOfAName) {
+TEST(LibraryStore, PathsCompareExactlyLineNamesIgnoreCaseAndTheLastOfANameIsReached) {
   TListStore s;
   s.LoadFromBytes("[/a.mp3]\r\nTitle=first\r\nextra=1\r\ntitle=second\r\n"
                   "[/b.mp3]\r\nTitle=B\r\n"
-                  "[/A.mp3]\r\nTitle=later\r\n");
-  EXPECT_EQ(s.ReadString("/A.MP3", "TITLE"), "later");
+                  "[/A.mp3]\r\nTitle=another file\r\n"
+                  "[/a.mp3]\r\nTitle=later\r\n");
+  EXPECT_EQ(s.ReadString("/a.mp3", "TITLE"), "later");
+  EXPECT_EQ(s.ReadString("/A.mp3", "title"), "another file");
+  EXPECT_EQ(s.ReadString("/A.MP3", "Title", "none"), "none") << "paths differing in case are two files";
   EXPECT_EQ(s.ReadString("/b.mp3", "Album", "none"), "none");
   EXPECT_EQ(s.ReadString("/missing", "Title"), "");
-  EXPECT_EQ(s.SectionNames(), (QStringList{"/a.mp3", "/b.mp3", "/A.mp3"}));
+  EXPECT_EQ(s.SectionNames(), (QStringList{"/a.mp3", "/b.mp3", "/A.mp3", "/a.mp3"}));
 
   s.WriteString("/a.mp3", "Artist", "X"); // reaches the later section, appended there
-  s.EraseSection("/a.MP3");               // removes the later section
+  s.EraseSection("/a.mp3");               // removes the later section
+  s.EraseSection("/B.mp3");               // no such path: nothing happens
   EXPECT_EQ(s.ReadString("/a.mp3", "title"), "second");
   s.WriteString("/a.mp3", "TITLE", "third"); // the last of two lines, in place
   s.WriteString("/c.mp3", "Title", "C");     // a new section at the end
+  s.WriteString("/C.mp3", "Title", "C2");    // and another one
   EXPECT_EQ(s.ToBytes(), "[/a.mp3]\r\nTitle=first\r\nextra=1\r\nTITLE=third\r\n\r\n"
                          "[/b.mp3]\r\nTitle=B\r\n\r\n"
-                         "[/c.mp3]\r\nTitle=C\r\n\r\n");
+                         "[/A.mp3]\r\nTitle=another file\r\n\r\n"
+                         "[/c.mp3]\r\nTitle=C\r\n\r\n"
+                         "[/C.mp3]\r\nTitle=C2\r\n\r\n");
   s.EraseSection("/a.mp3");
   s.EraseSection("/a.mp3"); // none left: nothing happens
-  EXPECT_EQ(s.SectionCount(), 2);
+  EXPECT_EQ(s.SectionCount(), 4);
 }
 
-TEST(LibraryStore, MissingAndUnreadableFiles) {
+TEST(LibraryStore, MissingAndNonRegularFiles) {
   TTempProgramDir t;
   TListStore s;
   s.SetFileName(t.Path("deflist.dat"));
   s.WriteString("/x", "Title", "kept until reload");
   EXPECT_NO_THROW(s.Reload());
   EXPECT_EQ(s.SectionCount(), 0);
+  EXPECT_EQ(s.Refused(), "") << "a missing file is an empty library";
 
-  // Something that exists but cannot be read as a file must not read as an
-  // empty library, which the next save would write over.
-  QDir().mkpath(t.Path("deflist.dat"));
-  s.WriteString("/x", "Title", "T");
-  EXPECT_THROW(s.Reload(), std::runtime_error);
-  EXPECT_EQ(s.SectionCount(), 0);
+  // Something that is not a file must neither hang the start (a named pipe
+  // has no writer) nor be replaced by the next save.
+  struct Case {
+    const char *name;
+    std::function<void(const QString &)> make;
+    std::function<bool(const QFileInfo &)> still;
+  } cases[] = {
+      {"a folder", [](const QString &p) { QDir().mkpath(p); }, [](const QFileInfo &i) { return i.isDir(); }},
+      {"a named pipe", [](const QString &p) { ASSERT_EQ(mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+       [](const QFileInfo &i) { return i.exists() && !i.isFile() && !i.isDir(); }},
+      {"a link to a folder",
+       [&t](const QString &p) {
+         QDir().mkpath(t.Path("elsewhere"));
+         QFile::link(t.Path("elsewhere"), p);
+       },
+       [](const QFileInfo &i) { return i.isSymLink() && i.isDir(); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = t.Path(QString("%1/deflist.dat").arg(c.name));
+    QDir().mkpath(QFileInfo(path).path());
+    c.make(path);
+    s.SetFileName(path);
+    s.WriteString("/x", "Title", "T");
+    EXPECT_NO_THROW(s.Reload());
+    EXPECT_EQ(s.SectionCount(), 0);
+    EXPECT_TRUE(s.Refused().contains(path)) << s.Refused().toStdString();
+    s.WriteString("/x", "Title", "T");
+    EXPECT_THROW(s.Save(), std::runtime_error);
+    EXPECT_TRUE(c.still(QFileInfo(path)));
+  }
+
+  t.WriteFile("deflist.dat", "[/a]\r\nTitle=A\r\n");
+  s.SetFileName(t.Path("deflist.dat"));
+  s.Reload();
+  EXPECT_EQ(s.Refused(), "") << "a later regular file is read again";
+  EXPECT_EQ(s.ReadString("/a", "Title"), "A");
 }
 
 TEST(LibraryStore, AnUnreadableOriginalIsKeptBesideItsRewrite) {
