@@ -1,7 +1,8 @@
 #pragma once
 // The settings store: every user setting that survives a restart, read and
 // written straight through to the settings file (nothing is kept in memory),
-// and the main window's placement.
+// the main window's placement, and the desktop entries through which file
+// managers offer to play WAV and MP3 files with this program (RegShell.cpp).
 #include <QObject>
 #include <QString>
 
@@ -32,10 +33,24 @@ public:
 
   QString SettingsFile() const;
 
+  // Shell items: the "Play With" entry of the file type is written (Add) or
+  // removed; the program's own entry is rewritten on every call, so it always
+  // names the running program file. A file that cannot be written throws
+  // std::runtime_error.
+  void SetWavShellItem(bool Add);
+  void SetMp3ShellItem(bool Add);
+  // True when the type's entry exists and starts this program file.
+  bool WavShellItemExists() const;
+  bool Mp3ShellItemExists() const;
+  // The program file the entries start: the running one unless a test set another.
+  QString ProgramFile() const;
+  void SetProgramFile(const QString &path) { programFile_ = path; }
+
 private:
   bool ReadValue(const QString &section, const QString &name, QString &out) const;
   void WriteValue(const QString &section, const QString &name, const QString &value);
   QString file_;
+  QString programFile_;
 };
 
 extern TReg *Reg;

@@ -1,0 +1,50 @@
+#pragma once
+// Freedesktop desktop entries: how file managers and application menus learn
+// that a program exists and which files it opens. Entries live in
+// $XDG_DATA_HOME/applications (default ~/.local/share/applications).
+//
+// A value passes two escapings on its way into the file: the Exec line's
+// argument quoting ("\"", "`", "$" and "\" get a backslash inside double
+// quotes, "%" is doubled), then the string escaping every value gets ("\"
+// itself doubled, line breaks as \n). A launcher undoes them in reverse.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+using TEntryKeys = QList<QPair<QString, QString>>;
+
+// $XDG_DATA_HOME when it names an absolute folder, else ~/.local/share; no trailing "/".
+QString DataHome();
+// DataHome() + "/applications/".
+QString ApplicationsFolder();
+
+// The Exec value that starts exePath with one file: the path quoted, then %f.
+QString ExecCommandLine(const QString &exePath);
+
+// The string escaping of a value, and its reverse.
+QString EscapeEntryValue(const QString &value);
+QString UnescapeEntryValue(const QString &raw);
+
+// The text of an entry: the [Desktop Entry] group with keys in the given
+// order, values escaped.
+QByteArray FormatEntry(const TEntryKeys &keys);
+// A key of the [Desktop Entry] group of the file, unescaped; empty when the
+// file, the group or the key is missing.
+QString ReadEntryValue(const QString &file, const QString &key);
+
+// Writes the entry file in one piece, making its folder as needed. False, with
+// the reason in why, when it cannot be written.
+bool WriteEntryFile(const QString &file, const TEntryKeys &keys, QString *why = nullptr);
+
+// The program's own, visible entry (its launcher): Name=title, Exec the
+// command line of exePath, Icon the icon file beside the program.
+TEntryKeys ProgramEntry(const QString &exePath, const QString &title);
+QString ProgramEntryFile(); // ApplicationsFolder() + "korvane.desktop"
+// The icon beside the program file.
+QString ProgramIconFile(const QString &exePath);
+
+// Tells the desktop that the entries of folder changed (its MIME cache), when
+// the tool for it is installed. Its failure is not an error: menus and file
+// managers also rescan on their own.
+void RefreshDesktopDatabase(const QString &folder);

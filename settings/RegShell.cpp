@@ -1,0 +1,60 @@
+// The shell items of the settings store: desktop entries for the file types
+// the program plays, and the program's own entry.
+#include <QCoreApplication>
+#include <QFile>
+#include <stdexcept>
+
+#include "platform/DesktopEntry.h"
+#include "settings/Regdata.h"
+
+namespace {
+struct TShellType {
+  const char *entryName; // file name in the applications folder
+  const char *mimeTypes; // every name file managers use for the type
+};
+const TShellType kWavType{"korvane-play-wav.desktop", "audio/x-wav;audio/wav;audio/vnd.wave;"};
+const TShellType kMp3Type{"korvane-play-mp3.desktop", "audio/mpeg;audio/mp3;"};
+
+QString Title() {
+  const QString name = QCoreApplication::applicationName();
+  return name.isEmpty() ? QStringLiteral("Korvane") : name;
+}
+
+void Write(const QString &file, const TEntryKeys &keys) {
+  if (!WriteEntryFile(file, keys))
+    throw std::runtime_error(QString("Failed to set data for '%1'").arg(file).toStdString());
+}
+
+void SetShellItem(const TShellType &type, const QString &exe, bool add) {
+  const QString folder = ApplicationsFolder();
+  const QString entry = folder + type.entryName;
+  if (add) {
+    // Hidden from menus: it exists only to be offered for the file type.
+    Write(entry, {{"Type", "Application"},
+                  {"Name", "Play With " + Title()},
+                  {"Exec", ExecCommandLine(exe)},
+                  {"Icon", ProgramIconFile(exe)},
+                  {"Terminal", "false"},
+                  {"NoDisplay", "true"},
+                  {"MimeType", type.mimeTypes}});
+  } else {
+    QFile::remove(entry); // one that is not there is already removed
+  }
+  Write(ProgramEntryFile(), ProgramEntry(exe, Title()));
+  RefreshDesktopDatabase(folder);
+}
+
+bool ShellItemExists(const TShellType &type, const QString &exe) {
+  const QString exec = ReadEntryValue(ApplicationsFolder() + type.entryName, "Exec");
+  return !exec.isEmpty() && exec == ExecCommandLine(exe);
+}
+} // namespace
+
+QString TReg::ProgramFile() const {
+  return programFile_.isEmpty() ? QCoreApplication::applicationFilePath() : programFile_;
+}
+
+void TReg::SetWavShellItem(bool Add) { SetShellItem(kWavType, ProgramFile(), Add); }
+void TReg::SetMp3ShellItem(bool Add) { SetShellItem(kMp3Type, ProgramFile(), Add); }
+bool TReg::WavShellItemExists() const { return ShellItemExists(kWavType, ProgramFile()); }
+bool TReg::Mp3ShellItemExists() const { return ShellItemExists(kMp3Type, ProgramFile()); }
