@@ -80,7 +80,8 @@ int KorvaneMain(int argc, char **argv) {
   QByteArray handOver;
   if (argc > 1)
     handOver = QFileInfo(QFile::decodeName(argv[1])).absoluteFilePath().toUtf8();
-  if (TInstanceGuard::SendToFirst(argc > 1, handOver))
+  TInstanceLock lock;
+  if (TInstanceGuard::HandOverOrLock(lock, argc > 1, handOver))
     return 0;
 
   TApplication app(argc, argv);
@@ -88,8 +89,6 @@ int KorvaneMain(int argc, char **argv) {
   QApplication::setApplicationDisplayName("Korvane");
 
   auto guard = std::make_unique<TInstanceGuard>();
-  guard->Listen();
-
   try {
     TModules modules(QApplication::applicationDirPath() + "/");
     guard->OnHandOver = [](quint32 tag, const QByteArray &data) {
@@ -99,6 +98,9 @@ int KorvaneMain(int argc, char **argv) {
       if (frmMain)
         frmMain->BringToFront();
     };
+    // Only now: a hand-over taken while the modules were built (a prompt runs
+    // the event loop) would find no window. Later starts wait for this.
+    guard->Listen(std::move(lock));
     frmMain->show();
     // An error already handled while the window was being built or shown ends the program here.
     if (!frmMain->Terminating())
@@ -106,6 +108,9 @@ int KorvaneMain(int argc, char **argv) {
     // Released before the modules go, so a start during tear-down becomes a first instance.
     guard.reset();
   } catch (const std::exception &e) {
+    // Not held while the box waits for the user: the next start must not wait for it.
+    guard.reset();
+    lock = TInstanceLock();
     ShowStartupError(e);
   }
   return 0;

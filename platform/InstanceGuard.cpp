@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -119,6 +122,52 @@ bool TInstanceGuard::SendToFirst(bool hasArg, const QByteArray &arg, quint32 tag
   return true;
 }
 
+TInstanceLock::TInstanceLock(TInstanceLock &&other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+TInstanceLock &TInstanceLock::operator=(TInstanceLock &&other) noexcept {
+  std::swap(fd_, other.fd_);
+  return *this;
+}
+
+TInstanceLock::~TInstanceLock() {
+  if (fd_ >= 0)
+    ::close(fd_);
+}
+
+bool TInstanceLock::TryLock() {
+  if (fd_ >= 0)
+    return true;
+  const QString socket = TInstanceGuard::SocketPath();
+  if (socket.isEmpty())
+    return false;
+  // Never removed: a process blocked on an unlinked lock file would hold a lock nobody sees.
+  const int fd = ::open(QFile::encodeName(socket + ".lock").constData(),
+                        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0)
+    return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+bool TInstanceGuard::HandOverOrLock(TInstanceLock &lock, bool hasArg, const QByteArray &arg,
+                                    int waitMs) {
+  constexpr int kPollMs = 20;
+  for (int waited = 0;; waited += kPollMs) {
+    if (SendToFirst(hasArg, arg))
+      return true;
+    if (lock.TryLock())
+      return false;
+    // The holder is still starting up (it listens once its window exists).
+    if (waited >= waitMs || SocketPath().isEmpty())
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  }
+}
+
 TInstanceGuard::TInstanceGuard(QObject *parent) : QObject(parent) {}
 
 TInstanceGuard::~TInstanceGuard() {
@@ -126,18 +175,18 @@ TInstanceGuard::~TInstanceGuard() {
     server_->close(); // removes the socket file
 }
 
-bool TInstanceGuard::Listen() {
+bool TInstanceGuard::Listen(TInstanceLock lock) {
   const QString path = SocketPath();
-  if (path.isEmpty())
+  if (path.isEmpty() || !lock.TryLock())
     return false;
+  lock_ = std::move(lock);
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
+  // Holding the lock, nobody else serves this path: a socket there was left by a killed instance.
+  QLocalServer::removeServer(path);
   if (!server_->listen(path)) {
-    // Nobody answers there (we were asked only after a failed connect):
-    // a killed instance left it behind.
-    QLocalServer::removeServer(path);
-    if (!server_->listen(path))
-      return false;
+    lock_ = TInstanceLock();
+    return false;
   }
   connect(server_, &QLocalServer::newConnection, this, &TInstanceGuard::OnNewConnection);
   return true;

@@ -7,6 +7,11 @@
 //   kind 2 (come to the front)                              -> no answer
 // Only connections from the same user are served; a malformed message closes
 // the connection and changes nothing.
+//
+// Which start is the first instance is decided by a lock, not by the socket:
+// the file "korv.lock" beside it is flock'ed for the first instance's whole
+// life, and the kernel drops the lock however that process ends. Starts that
+// find the lock held but nobody answering yet wait for the first to listen.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -14,6 +19,21 @@
 
 class QLocalServer;
 class QLocalSocket;
+
+// The first instance's lock; released when the object goes.
+class TInstanceLock {
+public:
+  TInstanceLock() = default;
+  TInstanceLock(TInstanceLock &&other) noexcept;
+  TInstanceLock &operator=(TInstanceLock &&other) noexcept;
+  ~TInstanceLock();
+  // Non-blocking: false when another process holds it or no private folder can be had.
+  bool TryLock();
+  bool Held() const { return fd_ >= 0; }
+
+private:
+  int fd_ = -1;
+};
 
 class TInstanceGuard : public QObject {
   Q_OBJECT
@@ -30,11 +50,20 @@ public:
   // to the front. Needs no application object.
   static bool SendToFirst(bool hasArg, const QByteArray &arg, quint32 tag = HandOverTag);
 
+  // Start-up: true when a running first instance took the hand-over (this
+  // start ends); false when `lock` now makes this start the first instance,
+  // or when a first instance holds its lock but never answers within
+  // `waitMs`, or no lock can be had (this start then runs on its own).
+  static bool HandOverOrLock(TInstanceLock &lock, bool hasArg, const QByteArray &arg,
+                             int waitMs = 30000);
+
   explicit TInstanceGuard(QObject *parent = nullptr);
   ~TInstanceGuard() override;
 
-  // First-instance side: holds the socket, removing one left by a killed instance.
-  bool Listen();
+  // First-instance side: takes the lock unless `lock` already holds it, then
+  // holds the socket, removing one left by a killed instance. False when the
+  // lock is another's or the socket cannot be had.
+  bool Listen(TInstanceLock lock = {});
 
   // Called for each well-formed hand-over; returns the message result.
   std::function<int(quint32 tag, const QByteArray &data)> OnHandOver;
@@ -43,5 +72,6 @@ public:
 private:
   void OnNewConnection();
   void OnReadyRead(QLocalSocket *s);
+  TInstanceLock lock_; // released only after the socket is closed
   QLocalServer *server_ = nullptr;
 };

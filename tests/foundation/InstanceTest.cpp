@@ -7,7 +7,9 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
 
 #include "TestHelpers.h"
 #include "platform/InstanceGuard.h"
@@ -152,6 +154,59 @@ TEST_F(HandOver, AKilledFirstInstanceLeavesNothingThatBlocksTheNextStart) {
   EXPECT_EQ(next.state(), QProcess::Running) << "the first instance keeps running";
   next.terminate();
   next.waitForFinished(5000);
+}
+
+// A file manager opening six selected files starts six processes at once:
+// exactly one stays as the first instance and every other hands its file to it.
+TEST_F(HandOver, StartsTogetherLeaveOneFirstInstanceHoldingEveryFile) {
+  struct Case {
+    const char *name;
+    QString program;
+    bool reportsFiles; // prints what it was handed
+  } cases[] = {{"the start-up decision", KORVANE_GUARDPROBE, true},
+               {"the program", program, false}};
+  constexpr int kStarts = 6;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<QProcess>> starts;
+    QStringList files;
+    for (int i = 0; i < kStarts; ++i) {
+      files << temp.Path(QString("song %1.wav").arg(i));
+      starts.push_back(std::make_unique<QProcess>());
+      starts.back()->setProcessEnvironment(Env());
+    }
+    for (int i = 0; i < kStarts; ++i)
+      starts[size_t(i)]->start(c.program, {files[i]});
+    auto ended = [&] {
+      return int(std::count_if(starts.begin(), starts.end(), [](const auto &p) {
+        return p->state() == QProcess::NotRunning;
+      }));
+    };
+    EXPECT_TRUE(WaitFor(20000, [&] { return ended() >= kStarts - 1 && FirstInstanceAnswers(); }));
+    WaitFor(300); // a second first instance would still be running now
+    QProcess *first = nullptr;
+    for (const auto &p : starts) {
+      if (p->state() == QProcess::NotRunning) {
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << "a second start ends with 0";
+      } else {
+        EXPECT_EQ(first, nullptr) << "only one first instance";
+        first = p.get();
+      }
+    }
+    ASSERT_NE(first, nullptr);
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(5000));
+    if (c.reportsFiles) {
+      QStringList got = QString::fromUtf8(first->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+      got.sort();
+      EXPECT_EQ(got, files) << "its own file and every handed-over one";
+    }
+    for (const auto &p : starts) {
+      p->kill();
+      p->waitForFinished(5000);
+    }
+  }
 }
 
 } // namespace
