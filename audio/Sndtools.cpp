@@ -32,6 +32,7 @@ TTools::TTools(QObject *parent) : QObject(parent) {
     AudioLib::InitOutput(0, AudioLib::OutputRate);
     OutputDevice = 0;
   }
+  CollectCdDrives();
 }
 
 TTools::~TTools() {

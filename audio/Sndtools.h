@@ -4,11 +4,27 @@
 //   Sndtools.cpp        creation, destruction, the error report
 //   SndtoolsPlay.cpp    playback, position and the time texts
 //   SndtoolsLevels.cpp  the level meters
+//   SndtoolsCd.cpp      CD drives and tracks, the preview, ripping
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "platform/AudioLib.h"
+
+// Queued rips, one a checked track. Length: the track's length in bytes as
+// listed, for the batch total; the job itself follows the stream it opens.
+struct aCDToWavObject {
+  QString Source; // track file
+  QString Dest;   // WAV file
+  qint64 Length = 0;
+};
+struct aCDToMp3Object {
+  QString Source, Dest; // track file, MP3 file
+  qint64 Length = 0;
+  int BitRate = 256; // kbit/s
+  bool Crc = false, Original = false, Private = false;
+};
 
 // The level meters' values between ticks (0..32768).
 extern int PeakLeft, PeakRight;
@@ -26,7 +42,10 @@ public:
   qint64 PlayLength = 0;
   qint64 PlayPosition = 0; // as last read by UpdatePosition
   bool Cancelled = false;
-  QStringList CdDrives;
+  QStringList CdDrives; // descriptions; line n is drive n
+  QStringList CdTracks; // track files of the drive listed last
+  std::vector<aCDToWavObject> CdToWavJobs;
+  std::vector<aCDToMp3Object> CdToMp3Jobs;
 
   void PlayFile(const QString &fileName, const QString &caption);
   void Play();
@@ -41,6 +60,19 @@ public:
   void UpdatePosition();
   void UpdateLevelMeters();
   void ResetMeters();
+  // CD drives and tracks: text with one line per drive or track file, each
+  // line ended by CR LF; the n-th listed track is track n (from 0).
+  QString GetCdDrives() const;
+  QString GetCdTracks(int drive);
+  qint64 GetCdTrackLength(int drive, int track); // bytes
+  // Plays a track file as the preview: no timer, label or bar changes.
+  void PlayCdTrack(const QString &trackFile);
+  void AddCdToWavJob(const QString &source, const QString &dest, qint64 length);
+  void AddCdToMp3Job(const QString &source, const QString &dest, qint64 length, int bitRate,
+                     bool crc, bool original, bool isPrivate);
+  // The log line telling how a track's read went.
+  static QString ReadStatusText(const CdAudio::TReadStatus &status);
+
   // Shows the "Process Error" box with the error's name; stops playback, the
   // display timers and the queue, and cancels a running job.
   void ReportError(const QString &errorName);
@@ -58,6 +90,7 @@ public:
   static QString LongErrorName(int code);
 
 private:
+  void CollectCdDrives();
   // Reports a failed start by the code the library gave, if the short table names it.
   void ReportStartFailure(int code);
   int barShift_ = 0;

@@ -203,6 +203,27 @@ Handle StreamCreateFile(const QString &path, quint32 flags) {
   return StreamCreateDecoder(std::move(decoder), flags);
 }
 
+Handle StreamCreateCdTrack(const QString &trackFile, quint32 flags) {
+  if (!(flags & FlagDecode) && Lib().device == -1)
+    return Fail<Handle>(ErrInit, 0);
+  CdAudio::TCdTrackStream::Error error = CdAudio::TCdTrackStream::Ok;
+  auto stream = CdAudio::TCdTrackStream::Open(trackFile, flags & FlagDecode, &error);
+  if (!stream)
+    return Fail<Handle>(error == CdAudio::TCdTrackStream::NotAudio ? ErrNotAvail : ErrFileOpen, 0);
+  return StreamCreateDecoder(std::move(stream), flags);
+}
+
+bool CdTrackStatus(Handle h, CdAudio::TReadStatus *status) {
+  const TLockedChannel c = Lock(h);
+  if (!c)
+    return false;
+  const auto *track = dynamic_cast<const CdAudio::TCdTrackStream *>(c->decoder.get());
+  if (!track)
+    return Fail(ErrNotAvail, false);
+  *status = track->Status();
+  return true;
+}
+
 Handle StreamCreateDecoder(std::unique_ptr<TDecoder> decoder, quint32 flags) {
   if (!decoder)
     return Fail<Handle>(ErrIllParam, 0);

@@ -15,6 +15,8 @@
 #include <QtGlobal>
 #include <memory>
 
+#include "platform/CdAudio.h"
+
 class TDecoder;
 
 namespace AudioLib {
@@ -74,6 +76,13 @@ Handle StreamCreateFile(const QString &path, quint32 flags);
 // other sources such as CD tracks).
 Handle StreamCreateDecoder(std::unique_ptr<TDecoder> decoder, quint32 flags);
 void StreamFree(Handle h);
+// Opens a CD track file (platform/CdAudio.h). Decode streams read through the
+// verifier; a preview (FlagCdPreview) reads straight. 0 on failure: FileOpen
+// when no such track can be read, NotAvail for a data track, Init for a
+// playback stream without output.
+Handle StreamCreateCdTrack(const QString &trackFile, quint32 flags);
+// How the read of a CD track stream went so far; false for any other handle.
+bool CdTrackStatus(Handle h, CdAudio::TReadStatus *status);
 
 // Starts or continues playback; restart rewinds first. A paused channel goes
 // on where it stood. Decode streams cannot be played (Decode).

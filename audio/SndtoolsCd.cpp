@@ -1,0 +1,72 @@
+// CD drives and tracks, the preview and the rip jobs.
+#include "audio/Sndtools.h"
+
+using namespace AudioLib;
+
+namespace {
+QString Lines(const QStringList &lines) {
+  QString text;
+  for (const QString &line : lines)
+    text += line + "\r\n";
+  return text;
+}
+
+QString Sectors(qint64 n) { return QString::number(n) + (n == 1 ? " sector" : " sectors"); }
+} // namespace
+
+void TTools::CollectCdDrives() {
+  CdAudio::ScanDrives();
+  int count = 0;
+  while (CdAudio::DriveDescription(count))
+    ++count;
+  for (int i = 0; i < count; ++i)
+    CdDrives << *CdAudio::DriveDescription(i);
+}
+
+QString TTools::GetCdDrives() const { return Lines(CdDrives); }
+
+QString TTools::GetCdTracks(int drive) {
+  CdTracks = CdAudio::TrackFiles(CdAudio::DriveRoot(drive));
+  return Lines(CdTracks);
+}
+
+qint64 TTools::GetCdTrackLength(int drive, int track) {
+  return CdAudio::TrackLengthBytes(drive, track);
+}
+
+void TTools::PlayCdTrack(const QString &trackFile) {
+  if (PlayStream) {
+    StreamFree(PlayStream);
+    PlayStream = 0;
+  }
+  PlayStream = StreamCreateCdTrack(trackFile, FlagCdPreview);
+  // The open's own code says more than the start's "no such handle".
+  int code = PlayStream ? ErrOk : LastError();
+  SelectDevice(OutputDevice);
+  if (!ChannelPlay(PlayStream, false)) {
+    if (code == ErrOk)
+      code = LastError();
+    const QString name = LongErrorName(code);
+    if (!name.isEmpty())
+      ReportError(name);
+  }
+}
+
+void TTools::AddCdToWavJob(const QString &source, const QString &dest, qint64 length) {
+  CdToWavJobs.push_back({source, dest, length});
+}
+
+void TTools::AddCdToMp3Job(const QString &source, const QString &dest, qint64 length,
+                           int bitRate, bool crc, bool original, bool isPrivate) {
+  CdToMp3Jobs.push_back({source, dest, length, bitRate, crc, original, isPrivate});
+}
+
+QString TTools::ReadStatusText(const CdAudio::TReadStatus &status) {
+  QString text = " Read: " + Sectors(status.rereadSectors) + " re-read, ";
+  if (status.unverifiedSectors == 0)
+    text += "every sector verified.";
+  else
+    text += Sectors(status.unverifiedSectors) +
+            " COULD NOT BE VERIFIED: this copy may differ from the disc.";
+  return text + " Copy CRC32: " + QString("%1").arg(status.crc32, 8, 16, QChar('0')).toUpper();
+}

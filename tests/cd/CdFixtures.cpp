@@ -1,0 +1,66 @@
+#include "CdFixtures.h"
+
+#include <QFile>
+#include <cmath>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "platform/CdAudio.h"
+
+TDiscImage::TDiscImage(const QString &dir, const QString &name,
+                       const std::vector<TDiscTrack> &tracks)
+    : cue(dir + "/" + name + ".cue"), bin(dir + "/" + name + ".bin") {
+  QByteArray image;
+  QString sheet = "FILE \"" + name + ".bin\" BINARY\r\n";
+  quint32 noise = 12345;
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    const int start = image.size() / 2352;
+    sheet += QString("  TRACK %1 %2\r\n").arg(t + 1, 2, 10, QChar('0')).arg(
+        tracks[t].audio ? "AUDIO" : "MODE1/2352");
+    sheet += QString("    INDEX 01 %1:%2:%3\r\n")
+                 .arg(start / 75 / 60, 2, 10, QChar('0'))
+                 .arg(start / 75 % 60, 2, 10, QChar('0'))
+                 .arg(start % 75, 2, 10, QChar('0'));
+    QByteArray bytes;
+    const int frames = tracks[t].sectors * 588;
+    for (int i = 0; i < frames && tracks[t].audio; ++i) {
+      for (int ch = 0; ch < 2; ++ch) {
+        noise = noise * 1664525u + 1013904223u;
+        const double tone = std::sin(2 * M_PI * (220.0 * (t + 1) + 110 * ch) * i / 44100);
+        const int v = int(tone * 8000) + int(noise >> 19) - 4096;
+        bytes.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); // little-endian
+      }
+    }
+    if (!tracks[t].audio)
+      bytes.fill('\x5A', tracks[t].sectors * 2352);
+    image += bytes;
+    trackBytes.push_back(bytes);
+  }
+  QFile b(bin), c(cue);
+  if (!b.open(QIODevice::WriteOnly) || b.write(image) != image.size() ||
+      !c.open(QIODevice::WriteOnly) || c.write(sheet.toUtf8()) < 0)
+    qFatal("cannot write the disc image in %s", qPrintable(dir));
+}
+
+void TDiscImage::TruncateBin(int sectors) const {
+  if (truncate(QFile::encodeName(bin).constData(), off_t(sectors) * 2352) != 0)
+    qFatal("cannot cut %s", qPrintable(bin));
+}
+
+TCdImagesEnv::TCdImagesEnv(const QStringList &cues) {
+  qputenv("KORVANE_CD_IMAGES", cues.join(':').toUtf8());
+}
+
+TCdImagesEnv::~TCdImagesEnv() { qunsetenv("KORVANE_CD_IMAGES"); }
+
+int FirstImageDrive(int images) {
+  int count = 0;
+  while (CdAudio::DriveDescription(count))
+    ++count;
+  return count - images;
+}
+
+quint32 Crc32(const QByteArray &bytes) {
+  return quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(bytes.constData()),
+                       uInt(bytes.size())));
+}
