@@ -18,6 +18,7 @@
 #include "platform/Fonts.h"
 #include "platform/InstanceGuard.h"
 #include "platform/Prompts.h"
+#include "settings/Preferences.h"
 #include "settings/Regdata.h"
 #include "skins/Skinsdata.h"
 
@@ -212,7 +213,7 @@ void TfrmMain::BuildMenus() {
   };
 
   ActionAddSong = action("Add Song to Playlist");
-  ActionPrefs = action("Preferences");
+  ActionPrefs = action("Preferences", &TfrmMain::ActionPrefsExecute);
   ActionExit = action("Exit", &TfrmMain::ActionExitExecute);
   ActionExit->setToolTip("Close");
   ActionMinimize = action("-", &TfrmMain::ActionMinimizeExecute);
@@ -367,6 +368,8 @@ void TfrmMain::PToolBarMouseMove(QWidget *, QMouseEvent *e) {
 void TfrmMain::ActionMinimizeExecute() { showMinimized(); }
 
 void TfrmMain::ActionExitExecute() { close(); }
+
+void TfrmMain::ActionPrefsExecute() { RunDialog(new TfrmPref(this)); }
 
 void TfrmMain::RunDialog(QWidget *dialog) {
   // One showing per dialog; destroyed also when the modal loop throws.

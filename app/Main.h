@@ -124,6 +124,7 @@ private:
   void ShowMenuAt(QMenu *menu, int dx, int dy);
   void ActionMinimizeExecute();
   void ActionExitExecute();
+  void ActionPrefsExecute();
   void RunDialog(QWidget *dialog);
 
   bool terminating_ = false;

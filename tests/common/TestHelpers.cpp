@@ -1,5 +1,6 @@
 #include "TestHelpers.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -49,8 +50,9 @@ QString TScriptedPrompts::OpenFile(QWidget *w, const QString &caption, const QSt
   return l.isEmpty() ? QString() : l.first();
 }
 
-QString TScriptedPrompts::BrowseForFolder(QWidget *, const QString &caption, const QString &) {
-  shown.push_back({"folder", caption, QString(), IconNone});
+QString TScriptedPrompts::BrowseForFolder(QWidget *, const QString &caption,
+                                          const QString &startDir) {
+  shown.push_back({"folder", caption, startDir, IconNone});
   if (folderAnswers.empty())
     return {};
   QString a = folderAnswers.front();
@@ -101,3 +103,5 @@ bool WaitFor(int ms, const std::function<bool()> &pred) {
 }
 
 QString BuiltProgramDir() { return QStringLiteral(KORVANE_TEST_BINARY_DIR) + "/korvane"; }
+
+QWidget *ActiveModalWidget() { return QApplication::activeModalWidget(); }

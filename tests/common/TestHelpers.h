@@ -9,6 +9,10 @@
 #include <vector>
 #include <memory>
 
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
 #include "platform/Prompts.h"
 
 class TModules;
@@ -18,7 +22,7 @@ class TModules;
 class TScriptedPrompts : public TPrompts {
 public:
   struct Shown {
-    QString kind, caption, text;
+    QString kind, caption, text; // a folder picker's text is its start folder
     Icon icon = IconNone;
   };
   std::vector<Shown> shown;
@@ -37,7 +41,7 @@ public:
                   QString &value) override;
   QStringList OpenFiles(QWidget *, const QString &caption, const QString &, const QString &) override;
   QString OpenFile(QWidget *, const QString &caption, const QString &, const QString &) override;
-  QString BrowseForFolder(QWidget *, const QString &caption, const QString &) override;
+  QString BrowseForFolder(QWidget *, const QString &caption, const QString &startDir) override;
   // Captions of the message boxes shown so far.
   QStringList BoxCaptions() const;
 
@@ -73,3 +77,33 @@ bool WaitFor(int ms, const std::function<bool()> &pred = nullptr);
 
 // Path of the built program folder (build/korvane/).
 QString BuiltProgramDir();
+
+// The modal dialog in front, or nullptr.
+QWidget *ActiveModalWidget();
+
+// Runs act on the modal dialog of type D once it is shown; closes it
+// afterwards if act left it open, so a test never hangs on a modal loop.
+template <class D> void WhenShown(std::function<void(D *)> act, bool *seen = nullptr) {
+  auto *poll = new QTimer;
+  poll->setInterval(5);
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, [poll, act, tries, seen] {
+    auto *d = qobject_cast<D *>(ActiveModalWidget());
+    if (!d) {
+      if (++*tries > 400) {
+        ADD_FAILURE() << "the dialog did not open";
+        poll->deleteLater();
+        poll->stop();
+      }
+      return;
+    }
+    poll->stop();
+    poll->deleteLater();
+    if (seen)
+      *seen = true;
+    act(d);
+    if (d->isVisible())
+      d->reject();
+  });
+  poll->start();
+}

@@ -58,30 +58,3 @@ inline QStringList TreeLines(const QTreeWidget *tree) {
     walk(tree->topLevelItem(i), 0);
   return out;
 }
-
-// Runs act on the modal dialog of type D once it is shown; closes it
-// afterwards if act left it open, so a test never hangs on a modal loop.
-template <class D> void WhenShown(std::function<void(D *)> act, bool *seen = nullptr) {
-  auto *poll = new QTimer;
-  poll->setInterval(5);
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(poll, &QTimer::timeout, [poll, act, tries, seen] {
-    auto *d = qobject_cast<D *>(QApplication::activeModalWidget());
-    if (!d) {
-      if (++*tries > 400) {
-        ADD_FAILURE() << "the dialog did not open";
-        poll->deleteLater();
-        poll->stop();
-      }
-      return;
-    }
-    poll->stop();
-    poll->deleteLater();
-    if (seen)
-      *seen = true;
-    act(d);
-    if (d->isVisible())
-      d->reject();
-  });
-  poll->start();
-}

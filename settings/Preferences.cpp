@@ -1,0 +1,114 @@
+#include "settings/Preferences.h"
+
+#include <QCheckBox>
+#include <QShowEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "library/Playlist.h"
+#include "settings/Regdata.h"
+
+namespace {
+template <class W> W *Place(W *w, int x, int y, int cw, int ch) {
+  w->setGeometry(x, y, cw, ch);
+  return w;
+}
+const int kDefaultBitRateItem = 4; // "256"
+} // namespace
+
+TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
+  setObjectName("frmPref");
+  setWindowTitle("Preferences");
+  setFixedSize(433, 289);
+
+  GroupBox1 = Place(new QGroupBox("Explorer Shell Items", this), 8, 8, 417, 81);
+  CheckShellWav = Place(
+      new QCheckBox("Add a shell menu item for playing WAV files with this software.", GroupBox1),
+      16, 24, 385, 17);
+  CheckShellMP3 = Place(
+      new QCheckBox("Add a shell menu item for playing MP3 files with this software.", GroupBox1),
+      16, 48, 385, 17);
+
+  GroupBox2 = Place(new QGroupBox("Default Ripping Directory", this), 8, 96, 417, 65);
+  EditRip = Place(new QLineEdit(GroupBox2), 16, 24, 361, 21);
+  EditRip->setReadOnly(true);
+  ButBrowse1 = Place(new QPushButton("...", GroupBox2), 377, 24, 22, 21);
+  connect(ButBrowse1, &QPushButton::clicked, this, &TfrmPref::ButBrowse1Click);
+
+  GroupBox3 = Place(new QGroupBox("Default MP3 Settings", this), 8, 168, 417, 65);
+  Label4 = Place(new QLabel("Bitrate:", GroupBox3), 19, 22, 38, 17);
+  ComboBitrate = new QComboBox(GroupBox3);
+  ComboBitrate->addItems({"128", "160", "192", "224", "256", "320"});
+  ComboBitrate->setGeometry(59, 20, 97, ComboBitrate->sizeHint().height());
+  CheckCRC = Place(new QCheckBox("CRC Checksum", GroupBox3), 168, 22, 97, 17);
+  CheckOriginal = Place(new QCheckBox("Original", GroupBox3), 275, 22, 61, 17);
+  CheckPrivate = Place(new QCheckBox("Private", GroupBox3), 339, 22, 57, 17);
+
+  Button1 = Place(new QPushButton("OK", this), 141, 249, 75, 25);
+  Button1->setDefault(true);
+  Button2 = Place(new QPushButton("Cancel", this), 221, 249, 75, 25);
+  connect(Button1, &QPushButton::clicked, this, &TfrmPref::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TfrmPref::Button2Click);
+
+  // The store itself, not the library manager's copies: they may be stale.
+  ShellWav = Reg->WavShellItemExists();
+  ShellMp3 = Reg->Mp3ShellItemExists();
+  Mp3Crc = Reg->ReadBool("Settings", "MP3CRC", false);
+  Mp3Original = Reg->ReadBool("Settings", "MP3Original", false);
+  Mp3Private = Reg->ReadBool("Settings", "MP3Private", false);
+  BitRate = Reg->ReadInteger("Settings", "MP3BitRate", 256);
+  BitRateText = QString::number(BitRate);
+  RipPath = Reg->ReadString("Settings", "DefaultRip", ListMgr->RipPath);
+}
+
+void TfrmPref::showEvent(QShowEvent *e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous())
+    FormShow();
+}
+
+void TfrmPref::FormShow() {
+  CheckShellWav->setChecked(ShellWav);
+  CheckShellMP3->setChecked(ShellMp3);
+  CheckCRC->setChecked(Mp3Crc);
+  CheckOriginal->setChecked(Mp3Original);
+  CheckPrivate->setChecked(Mp3Private);
+  EditRip->setText(RipPath);
+  const int item = ComboBitrate->findText(BitRateText, Qt::MatchExactly);
+  ComboBitrate->setCurrentIndex(item >= 0 ? item : kDefaultBitRateItem);
+}
+
+void TfrmPref::ButBrowse1Click() {
+  // Always from the folder the dialog opened with: RipPath changes only on OK.
+  if (!ListMgr->BrowseForFolder(RipPath, "Select a folder to rip the tracks to..."))
+    return;
+  const QString folder = ListMgr->FolderPath;
+  EditRip->setText(folder.endsWith('/') ? folder : folder + "/"); // the root is "/" already
+}
+
+void TfrmPref::Button1Click() {
+  ShellWav = CheckShellWav->isChecked();
+  ShellMp3 = CheckShellMP3->isChecked();
+  BitRateText = ComboBitrate->currentText();
+  BitRate = BitRateText.toInt();
+  Mp3Crc = CheckCRC->isChecked();
+  Mp3Original = CheckOriginal->isChecked();
+  Mp3Private = CheckPrivate->isChecked();
+  RipPath = EditRip->text();
+
+  // Both on every OK: a clear box removes its item.
+  Reg->SetWavShellItem(ShellWav);
+  Reg->SetMp3ShellItem(ShellMp3);
+  Reg->WriteBool("Settings", "MP3CRC", Mp3Crc);
+  Reg->WriteBool("Settings", "MP3Original", Mp3Original);
+  Reg->WriteBool("Settings", "MP3Private", Mp3Private);
+  Reg->WriteInteger("Settings", "MP3BitRate", BitRate);
+  Reg->WriteString("Settings", "DefaultRip", RipPath);
+  ListMgr->LoadSettings();
+  accept();
+}
+
+void TfrmPref::Button2Click() { reject(); }

@@ -1,0 +1,190 @@
+// The preferences dialog: what it shows from the store, what OK writes and
+// reloads, what Cancel leaves alone.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+#include "DesktopFixtures.h"
+#include "TestHelpers.h"
+#include "app/Main.h"
+#include "library/Playlist.h"
+#include "settings/Preferences.h"
+#include "settings/Regdata.h"
+
+namespace {
+
+struct Preferences : ::testing::Test {
+  TDataHome home;
+  TTestModules m;
+  TScriptedPrompts prompts;
+
+  Preferences() { Reg->SetProgramFile(m.temp.Path("korvane")); }
+  QStringList StoredSettings() const {
+    QSettings s(m.settingsFile, QSettings::IniFormat);
+    s.beginGroup("Settings");
+    QStringList l;
+    for (const QString &k : s.childKeys())
+      l << k + "=" + s.value(k).toString();
+    return l;
+  }
+  bool EntryExists(const QString &name) const {
+    return QFile::exists(home.Path("applications/" + name));
+  }
+};
+
+TEST_F(Preferences, FirstStartShowsTheDefaults) {
+  TfrmPref d;
+  d.show();
+  EXPECT_EQ(d.windowTitle(), "Preferences");
+  for (QCheckBox *box : {d.CheckShellWav, d.CheckShellMP3, d.CheckCRC, d.CheckOriginal,
+                         d.CheckPrivate})
+    EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
+  EXPECT_EQ(d.ComboBitrate->currentText(), "256");
+  EXPECT_FALSE(d.ComboBitrate->isEditable());
+  EXPECT_EQ(d.EditRip->text(), m.appPath + "Ripped/");
+  EXPECT_TRUE(d.EditRip->isReadOnly());
+}
+
+TEST_F(Preferences, ShowsWhatIsStoredAndOkStoresWhatIsShown) {
+  struct Case {
+    const char *storedRate, *shownRate;
+  } cases[] = {{"192", "192"}, {"320", "320"}, {"96", "256"}, {"fast", "256"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.storedRate);
+    QSettings s(m.settingsFile, QSettings::IniFormat);
+    s.setValue("Settings/MP3BitRate", c.storedRate);
+    s.setValue("Settings/MP3CRC", "1");
+    s.setValue("Settings/MP3Original", "0");
+    s.setValue("Settings/MP3Private", "1");
+    s.setValue("Settings/DefaultRip", "/srv/rips/");
+    s.sync();
+    Reg->SetMp3ShellItem(true);
+
+    TfrmPref d;
+    d.show();
+    EXPECT_FALSE(d.CheckShellWav->isChecked());
+    EXPECT_TRUE(d.CheckShellMP3->isChecked());
+    EXPECT_TRUE(d.CheckCRC->isChecked());
+    EXPECT_FALSE(d.CheckOriginal->isChecked());
+    EXPECT_TRUE(d.CheckPrivate->isChecked());
+    EXPECT_EQ(d.EditRip->text(), "/srv/rips/");
+    EXPECT_EQ(d.ComboBitrate->currentText(), c.shownRate);
+    d.Button1->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(StoredSettings(),
+              QStringList({"DefaultRip=/srv/rips/", "MP3BitRate=" + QString(c.shownRate),
+                           "MP3CRC=1", "MP3Original=0", "MP3Private=1"}));
+    EXPECT_TRUE(EntryExists("korvane-play-mp3.desktop"));
+    EXPECT_FALSE(EntryExists("korvane-play-wav.desktop"));
+  }
+}
+
+TEST_F(Preferences, OkWritesShellItemsAndSettingsAndReloadsTheLibrarysCopies) {
+  TfrmPref d;
+  d.show();
+  d.CheckShellWav->setChecked(true);
+  d.CheckShellMP3->setChecked(true);
+  d.ComboBitrate->setCurrentText("160");
+  d.CheckCRC->setChecked(true);
+  d.CheckOriginal->setChecked(true);
+  prompts.folderAnswers.push_back(m.temp.Path("rips"));
+  QDir().mkpath(m.temp.Path("rips"));
+  d.ButBrowse1->click();
+  d.Button1->click();
+
+  EXPECT_TRUE(Reg->WavShellItemExists());
+  EXPECT_TRUE(Reg->Mp3ShellItemExists());
+  EXPECT_TRUE(EntryExists("korvane.desktop"));
+  EXPECT_EQ(StoredSettings(),
+            QStringList({"DefaultRip=" + m.temp.Path("rips/"), "MP3BitRate=160", "MP3CRC=1",
+                         "MP3Original=1", "MP3Private=0"}));
+  EXPECT_EQ(ListMgr->BitRate, 160);
+  EXPECT_EQ(ListMgr->BitRateText, "160");
+  EXPECT_TRUE(ListMgr->Mp3Crc);
+  EXPECT_TRUE(ListMgr->Mp3Original);
+  EXPECT_FALSE(ListMgr->Mp3Private);
+  EXPECT_EQ(ListMgr->RipPath, m.temp.Path("rips/"));
+
+  // Clearing the boxes removes both items and keeps the program's entry.
+  TfrmPref again;
+  again.show();
+  EXPECT_TRUE(again.CheckShellWav->isChecked());
+  again.CheckShellWav->setChecked(false);
+  again.CheckShellMP3->setChecked(false);
+  again.Button1->click();
+  EXPECT_FALSE(EntryExists("korvane-play-wav.desktop"));
+  EXPECT_FALSE(EntryExists("korvane-play-mp3.desktop"));
+  EXPECT_TRUE(EntryExists("korvane.desktop"));
+}
+
+TEST_F(Preferences, BrowsingStartsAtTheOpeningFolderAndCancelForgetsIt) {
+  QDir().mkpath(m.temp.Path("first"));
+  QDir().mkpath(m.temp.Path("second"));
+  prompts.folderAnswers = {m.temp.Path("first"), m.temp.Path("second"), QString()};
+  {
+    TfrmPref d;
+    d.show();
+    d.ButBrowse1->click();
+    EXPECT_EQ(d.EditRip->text(), m.temp.Path("first/"));
+    d.ButBrowse1->click();
+    EXPECT_EQ(d.EditRip->text(), m.temp.Path("second/"));
+    d.ButBrowse1->click(); // cancelled: the edit keeps the last pick
+    EXPECT_EQ(d.EditRip->text(), m.temp.Path("second/"));
+    ASSERT_EQ(prompts.shown.size(), 3u);
+    for (const auto &p : prompts.shown) {
+      EXPECT_EQ(p.caption, "Select a folder to rip the tracks to...");
+      EXPECT_EQ(p.text, m.appPath + "Ripped/");
+    }
+    d.Button2->click();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+  }
+  EXPECT_EQ(StoredSettings(), QStringList());
+  EXPECT_FALSE(EntryExists("korvane.desktop")) << "Cancel writes no entry either";
+
+  TfrmPref d;
+  prompts.folderAnswers = {"/"};
+  d.show();
+  d.ButBrowse1->click();
+  EXPECT_EQ(d.EditRip->text(), "/");
+  d.close(); // the frame's close button cancels as well
+  EXPECT_EQ(StoredSettings(), QStringList());
+}
+
+TEST_F(Preferences, AShellItemThatCannotBeWrittenStopsOkBeforeTheSettings) {
+  QFile blocker(home.Path("applications"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  TfrmPref d;
+  d.show();
+  d.CheckCRC->setChecked(true);
+  EXPECT_THROW(d.Button1Click(), std::runtime_error);
+  EXPECT_EQ(StoredSettings(), QStringList());
+  EXPECT_FALSE(ListMgr->Mp3Crc);
+}
+
+TEST_F(Preferences, TheMenuShowsANewModalDialogEachTime) {
+  QPointer<TfrmPref> first;
+  WhenShown<TfrmPref>([&](TfrmPref *d) {
+    first = d;
+    EXPECT_EQ(d->parentWidget(), frmMain);
+    d->CheckCRC->setChecked(true);
+    d->Button1->click();
+  });
+  frmMain->ActionPrefs->trigger();
+  EXPECT_TRUE(first.isNull()) << "destroyed after its showing";
+  EXPECT_TRUE(Reg->ReadBool("Settings", "MP3CRC", false));
+
+  WhenShown<TfrmPref>([&](TfrmPref *d) {
+    EXPECT_TRUE(d->CheckCRC->isChecked()) << "a new dialog reads the store again";
+    d->Button2->click();
+  });
+  frmMain->ActionPrefs->trigger();
+}
+
+} // namespace
