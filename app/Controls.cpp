@@ -3,24 +3,25 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TPaintBox::TPaintBox(QWidget *parent) : QWidget(parent) { setMouseTracking(false); }
+void TMouseArea::mouseMoveEvent(QMouseEvent *e) {
+  if (OnMouseMove)
+    OnMouseMove(this, e);
+}
+
+void TMouseArea::mousePressEvent(QMouseEvent *e) {
+  if (OnMousePress)
+    OnMousePress(this, e);
+}
+
+void TMouseArea::mouseReleaseEvent(QMouseEvent *e) {
+  if (OnMouseUp)
+    OnMouseUp(this, e);
+}
 
 void TPaintBox::paintEvent(QPaintEvent *) {
   if (OnPaint)
     OnPaint(this);
 }
-
-void TPaintBox::mouseMoveEvent(QMouseEvent *e) {
-  if (OnMouseMove)
-    OnMouseMove(this, e);
-}
-
-void TPaintBox::mousePressEvent(QMouseEvent *e) {
-  if (OnMousePress)
-    OnMousePress(this, e);
-}
-
-TPanel::TPanel(QWidget *parent) : QWidget(parent) {}
 
 void TPanel::SetColor(const QColor &c) {
   color_ = c;
@@ -32,16 +33,6 @@ void TPanel::paintEvent(QPaintEvent *) {
     return;
   QPainter p(this);
   p.fillRect(rect(), color_);
-}
-
-void TPanel::mouseMoveEvent(QMouseEvent *e) {
-  if (OnMouseMove)
-    OnMouseMove(this, e);
-}
-
-void TPanel::mousePressEvent(QMouseEvent *e) {
-  if (OnMousePress)
-    OnMousePress(this, e);
 }
 
 TImage::TImage(QWidget *parent, bool autoSize) : QLabel(parent), AutoSize(autoSize) {

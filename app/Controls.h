@@ -5,35 +5,43 @@
 #include <QWidget>
 #include <functional>
 
-// A paint box: paints through a handler and reports mouse moves and presses.
-class TPaintBox : public QWidget {
+// A widget that reports its mouse presses, moves and releases to handlers,
+// also those a child let through to it.
+class TMouseArea : public QWidget {
   Q_OBJECT
 public:
-  explicit TPaintBox(QWidget *parent);
-  std::function<void(TPaintBox *)> OnPaint;
+  explicit TMouseArea(QWidget *parent) : QWidget(parent) {}
   std::function<void(QWidget *, QMouseEvent *)> OnMouseMove;
   std::function<void(QWidget *, QMouseEvent *)> OnMousePress;
+  std::function<void(QWidget *, QMouseEvent *)> OnMouseUp;
 
 protected:
-  void paintEvent(QPaintEvent *) override;
   void mouseMoveEvent(QMouseEvent *e) override;
   void mousePressEvent(QMouseEvent *e) override;
+  void mouseReleaseEvent(QMouseEvent *e) override;
 };
 
-// A panel: a plain filled rectangle that can report mouse moves (for dragging).
-class TPanel : public QWidget {
+// A paint box: paints through a handler.
+class TPaintBox : public TMouseArea {
   Q_OBJECT
 public:
-  explicit TPanel(QWidget *parent);
-  void SetColor(const QColor &c);
-  QColor Color() const { return color_; }
-  std::function<void(QWidget *, QMouseEvent *)> OnMouseMove;
-  std::function<void(QWidget *, QMouseEvent *)> OnMousePress;
+  explicit TPaintBox(QWidget *parent) : TMouseArea(parent) {}
+  std::function<void(TPaintBox *)> OnPaint;
 
 protected:
   void paintEvent(QPaintEvent *) override;
-  void mouseMoveEvent(QMouseEvent *e) override;
-  void mousePressEvent(QMouseEvent *e) override;
+};
+
+// A panel: a plain filled rectangle.
+class TPanel : public TMouseArea {
+  Q_OBJECT
+public:
+  explicit TPanel(QWidget *parent) : TMouseArea(parent) {}
+  void SetColor(const QColor &c);
+  QColor Color() const { return color_; }
+
+protected:
+  void paintEvent(QPaintEvent *) override;
 
 private:
   QColor color_;

@@ -179,14 +179,11 @@ void TfrmMain::BuildControls() {
   Tree->setFrameShape(QFrame::NoFrame);
 
   // Drag areas: the toolbar background and the two inner frames.
-  auto drag = [this](QWidget *c, QMouseEvent *e) { PToolBarMouseMove(c, e); };
-  auto press = [this](QWidget *c, QMouseEvent *e) { PToolBarMousePress(c, e); };
-  PToolBar->OnMouseMove = drag;
-  PToolBar->OnMousePress = press;
-  PBoxTInner->OnMouseMove = drag;
-  PBoxTInner->OnMousePress = press;
-  PBoxBinner->OnMouseMove = drag;
-  PBoxBinner->OnMousePress = press;
+  for (TMouseArea *area : std::initializer_list<TMouseArea *>{PToolBar, PBoxTInner, PBoxBinner}) {
+    area->OnMouseMove = [this](QWidget *c, QMouseEvent *e) { PToolBarMouseMove(c, e); };
+    area->OnMousePress = [this](QWidget *c, QMouseEvent *e) { PToolBarMousePress(c, e); };
+    area->OnMouseUp = [this](QWidget *c, QMouseEvent *e) { PToolBarMouseUp(c, e); };
+  }
 
   PlayTimer = new QTimer(this);
   PlayTimer->setInterval(1000);
@@ -348,22 +345,29 @@ void TfrmMain::UpdateShape() {
     setMask(mask);
 }
 
-void TfrmMain::PToolBarMousePress(QWidget *, QMouseEvent *e) {
+void TfrmMain::PToolBarMousePress(QWidget *area, QMouseEvent *e) {
+  // A press that a control let through (a meter, a slider's groove) stays that
+  // control's: only the bare area starts a drag.
+  dragPressed_ = e->button() == Qt::LeftButton && !area->childAt(e->position().toPoint());
   dragging_ = false;
   dragStartPos_ = e->globalPosition().toPoint();
   dragOrigin_ = pos();
 }
 
 void TfrmMain::PToolBarMouseMove(QWidget *, QMouseEvent *e) {
-  if (!(e->buttons() & Qt::LeftButton))
+  if (!dragPressed_ || !(e->buttons() & Qt::LeftButton))
     return;
   if (!dragging_) {
-    if (windowHandle() && windowHandle()->startSystemMove())
-      return; // the window manager moves the window from here
+    if (windowHandle() && windowHandle()->startSystemMove()) {
+      dragPressed_ = false; // the window manager has the mouse now and eats the release
+      return;
+    }
     dragging_ = true; // no window manager: follow the mouse ourselves
   }
   move(dragOrigin_ + (e->globalPosition().toPoint() - dragStartPos_));
 }
+
+void TfrmMain::PToolBarMouseUp(QWidget *, QMouseEvent *) { dragPressed_ = dragging_ = false; }
 
 void TfrmMain::ActionMinimizeExecute() { showMinimized(); }
 

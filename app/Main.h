@@ -121,6 +121,7 @@ private:
   void PBoxQuePaint(TPaintBox *box);
   void PToolBarMouseMove(QWidget *control, QMouseEvent *e);
   void PToolBarMousePress(QWidget *control, QMouseEvent *e);
+  void PToolBarMouseUp(QWidget *control, QMouseEvent *e);
   void ShowMenuAt(QMenu *menu, int dx, int dy);
   void ActionMinimizeExecute();
   void ActionExitExecute();
@@ -128,7 +129,8 @@ private:
   void RunDialog(QWidget *dialog);
 
   bool terminating_ = false;
-  bool dragging_ = false;
+  bool dragPressed_ = false; // the left button went down on a bare drag area and is held
+  bool dragging_ = false;     // following the mouse ourselves (no window manager)
   QPoint dragOrigin_;
   QPoint dragStartPos_;
 };

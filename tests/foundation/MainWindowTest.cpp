@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTimer>
+#include <QWindow>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "TestHelpers.h"
@@ -54,6 +56,55 @@ TEST(MainWindow, CardsAreKeyedOutsideTheirRoundedCorners) {
   EXPECT_FALSE(mask.contains(QPoint(0, 0)));
   EXPECT_TRUE(mask.contains(QPoint(5, 60)));
   EXPECT_TRUE(mask.contains(QPoint(384, 300)));
+}
+
+// Real mouse input through the window, shaking by a few pixels as a click
+// does: only the bare toolbar and the inner card frames move the window, every
+// control keeps its press. Rows run in order: a finished drag leaves nothing
+// behind for the next press.
+TEST(MainWindow, OnlyTheToolbarBackgroundAndTheInnerFramesDragTheWindow) {
+  TScriptedPrompts prompts;
+  TTestModules m;
+  frmMain->show();
+  QWindow *window = frmMain->windowHandle();
+  ASSERT_NE(window, nullptr);
+  int plays = 0;
+  QObject::connect(frmMain->ImgButPlay, &TImage::Clicked, [&] { ++plays; });
+  auto centre = [](QWidget *w) { return w->rect().center(); };
+  struct Case {
+    const char *name;
+    QWidget *widget;
+    QPoint at; // in the widget
+    bool drags;
+  } cases[] = {
+      {"toolbar background", frmMain->PToolBar, {300, 5}, true},
+      {"Play picture", frmMain->ImgButPlay, centre(frmMain->ImgButPlay), false},
+      {"top inner frame", frmMain->PBoxTInner, {4, 60}, true},
+      {"position bar", frmMain->TrackPlay, centre(frmMain->TrackPlay), false},
+      {"bottom inner frame", frmMain->PBoxBinner, {5, 200}, true},
+      {"volume bar", frmMain->TrackVolume, centre(frmMain->TrackVolume), false},
+      {"level meter", frmMain->PBarLeft, centre(frmMain->PBarLeft), false},
+      {"time display", frmMain->PLed, {200, 10}, false},
+  };
+  const QPoint shake(4, 3);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    frmMain->move(100, 100);
+    const QPoint start = frmMain->pos();
+    const QPoint at = c.widget->mapTo(frmMain, c.at);
+    QWidget *hit = frmMain->childAt(at);
+    ASSERT_TRUE(hit == c.widget || c.widget->isAncestorOf(hit)) << "the point lies on it";
+    const int playsBefore = plays;
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseMove(window, at + shake);
+    EXPECT_EQ(frmMain->pos(), c.drags ? start + shake : start);
+    // The mouse stays where it went, whether or not the window came along.
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at + shake - (frmMain->pos() - start));
+    QTest::mouseMove(window, at);
+    EXPECT_EQ(frmMain->pos(), c.drags ? start + shake : start) << "a move after the release";
+    if (c.widget == frmMain->ImgButPlay)
+      EXPECT_EQ(plays, playsBefore + 1) << "the click reaches the picture";
+  }
 }
 
 TEST(MainWindow, HandOverReceivingEnd) {
