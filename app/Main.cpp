@@ -12,6 +12,8 @@
 #include <QWindow>
 
 #include "audio/Sndtools.h"
+#include "convert/Mp3towav.h"
+#include "convert/Wavtomp3_blade.h"
 #include "library/Playlist.h"
 #include "platform/ColorText.h"
 #include "platform/FileExists.h"
@@ -220,8 +222,8 @@ void TfrmMain::BuildMenus() {
   ActionSkinGreen = skin("Green Skin", 3);
   ActionSkinCoral = skin("Coral Skin", 4);
   ActionCdRipper = action("CD Ripper");
-  ActionMp3ToWav = action("Convert MP3's To Wav's");
-  ActionWavToMp3Blade = action("Convert Wav's To MP3's");
+  ActionMp3ToWav = action("Convert MP3's To Wav's", &TfrmMain::ActionMp3ToWavExecute);
+  ActionWavToMp3Blade = action("Convert Wav's To MP3's", &TfrmMain::ActionWavToMp3BladeExecute);
   ActionAbout = action("About Korvane");
   ActionHelp = action("Help");
   ActionPlay = action("Play", &TfrmMain::ActionPlayExecute);
@@ -374,6 +376,10 @@ void TfrmMain::ActionMinimizeExecute() { showMinimized(); }
 void TfrmMain::ActionExitExecute() { close(); }
 
 void TfrmMain::ActionPrefsExecute() { RunDialog(new TfrmPref(this)); }
+
+void TfrmMain::ActionMp3ToWavExecute() { RunDialog(new TfrmMp3ToWav(this)); }
+
+void TfrmMain::ActionWavToMp3BladeExecute() { RunDialog(new TfrmWavToMp3(this)); }
 
 void TfrmMain::RunDialog(QWidget *dialog) {
   // One showing per dialog; destroyed also when the modal loop throws.

@@ -126,6 +126,8 @@ private:
   void ActionMinimizeExecute();
   void ActionExitExecute();
   void ActionPrefsExecute();
+  void ActionMp3ToWavExecute();
+  void ActionWavToMp3BladeExecute();
   void RunDialog(QWidget *dialog);
 
   bool terminating_ = false;

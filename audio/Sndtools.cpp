@@ -1,6 +1,8 @@
 #include "audio/Sndtools.h"
 
 #include "app/Main.h"
+#include "audio/Mp3Writer.h"
+#include "platform/BladeEnc.h"
 #include "platform/Prompts.h"
 
 TTools *Tools = nullptr;
@@ -33,6 +35,7 @@ TTools::TTools(QObject *parent) : QObject(parent) {
     OutputDevice = 0;
   }
   CollectCdDrives();
+  LoadEncoder(); // without it the program still plays; MP3 jobs say "Interface Error"
 }
 
 TTools::~TTools() {
@@ -40,6 +43,8 @@ TTools::~TTools() {
     AudioLib::StreamFree(PlayStream);
     PlayStream = 0;
   }
+  mp3_.reset();
+  BladeEnc::Unload();
   AudioLib::FreeOutput();
   if (Tools == this)
     Tools = nullptr;

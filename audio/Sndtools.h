@@ -5,9 +5,16 @@
 //   SndtoolsPlay.cpp    playback, position and the time texts
 //   SndtoolsLevels.cpp  the level meters
 //   SndtoolsCd.cpp      CD drives and tracks, the preview, ripping
+//   SndtoolsBatch.cpp   the batch protocol and the progress display
+//   SndtoolsWav.cpp     WAV-producing jobs
+//   SndtoolsEncode.cpp  the MP3 encoder and MP3-producing jobs
+//   SndtoolsConvert.cpp the file conversions MP3 to WAV and WAV to MP3
+// The files themselves are written by TWavWriter and TMp3Writer, which need no
+// widgets; the engine adds the progress display, Cancel and the error report.
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 #include "platform/AudioLib.h"
@@ -24,6 +31,32 @@ struct aCDToMp3Object {
   qint64 Length = 0;
   int BitRate = 256; // kbit/s
   bool Crc = false, Original = false, Private = false;
+};
+struct aMp3ToWavObject {
+  QString Source, Dest; // MP3 file, WAV file
+  qint64 Length = 0;
+};
+struct aWavToMp3Object {
+  QString Source, Dest; // WAV file, MP3 file
+  qint64 Length = 0;
+  int BitRate = 256; // kbit/s
+  bool Crc = false, Original = false, Private = false;
+};
+// The choices of an MP3-producing job.
+struct aMp3Settings {
+  int BitRate = 256; // kbit/s
+  bool Crc = false, Original = false, Private = false;
+};
+
+class TMp3Writer;
+
+// Frees a job's decode stream on every way out of the job.
+struct TStreamOwner {
+  AudioLib::Handle h;
+  ~TStreamOwner() {
+    if (h)
+      AudioLib::StreamFree(h);
+  }
 };
 
 // The level meters' values between ticks (0..32768).
@@ -77,6 +110,78 @@ public:
   // display timers and the queue, and cancels a running job.
   void ReportError(const QString &errorName);
 
+  // --- batch jobs and their progress display (SndtoolsBatch.cpp) ---
+  // Runs every record under the progress window and empties the list: the
+  // caption, the batch's total and counters cleared, then each record's job in
+  // order until one returns false or leaves Cancelled set, as an error report
+  // during its close does. `total` and `done` are the batch kind's counters.
+  template <class TRecord, class TJob>
+  void RunJobs(std::vector<TRecord> &jobs, const QString &caption, qint64 &total, qint64 &done,
+               TJob job);
+  // Per job: the current bar and length, and the job's three log lines.
+  void BeginJob(const QString &headerLine, const QString &source, const QString &dest,
+                qint64 length);
+  // The completion line and an empty one, then the current display back to 0.
+  void EndJob(const QString &completionLine, qint64 batchDone);
+  void ShowProgress(qint64 current, qint64 overall);
+  // "mm:ss" of a PCM byte count, truncated.
+  static QString BytesToTime(qint64 bytes);
+  // Lets pending window messages run: repaints, timers and the progress
+  // window's Cancel.
+  void PumpMessages();
+
+  // --- WAV-producing jobs (SndtoolsWav.cpp) ---
+  qint64 WavJobsTotal = 0, WavJobsDone = 0;
+  // Writes a decode stream (taken over and freed) to dest as WAV under the
+  // progress display: the job's log lines, a block of up to 40960 bytes at a
+  // time with WavJobsDone and the display after each, and the completion line.
+  // False, with the report made, when the stream is 0 ("Source File"), dest
+  // cannot be created or is the source ("Destination File"), a write fails
+  // ("Writing WAV"), or Cancelled stops it; a file stopped early keeps its data
+  // under patched sizes.
+  bool WriteWavJob(const QString &headerLine, AudioLib::Handle stream, const QString &source,
+                   const QString &dest);
+
+  // --- the MP3 encoder and MP3-producing jobs (SndtoolsEncode.cpp) ---
+  bool EncoderMissing = false; // the library or one of its entry points is missing
+  qint64 SourceLength = 0;     // PCM bytes of the current job's source
+  qint64 SourceDone = 0;       // of those, handed to the encoder so far
+  qint64 Mp3JobsTotal = 0, Mp3JobsDone = 0;
+  void LoadEncoder();
+  // Samples per chunk (16-bit, both channels counted), or -1 after a report:
+  // "Interface Error", "Destination File" (also for dest naming `source`),
+  // "Initializing Stream".
+  int EncoderOpen(const QString &dest, int bitRate, qint64 sourceLength, bool crc, bool original,
+                  bool priv, const QString &source = QString());
+  // Encodes `size` bytes of PCM just read (the last chunk is cut to the source
+  // length) and shows the progress. MP3 bytes written, or -1 after a report
+  // ("Not Enough Memory", "Encoding Error", "Writing MP3"), stream and file closed.
+  int EncodeChunk(const int16_t *buffer, int size);
+  // Flushes, writes the length tag over the first frame, closes stream and
+  // file, logs "*** Completed ***". False after a report ("Closing Stream",
+  // "Finalizing MP3"); stream and file are closed either way.
+  bool EncoderClose();
+  // Encodes a decode stream (taken over and freed) to dest under the progress
+  // display, as WriteWavJob does for WAV. True when the stream was used up and
+  // the encoder closed; a cancelled file is closed as a complete one is.
+  bool WriteMp3Job(const QString &headerLine, AudioLib::Handle stream, const QString &source,
+                   const QString &dest, const aMp3Settings &mp3);
+
+  // --- file conversion (SndtoolsConvert.cpp) ---
+  std::vector<aMp3ToWavObject> Mp3ToWavJobs;
+  std::vector<aWavToMp3Object> WavToMp3Jobs;
+  // Decoded length of a file in bytes; 0, after "MP3 Length Error", when it
+  // cannot be opened.
+  qint64 GetFileLength(const QString &fileName);
+  void AddMp3ToWavJob(const QString &source, const QString &dest, qint64 length);
+  void RunMp3ToWavJobs();
+  bool ConvertMp3ToWavFile(const QString &source, const QString &dest);
+  void AddWavToMp3Job(const QString &source, const QString &dest, qint64 length, int bitRate,
+                      bool crc, bool original, bool priv);
+  void RunWavToMp3Jobs();
+  bool ConvertWavToMp3File(const QString &source, const QString &dest, int bitRate, bool crc,
+                           bool original, bool priv);
+
   // The position bar counts in int: longer songs are shown at a coarser
   // scale. These convert between its units and bytes.
   qint64 BarToBytes(int barValue) const { return qint64(barValue) << barShift_; }
@@ -91,6 +196,10 @@ public:
 
 private:
   void CollectCdDrives();
+  void BeginBatch(const QString &caption, qint64 total);
+  void BeginRecord(qint64 length);
+  void EndBatch();
+  std::unique_ptr<TMp3Writer> mp3_; // the open MP3 file of the running job
   // Reports a failed start by the code the library gave, if the short table names it.
   void ReportStartFailure(int code);
   int barShift_ = 0;
@@ -98,3 +207,22 @@ private:
 };
 
 extern TTools *Tools;
+
+template <class TRecord, class TJob>
+void TTools::RunJobs(std::vector<TRecord> &jobs, const QString &caption, qint64 &total,
+                     qint64 &done, TJob job) {
+  // The list is empty from here on, also if a job throws.
+  std::vector<TRecord> batch;
+  batch.swap(jobs);
+  total = 0;
+  for (const TRecord &r : batch)
+    total += r.Length;
+  done = 0;
+  BeginBatch(caption, total);
+  for (const TRecord &r : batch) {
+    BeginRecord(r.Length);
+    if (!job(r) || Cancelled)
+      break;
+  }
+  EndBatch();
+}

@@ -1,0 +1,59 @@
+// The batch protocol shared by every job kind, and the progress window's display.
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include "app/Main.h"
+#include "audio/Progress.h"
+#include "audio/Sndtools.h"
+
+QString TTools::BytesToTime(qint64 bytes) {
+  const qint64 seconds = bytes / AudioLib::BytesPerSecond;
+  auto two = [](qint64 v) { return QString::number(v).rightJustified(2, '0'); };
+  return two(seconds / 60) + ":" + two(seconds % 60);
+}
+
+void TTools::ShowProgress(qint64 current, qint64 overall) {
+  frmProgress->LabCurSoFar->setText(BytesToTime(current));
+  frmProgress->LabTotSoFar->setText(BytesToTime(overall));
+  frmProgress->PBCurrent->SetBytes(current);
+  frmProgress->PBTotal->SetBytes(overall);
+}
+
+void TTools::PumpMessages() { QCoreApplication::processEvents(); }
+
+void TTools::BeginBatch(const QString &caption, qint64 total) {
+  Cancelled = false;
+  frmProgress->setWindowTitle(caption);
+  frmProgress->Memo->clear();
+  frmProgress->PBTotal->SetMaxBytes(total);
+  frmProgress->LabTotSoFar->setText("00:00");
+  frmProgress->LabTotTotal->setText(BytesToTime(total));
+  frmProgress->ShowCentred();
+}
+
+void TTools::BeginRecord(qint64 length) {
+  frmProgress->LabCurSoFar->setText("00:00");
+  frmProgress->LabCurTotal->setText(BytesToTime(length));
+}
+
+void TTools::EndBatch() {
+  frmProgress->hide();
+  if (frmMain)
+    frmMain->BringToFront();
+}
+
+void TTools::BeginJob(const QString &headerLine, const QString &source, const QString &dest,
+                      qint64 length) {
+  frmProgress->PBCurrent->SetMaxBytes(length);
+  frmProgress->LabCurTotal->setText(BytesToTime(length));
+  frmProgress->AddLine(headerLine);
+  frmProgress->AddLine(" Source: " + source);
+  frmProgress->AddLine(" Destination: " + dest);
+}
+
+void TTools::EndJob(const QString &completionLine, qint64 batchDone) {
+  frmProgress->AddLine(completionLine);
+  frmProgress->AddLine("");
+  ShowProgress(0, batchDone);
+}

@@ -1,0 +1,36 @@
+// WAV-producing jobs: a decode stream written to a WAV file under the
+// progress display.
+#include "audio/Sndtools.h"
+#include "audio/WavWriter.h"
+
+using namespace AudioLib;
+
+bool TTools::WriteWavJob(const QString &headerLine, Handle stream, const QString &source,
+                         const QString &dest) {
+  const TStreamOwner owner{stream};
+  const qint64 length = stream ? qMax<qint64>(0, ChannelLengthBytes(stream)) : 0;
+  BeginJob(headerLine, source, dest, length);
+  if (!stream) {
+    ReportError("Source File");
+    return false;
+  }
+  TWavWriter wav;
+  if (!wav.Create(dest, source)) {
+    ReportError("Destination File");
+    return false;
+  }
+  const TCopyResult result = CopyStreamToWav(stream, wav, [&](qint64 delivered) {
+    WavJobsDone += delivered;
+    ShowProgress(ChannelPositionBytes(stream), WavJobsDone);
+    PumpMessages();
+    return !Cancelled;
+  });
+  if (!wav.Finish() || result == TCopyResult::WriteFailed) {
+    ReportError("Writing WAV");
+    return false;
+  }
+  if (result == TCopyResult::Stopped)
+    return false;
+  EndJob("***Completed***", WavJobsDone);
+  return true;
+}

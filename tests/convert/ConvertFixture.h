@@ -1,0 +1,109 @@
+#pragma once
+// The program's modules over a temporary folder with scripted prompts and the
+// silent device, a folder of sources, and readers for what the jobs wrote.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include "AudioFixtures.h"
+#include "TestHelpers.h"
+#include "audio/Progress.h"
+#include "audio/Sndtools.h"
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+// The two size fields of a WAV file's header, and its length.
+struct TWavSizes {
+  quint32 riff = 0, data = 0;
+  qint64 fileBytes = 0;
+  bool operator==(const TWavSizes &o) const {
+    return riff == o.riff && data == o.data && fileBytes == o.fileBytes;
+  }
+};
+inline std::ostream &operator<<(std::ostream &os, const TWavSizes &s) {
+  return os << "{riff " << s.riff << " data " << s.data << " file " << s.fileBytes << "}";
+}
+inline TWavSizes WavSizes(const QString &path) {
+  const QByteArray b = ReadBytes(path);
+  if (b.size() < 44)
+    return {0, 0, b.size()};
+  return {qFromLittleEndian<quint32>(b.constData() + 4), qFromLittleEndian<quint32>(b.constData() + 40),
+          b.size()};
+}
+// A WAV header that matches its file: the sizes say what is there.
+inline TWavSizes Matching(qint64 fileBytes) {
+  return {quint32(fileBytes - 8), quint32(fileBytes - 44), fileBytes};
+}
+
+// Frames a command-line decoder gets out of a file: "mpg123" for MP3, "sox"
+// for WAV; -1 when the tool is missing or refuses the file.
+inline qint64 DecodedFrames(const QString &tool, const QString &path) {
+  if (QStandardPaths::findExecutable(tool).isEmpty())
+    return -1;
+  QProcess p;
+  if (tool == "mpg123")
+    p.start(tool, {"-q", "-s", "-r", "44100", "--stereo", path});
+  else
+    p.start(tool, {path, "-t", "raw", "-r", "44100", "-b", "16", "-c", "2", "-"});
+  if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    return -1;
+  return p.readAllStandardOutput().size() / 4;
+}
+
+class ConvertTest : public ::testing::Test {
+protected:
+  TSilentAudio silent;
+  TScriptedPrompts prompts;
+  TTestModules modules;
+  QTemporaryDir dir;
+
+  QString Path(const QString &name) const { return dir.path() + "/" + name; }
+  QString Wav(const QString &name, double seconds, int sfFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+              int rate = 44100, int channels = 2) {
+    TSine s;
+    s.seconds = seconds;
+    s.rate = rate;
+    s.channels = channels;
+    WriteWav(Path(name), s, sfFormat);
+    return Path(name);
+  }
+  QString Mp3(const QString &name, double seconds) {
+    TSine s;
+    s.seconds = seconds;
+    if (!WriteMp3(Path(name), s))
+      ADD_FAILURE() << "no LAME library here";
+    return Path(name);
+  }
+  QStringList Log() const { return frmProgress->Memo->toPlainText().split('\n'); }
+  QStringList Boxes() const { return prompts.BoxCaptions(); }
+  // The box texts, for the error name each report carried.
+  QStringList Errors() const {
+    QStringList l;
+    for (const auto &s : prompts.shown)
+      if (s.kind == "box" && s.caption == "Process Error")
+        l << s.text.section("\r\n", 1);
+    return l;
+  }
+  // Presses the progress window's Cancel, as a user's click arrives: inside
+  // the message pump after a block of the given job (1 = the first) once a
+  // third of it is done.
+  void CancelDuringJob(int job) {
+    QObject::connect(frmProgress->PBCurrent, &QProgressBar::valueChanged, frmProgress, [this, job] {
+      if (frmProgress->PBCurrent->Bytes() > frmProgress->PBCurrent->MaxBytes() / 3 && Log().filter(QRegularExpression("^-- ")).size() == job &&
+          !cancelQueued_) {
+        cancelQueued_ = true;
+        QMetaObject::invokeMethod(frmProgress->ButCancel, &QPushButton::click, Qt::QueuedConnection);
+      }
+    });
+  }
+
+private:
+  bool cancelQueued_ = false;
+};
