@@ -112,11 +112,9 @@ bool TSkins::PictureValueIsInside(const QString &value) {
 void TSkins::LoadSkin(int number) {
   SkinNumber = number;
   const QString section = SectionOf(number);
-  for (const auto &c : kColorKeys) {
-    const QString text = SkinIni->ReadString(section, c.key, c.def);
-    QColor unused;
-    this->*c.field = TryStringToColor(text, unused) ? text : QString(c.def);
-  }
+  // Kept as written, also when it is no colour: the save writes the user's text back.
+  for (const auto &c : kColorKeys)
+    this->*c.field = SkinIni->ReadString(section, c.key, c.def);
   std::array<bool, kPictureKeys.size()> inside{};
   for (size_t i = 0; i < kPictureKeys.size(); ++i) {
     // Skin files written elsewhere may separate folders with backslashes.
@@ -137,20 +135,23 @@ void TSkins::LoadSkin(int number) {
   ApplySkin();
 }
 
+QString TSkins::ShownColorText(int key) const {
+  const TColorKey &c = kColorKeys[size_t(key)];
+  QColor unused;
+  return TryStringToColor(this->*c.field, unused) ? this->*c.field : QString(c.def);
+}
+
 void TSkins::ApplySkin() {
   TfrmMain *w = frmMain;
   if (!w)
     return;
-  w->SkinColor = SkinColor;
-  w->TrimColor = TrimColor;
-  w->SelectFontColor = SelectFontColor;
-  w->FontColor = FontColor;
-  w->SelBgColor = SelBgColor;
+  w->SkinColor = ShownColorText(kSkin);
+  w->TrimColor = ShownColorText(kTrim);
+  w->SelectFontColor = ShownColorText(kSelectFont);
+  w->FontColor = ShownColorText(kFont);
+  w->SelBgColor = ShownColorText(kSelBg);
 
-  auto color = [this](int key) {
-    const TColorKey &c = kColorKeys[key];
-    return StringToColor(this->*c.field, StringToColor(c.def));
-  };
+  auto color = [this](int key) { return StringToColor(ShownColorText(key)); };
   const QColor skin = color(kSkin);
   w->PToolBar->SetColor(skin);
   SetBackground(w->Tree, skin);

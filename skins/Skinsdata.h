@@ -6,7 +6,7 @@
 // loads its JPEG pictures and dresses the main window (ApplySkin); SaveSkin
 // writes the current skin and its number back when the main window closes.
 // Loading a skin file can never stop the program: a colour text that is no colour
-// takes its key's default, and a picture that is missing, not a JPEG, or
+// is shown as its key's default (and saved as it was written), and a picture that is missing, not a JPEG, or
 // named outside the Skins folder leaves its button with the picture it had.
 #include <QImage>
 #include <QObject>
@@ -26,7 +26,7 @@ public:
   QString AppPath;
   QString SkinFile; // SkinsPath + "skindata.dat"
 
-  // The current skin's colour texts.
+  // The current skin's colour texts, as the skin file has them.
   QString SkinColor, TrimColor, FontColor, SelectFontColor, SelBgColor, LedColor, LedFontColor,
       QueColor, QueFontColor;
   // Full paths of the current skin's pictures: SkinsPath + the value read.
@@ -52,6 +52,9 @@ public:
   static bool PictureValueIsInside(const QString &value);
 
 private:
+  // The colour text of a key as the window uses it: its own, or the key's
+  // default when it is no colour.
+  QString ShownColorText(int key) const;
   bool current_ = false; // a skin has been loaded
 };
 

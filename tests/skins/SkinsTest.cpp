@@ -241,8 +241,8 @@ TEST(Skins, AFaultySkinFileLoadsWhatItCanAndKeepsTheRest) {
   Skins->SaveSkin();
   const TIniFile saved(dir.Path("Skins/skindata.dat"));
   EXPECT_EQ(saved.ReadInteger("Settings", "LastSkin", -1), 2);
-  EXPECT_EQ(saved.ReadString("Skin2", "TrimColor", ""), "clBlack");
-  EXPECT_EQ(saved.ReadString("Skin2", "LedFontColor", ""), "clLime");
+  EXPECT_EQ(saved.ReadString("Skin2", "TrimColor", ""), "not a colour") << "the user's text stays";
+  EXPECT_EQ(saved.ReadString("Skin2", "LedFontColor", ""), "12abc");
   const QByteArray file = dir.ReadFile("Skins/skindata.dat");
   EXPECT_TRUE(file.contains("\r\nfilesname=green.jpg\r\n")) << "rewritten in place, as a bare name";
   EXPECT_TRUE(file.contains("\r\nPauseName=green.jpg\r\n"));
