@@ -36,7 +36,6 @@ template <class W> W *Place(W *w, int x, int y, int cw, int ch) {
 } // namespace
 
 TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
-  frmMain = this;
   setObjectName("frmMain");
   setWindowTitle("Korvane");
   RegisterFonts();
@@ -47,7 +46,6 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frameless
 
   SkinColor = TrimColor = FontColor = SelectFontColor = SelBgColor = QString();
   FirstShow = true;
-  // The application's exception handler reaches this window through frmMain.
 
   Reg->LoadFormPlacement(this);
 
@@ -68,6 +66,9 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frameless
   QueueCommandLine(args, QCoreApplication::applicationFilePath());
   SeekOnChange = false;
   TrackVolume->setAttribute(Qt::WA_OpaquePaintEvent);
+  // Only a finished window: when a step above throws, no destructor clears the
+  // global, and the error handler would call through it.
+  frmMain = this;
 }
 
 TfrmMain::~TfrmMain() {

@@ -10,7 +10,11 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <utility>
+
 #include "TestHelpers.h"
+#include "app/Application.h"
 #include "app/Main.h"
 #include "settings/Regdata.h"
 
@@ -178,6 +182,7 @@ TEST(MainWindow, PlacementSurvivesARestart) {
 
 TEST(MainWindow, AnUnexpectedErrorShowsTheBoxAndEndsWithoutSaving) {
   TTempProgramDir dir;
+  QDir().mkpath(dir.Path("Skins")); // so a save at close would succeed
   TScriptedPrompts prompts;
   TTestModules m(dir.AppPath(), dir.SettingsFile());
   frmMain->show();
@@ -196,6 +201,30 @@ TEST(MainWindow, AnUnexpectedErrorShowsTheBoxAndEndsWithoutSaving) {
   EXPECT_TRUE(frmMain->Terminating());
   frmMain->close(); // the window closing after the error saves nothing
   EXPECT_FALSE(QFile::exists(dir.SettingsFile()));
+  EXPECT_FALSE(QFile::exists(dir.Path("Skins/skindata.dat")));
+  EXPECT_EQ(prompts.shown.size(), 1u);
+}
+
+// A main window whose construction fails leaves no global behind, so the
+// start-up error box does not reach through a half-built window.
+TEST(MainWindow, AWindowThatFailsToBuildLeavesNoGlobalBehind) {
+  struct TFirstBoxFails : TScriptedPrompts {
+    bool failed = false;
+    int MessageBox(QWidget *w, const QString &text, const QString &caption, Icon icon,
+                   Buttons buttons) override {
+      if (!std::exchange(failed, true))
+        throw std::runtime_error("the box cannot be shown");
+      return TScriptedPrompts::MessageBox(w, text, caption, icon, buttons);
+    }
+  } prompts;
+  TTempProgramDir dir;
+  // The library's warning about it is the first box, asked for while the window is built.
+  QDir().mkpath(dir.Path("deflist.dat"));
+  EXPECT_THROW(TModules(dir.AppPath(), dir.SettingsFile()), std::runtime_error);
+  EXPECT_TRUE(prompts.failed);
+  EXPECT_EQ(frmMain, nullptr);
+  TApplication::HandleException(std::runtime_error("the start failed"));
+  EXPECT_EQ(prompts.BoxCaptions(), QStringList{"Korvane"}) << "the plain start-up box";
 }
 
 TEST(MainWindow, AFailedSkinSaveAtCloseEndsBeforeThePlacementIsSaved) {
