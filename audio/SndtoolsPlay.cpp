@@ -26,6 +26,8 @@ void TTools::PlayFile(const QString &fileName, const QString &caption) {
     PlayStream = 0;
   }
   PlayStream = StreamCreateFile(fileName, FlagPlayback);
+  // Steps before the first tick count from here, not from the last song.
+  PlayPosition = 0;
   SelectDevice(OutputDevice);
   PlayLength = qMax<qint64>(0, ChannelLengthBytes(PlayStream));
   if (!ChannelPlay(PlayStream, false)) {
@@ -73,6 +75,7 @@ void TTools::Stop() {
     return;
   ChannelStop(PlayStream);
   ChannelSetPosition(PlayStream, 0);
+  PlayPosition = 0; // a stopped stream is not read by the tick
   frmMain->PlayTimer->stop();
   ResetMeters();
   UpdatePosition();

@@ -2,6 +2,7 @@
 // error reports.
 #include <QElapsedTimer>
 #include <QTimer>
+#include <functional>
 
 #include "PlayerFixture.h"
 
@@ -131,6 +132,36 @@ TEST_F(PlayerTest, BackAndForwardStepATwentiethOnlyWhilePlaying) {
   Tools->SeekTo(0);
   Tools->UpdatePosition();
   EXPECT_EQ(Tools->PlayPosition, at) << "paused: no step, no seek";
+}
+
+// Before the first tick of a new start, a step counts from the song's start,
+// not from where the last song stood.
+TEST_F(PlayerTest, BackAndForwardRightAfterAStartCountFromTheStart) {
+  const QString a = Song("a.wav", 20.0), b = Song("b.wav", 20.0);
+  const qint64 second = 176400, step = 20 * second / 20;
+  struct Case {
+    const char *name;
+    std::function<void()> start;
+  } cases[] = {
+      {"the next song after the last one ended", [&] {
+         Tools->SeekTo(20 * second - second / 4);
+         ASSERT_TRUE(WaitFor(3000, [] { return !Tools->IsPlaying(); }));
+         Tools->UpdatePosition(); // the tick that finds the end
+         Tools->PlayFile(b, "B");
+       }},
+      {"Stop then Play", [] {
+         frmMain->ActionStopExecute();
+         frmMain->ActionPlayExecute();
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Tools->PlayFile(a, "A");
+    Tools->SeekTo(15 * second);
+    c.start();
+    frmMain->ActionForwardExecute();
+    EXPECT_NEAR(double(Tools->PlayPosition), double(step), second / 2);
+  }
 }
 
 TEST_F(PlayerTest, OnlyTheUsersMovesOfThePositionBarSeek) {
