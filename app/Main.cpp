@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "audio/Cdripper.h"
 #include "audio/Sndtools.h"
 #include "convert/Mp3towav.h"
 #include "convert/Wavtomp3_blade.h"
@@ -222,7 +223,7 @@ void TfrmMain::BuildMenus() {
   ActionSkinGray = skin("Gray Skin", 2);
   ActionSkinGreen = skin("Green Skin", 3);
   ActionSkinCoral = skin("Coral Skin", 4);
-  ActionCdRipper = action("CD Ripper");
+  ActionCdRipper = action("CD Ripper", &TfrmMain::ActionCdRipperExecute);
   ActionMp3ToWav = action("Convert MP3's To Wav's", &TfrmMain::ActionMp3ToWavExecute);
   ActionWavToMp3Blade = action("Convert Wav's To MP3's", &TfrmMain::ActionWavToMp3BladeExecute);
   ActionAbout = action("About Korvane");
@@ -377,6 +378,8 @@ void TfrmMain::ActionMinimizeExecute() { showMinimized(); }
 void TfrmMain::ActionExitExecute() { close(); }
 
 void TfrmMain::ActionPrefsExecute() { RunDialog(new TfrmPref(this)); }
+
+void TfrmMain::ActionCdRipperExecute() { RunDialog(new TfrmCdRipper(this)); }
 
 void TfrmMain::ActionMp3ToWavExecute() { RunDialog(new TfrmMp3ToWav(this)); }
 

@@ -128,6 +128,7 @@ private:
   void ActionPrefsExecute();
   void ActionMp3ToWavExecute();
   void ActionWavToMp3BladeExecute();
+  void ActionCdRipperExecute();
   void RunDialog(QWidget *dialog);
 
   bool terminating_ = false;

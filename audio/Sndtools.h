@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,15 @@ public:
   void AddCdToWavJob(const QString &source, const QString &dest, qint64 length);
   void AddCdToMp3Job(const QString &source, const QString &dest, qint64 length, int bitRate,
                      bool crc, bool original, bool isPrivate);
+  void RunCdToWavJobs();
+  void RunCdToMp3Jobs();
+  // One track to a file under the progress display. True when the track was
+  // read to its end and written; false after a report when it cannot be
+  // opened, the read fails, or the batch is cancelled. The log tells how the
+  // read went.
+  bool RipTrackToWav(const QString &source, const QString &dest);
+  bool RipTrackToMp3(const QString &source, const QString &dest, int bitRate, bool crc,
+                     bool original, bool isPrivate);
   // The log line telling how a track's read went.
   static QString ReadStatusText(const CdAudio::TReadStatus &status);
 
@@ -138,9 +148,10 @@ public:
   // False, with the report made, when the stream is 0 ("Source File"), dest
   // cannot be created or is the source ("Destination File"), a write fails
   // ("Writing WAV"), or Cancelled stops it; a file stopped early keeps its data
-  // under patched sizes.
+  // under patched sizes. `dataEnded`, when given, judges the source once its
+  // data are used up; false (with its report made) fails the job.
   bool WriteWavJob(const QString &headerLine, AudioLib::Handle stream, const QString &source,
-                   const QString &dest);
+                   const QString &dest, const std::function<bool()> &dataEnded = {});
 
   // --- the MP3 encoder and MP3-producing jobs (SndtoolsEncode.cpp) ---
   bool EncoderMissing = false; // the library or one of its entry points is missing
@@ -163,9 +174,11 @@ public:
   bool EncoderClose();
   // Encodes a decode stream (taken over and freed) to dest under the progress
   // display, as WriteWavJob does for WAV. True when the stream was used up and
-  // the encoder closed; a cancelled file is closed as a complete one is.
+  // the encoder closed; a cancelled file is closed as a complete one is. A
+  // `dataEnded` that fails the source closes the file without completing it.
   bool WriteMp3Job(const QString &headerLine, AudioLib::Handle stream, const QString &source,
-                   const QString &dest, const aMp3Settings &mp3);
+                   const QString &dest, const aMp3Settings &mp3,
+                   const std::function<bool()> &dataEnded = {});
 
   // --- file conversion (SndtoolsConvert.cpp) ---
   std::vector<aMp3ToWavObject> Mp3ToWavJobs;
@@ -196,6 +209,8 @@ public:
 
 private:
   void CollectCdDrives();
+  // Logs how a track stream's read went; false, after a report, when it failed.
+  bool TrackReadDone(AudioLib::Handle stream);
   void BeginBatch(const QString &caption, qint64 total);
   void BeginRecord(qint64 length);
   void EndBatch();

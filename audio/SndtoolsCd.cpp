@@ -1,9 +1,12 @@
 // CD drives and tracks, the preview and the rip jobs.
+#include "audio/Progress.h"
 #include "audio/Sndtools.h"
 
 using namespace AudioLib;
 
 namespace {
+const char *const kCdCaption = "CD Ripping Operation Progress";
+
 QString Lines(const QStringList &lines) {
   QString text;
   for (const QString &line : lines)
@@ -59,6 +62,44 @@ void TTools::AddCdToWavJob(const QString &source, const QString &dest, qint64 le
 void TTools::AddCdToMp3Job(const QString &source, const QString &dest, qint64 length,
                            int bitRate, bool crc, bool original, bool isPrivate) {
   CdToMp3Jobs.push_back({source, dest, length, bitRate, crc, original, isPrivate});
+}
+
+void TTools::RunCdToWavJobs() {
+  RunJobs(CdToWavJobs, kCdCaption, WavJobsTotal, WavJobsDone,
+          [this](const aCDToWavObject &j) { return RipTrackToWav(j.Source, j.Dest); });
+}
+
+void TTools::RunCdToMp3Jobs() {
+  RunJobs(CdToMp3Jobs, kCdCaption, Mp3JobsTotal, Mp3JobsDone, [this](const aCDToMp3Object &j) {
+    return RipTrackToMp3(j.Source, j.Dest, j.BitRate, j.Crc, j.Original, j.Private);
+  });
+}
+
+bool TTools::RipTrackToWav(const QString &source, const QString &dest) {
+  Stop(); // ends the preview
+  const Handle stream = StreamCreateCdTrack(source, FlagDecode);
+  return WriteWavJob("-- Importing CD Track to WAV --", stream, source, dest,
+                     [this, stream] { return TrackReadDone(stream); });
+}
+
+bool TTools::RipTrackToMp3(const QString &source, const QString &dest, int bitRate, bool crc,
+                           bool original, bool isPrivate) {
+  Stop();
+  const Handle stream = StreamCreateCdTrack(source, FlagDecode);
+  return WriteMp3Job("-- Importing CD Track to MP3 --", stream, source, dest,
+                     aMp3Settings{bitRate, crc, original, isPrivate},
+                     [this, stream] { return TrackReadDone(stream); });
+}
+
+bool TTools::TrackReadDone(Handle stream) {
+  CdAudio::TReadStatus status;
+  if (!CdTrackStatus(stream, &status) || !status.whole) {
+    frmProgress->AddLine(" Read: the drive stopped delivering the track before its end.");
+    ReportError("Reading CD Track");
+    return false;
+  }
+  frmProgress->AddLine(ReadStatusText(status));
+  return true;
 }
 
 QString TTools::ReadStatusText(const CdAudio::TReadStatus &status) {

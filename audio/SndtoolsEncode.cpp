@@ -66,7 +66,8 @@ bool TTools::EncoderClose() {
 }
 
 bool TTools::WriteMp3Job(const QString &headerLine, Handle stream, const QString &source,
-                         const QString &dest, const aMp3Settings &mp3) {
+                         const QString &dest, const aMp3Settings &mp3,
+                         const std::function<bool()> &dataEnded) {
   const TStreamOwner owner{stream};
   const qint64 length = stream ? qMax<qint64>(0, ChannelLengthBytes(stream)) : 0;
   BeginJob(headerLine, source, dest, length);
@@ -89,6 +90,10 @@ bool TTools::WriteMp3Job(const QString &headerLine, Handle stream, const QString
     const qint64 n = ChannelReadData(stream, pcm.data(), qint64(chunk) * 2);
     if (EncodeChunk(pcm.data(), int(qMax<qint64>(0, n))) < 0)
       return false;
+  }
+  if (dataEnded && !dataEnded()) {
+    mp3_.reset();
+    return false;
   }
   EncoderClose();
   return true;

@@ -6,7 +6,7 @@
 using namespace AudioLib;
 
 bool TTools::WriteWavJob(const QString &headerLine, Handle stream, const QString &source,
-                         const QString &dest) {
+                         const QString &dest, const std::function<bool()> &dataEnded) {
   const TStreamOwner owner{stream};
   const qint64 length = stream ? qMax<qint64>(0, ChannelLengthBytes(stream)) : 0;
   BeginJob(headerLine, source, dest, length);
@@ -29,7 +29,7 @@ bool TTools::WriteWavJob(const QString &headerLine, Handle stream, const QString
     ReportError("Writing WAV");
     return false;
   }
-  if (result == TCopyResult::Stopped)
+  if (result == TCopyResult::Stopped || (dataEnded && !dataEnded()))
     return false;
   EndJob("***Completed***", WavJobsDone);
   return true;

@@ -339,7 +339,6 @@ TReadStatus TCdTrackStream::Status() const {
   }
   s.crc32 = crc_;
   s.whole = inOrder_ && pos_ == lengthFrames_;
-  s.failed = failed_;
   return s;
 }
 

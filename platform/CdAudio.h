@@ -40,7 +40,6 @@ struct TReadStatus {
   qint64 unverifiedSectors = 0; // failed to read or could not be verified: may differ from the disc
   quint32 crc32 = 0;            // CRC32 of the PCM bytes delivered, in order from the start
   bool whole = false;           // every byte of the track delivered, in order
-  bool failed = false;          // the drive stopped delivering data before the track's end
 };
 
 struct TDrive;

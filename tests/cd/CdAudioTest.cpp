@@ -75,7 +75,6 @@ TEST_F(CdAudioTest, TrackStreamsDeliverTheImagesSamplesExactly) {
       const TRead r = ReadAll(h);
       EXPECT_TRUE(r.bytes == disc.trackBytes[size_t(t)]) << r.bytes.size();
       EXPECT_TRUE(r.status.whole);
-      EXPECT_FALSE(r.status.failed);
       EXPECT_EQ(r.status.crc32, Crc32(disc.trackBytes[size_t(t)]));
       EXPECT_EQ(r.status.unverifiedSectors, 0);
 

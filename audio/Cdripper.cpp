@@ -1,0 +1,209 @@
+#include "audio/Cdripper.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include "audio/Sndtools.h"
+#include "library/Playlist.h"
+
+namespace {
+const char *const kPreview = "Preview Selected Track";
+enum { ColTrack, ColLength };
+
+QStringList SplitLines(const QString &text) { return text.split("\r\n", Qt::SkipEmptyParts); }
+} // namespace
+
+TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
+  setWindowTitle("CD Ripper");
+  setFixedSize(489, 481);
+
+  auto *what = new QGroupBox("What to Rip", this);
+  what->setGeometry(8, 8, 473, 289);
+  (new QLabel("CD Drive to Rip from:", what))->setGeometry(8, 18, 112, 17);
+  ComboDrives = new QComboBox(what);
+  ComboDrives->setGeometry(120, 16, 345, 21);
+  (new QLabel("Select the checkbox of the Tracks you want to Rip", what))
+      ->setGeometry(8, 40, 400, 17);
+  TrackList = new QTreeWidget(what);
+  TrackList->setGeometry(8, 56, 457, 193);
+  TrackList->setHeaderLabels({"Track", "Length"});
+  TrackList->setColumnWidth(ColTrack, 300);
+  TrackList->setColumnWidth(ColLength, 130);
+  TrackList->setRootIsDecorated(false);
+  TrackList->setSelectionMode(QAbstractItemView::SingleSelection);
+  // The selection stays visible when the list loses the focus.
+  QPalette p = TrackList->palette();
+  for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+    p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
+  TrackList->setPalette(p);
+  ButPreview = new QPushButton(kPreview, what);
+  ButPreview->setGeometry(320, 256, 145, 25);
+  ButPreview->setEnabled(false);
+
+  auto *where = new QGroupBox("Where and How to Rip it", this);
+  where->setGeometry(8, 300, 473, 141);
+  (new QLabel("Folder to Rip the files to:", where))->setGeometry(8, 26, 120, 17);
+  EditFolder = new QLineEdit(where);
+  EditFolder->setGeometry(128, 24, 305, 21);
+  EditFolder->setReadOnly(true);
+  ButFolder = new QPushButton("...", where);
+  ButFolder->setGeometry(435, 24, 22, 21);
+  RadioMP3 = new QRadioButton("Rip the selected Tracks as MP3 files.", where);
+  RadioMP3->setGeometry(8, 56, 230, 17);
+  RadioMP3->setChecked(true);
+  RadioWav = new QRadioButton("Rip the selected Tracks as wav files.", where);
+  RadioWav->setGeometry(248, 56, 220, 17);
+  auto *mp3 = new QGroupBox("MP3 Settings", where);
+  mp3->setGeometry(16, 76, 441, 53);
+  (new QLabel("Bitrate:", mp3))->setGeometry(8, 24, 40, 17);
+  ComboBitrate = new QComboBox(mp3);
+  ComboBitrate->setGeometry(52, 20, 97, 21);
+  ComboBitrate->addItems({"128", "160", "192", "224", "256", "320"});
+  CheckCRC = new QCheckBox("CRC Checksum", mp3);
+  CheckCRC->setGeometry(168, 22, 105, 17);
+  CheckOriginal = new QCheckBox("Original", mp3);
+  CheckOriginal->setGeometry(284, 22, 70, 17);
+  CheckPrivate = new QCheckBox("Private", mp3);
+  CheckPrivate->setGeometry(364, 22, 70, 17);
+
+  Button1 = new QPushButton("Rip the Tracks Now", this);
+  Button1->setGeometry(288, 448, 113, 25);
+  Button2 = new QPushButton("Cancel", this); // Esc closes the dialog too
+  Button2->setGeometry(408, 448, 75, 25);
+  for (QPushButton *b : {ButPreview, ButFolder, Button1, Button2})
+    b->setAutoDefault(false);
+
+  ComboDrives->addItems(SplitLines(Tools->GetCdDrives()));
+  EditFolder->setText(ListMgr->RipPath);
+  const int rate = ComboBitrate->findText(ListMgr->BitRateText);
+  ComboBitrate->setCurrentIndex(rate >= 0 ? rate : 4);
+  CheckCRC->setChecked(ListMgr->Mp3Crc);
+  CheckOriginal->setChecked(ListMgr->Mp3Original);
+  CheckPrivate->setChecked(ListMgr->Mp3Private);
+
+  // Wired after the defaults: filling the drive list is no change of drive.
+  connect(ComboDrives, &QComboBox::currentIndexChanged, this, &TfrmCdRipper::ComboDrivesChange);
+  connect(TrackList, &QTreeWidget::itemSelectionChanged, this, &TfrmCdRipper::TrackListClick);
+  connect(ButPreview, &QPushButton::clicked, this, &TfrmCdRipper::ButPreviewClick);
+  connect(ButFolder, &QPushButton::clicked, this, &TfrmCdRipper::ButFolderClick);
+  connect(RadioWav, &QRadioButton::clicked, this, &TfrmCdRipper::RadioWavClick);
+  connect(RadioMP3, &QRadioButton::clicked, this, &TfrmCdRipper::RadioMP3Click);
+  connect(Button1, &QPushButton::clicked, this, &TfrmCdRipper::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TfrmCdRipper::Button2Click);
+}
+
+QString TfrmCdRipper::LengthText(qint64 bytes) {
+  const qint64 seconds = bytes / AudioLib::BytesPerSecond;
+  return QString::number(seconds / 60) + " Min, " + QString::number(seconds % 60) + " Sec";
+}
+
+QString TfrmCdRipper::DestFor(const QString &folder, const QString &trackFile,
+                              const QString &ext) {
+  const QString sep = folder.isEmpty() || folder.endsWith('/') ? "" : "/";
+  return folder + sep + QFileInfo(trackFile).completeBaseName() + ext;
+}
+
+void TfrmCdRipper::showEvent(QShowEvent *e) {
+  QDialog::showEvent(e);
+  if (!shown_) {
+    shown_ = true;
+    FormShow();
+  }
+}
+
+void TfrmCdRipper::FormShow() {
+  if (ComboDrives->count() == 0)
+    return;
+  ComboDrives->setCurrentIndex(0);
+  FillTrackList();
+}
+
+void TfrmCdRipper::ComboDrivesChange() { FillTrackList(); }
+
+void TfrmCdRipper::FillTrackList() {
+  TrackList->clear();
+  const int drive = ComboDrives->currentIndex();
+  const QStringList tracks = SplitLines(Tools->GetCdTracks(drive));
+  for (int i = 0; i < tracks.size(); ++i) {
+    const qint64 bytes = Tools->GetCdTrackLength(drive, i);
+    auto *item = new QTreeWidgetItem(TrackList, {tracks[i], LengthText(bytes)});
+    item->setData(ColTrack, BytesRole, bytes);
+    item->setCheckState(ColTrack, Qt::Unchecked);
+  }
+  TrackListClick();
+}
+
+void TfrmCdRipper::TrackListClick() { ButPreview->setEnabled(!TrackList->selectedItems().isEmpty()); }
+
+void TfrmCdRipper::ButPreviewClick() {
+  if (ButPreview->text() != kPreview) {
+    Tools->Stop();
+    ButPreview->setText(kPreview);
+    return;
+  }
+  const QList<QTreeWidgetItem *> selected = TrackList->selectedItems();
+  if (selected.isEmpty())
+    return;
+  ButPreview->setText("Stop Preview");
+  Tools->PlayCdTrack(selected.first()->text(ColTrack));
+}
+
+void TfrmCdRipper::ButFolderClick() {
+  if (!ListMgr->BrowseForFolder(EditFolder->text(), "Select a folder to rip the tracks to..."))
+    return;
+  const QString folder = ListMgr->FolderPath;
+  EditFolder->setText(folder.endsWith('/') ? folder : folder + "/");
+}
+
+void TfrmCdRipper::SetMp3SettingsEnabled() {
+  const bool mp3 = !RadioWav->isChecked();
+  for (QWidget *w : std::initializer_list<QWidget *>{ComboBitrate, CheckCRC, CheckOriginal,
+                                                     CheckPrivate})
+    w->setEnabled(mp3);
+}
+
+void TfrmCdRipper::RadioWavClick() { SetMp3SettingsEnabled(); }
+
+void TfrmCdRipper::RadioMP3Click() { SetMp3SettingsEnabled(); }
+
+void TfrmCdRipper::Button1Click() {
+  const int bitRate = ComboBitrate->currentText().toInt();
+  const bool crc = CheckCRC->isChecked(), original = CheckOriginal->isChecked(),
+             priv = CheckPrivate->isChecked();
+  const bool wav = RadioWav->isChecked();
+  for (int i = 0; i < TrackList->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem *item = TrackList->topLevelItem(i);
+    if (item->checkState(ColTrack) != Qt::Checked)
+      continue;
+    const QString source = item->text(ColTrack);
+    const qint64 length = item->data(ColTrack, BytesRole).toLongLong();
+    const QString dest = DestFor(EditFolder->text(), source, wav ? ".wav" : ".mp3");
+    if (wav)
+      Tools->AddCdToWavJob(source, dest, length);
+    else
+      Tools->AddCdToMp3Job(source, dest, length, bitRate, crc, original, priv);
+  }
+  // Control comes back here only when the batch has ended.
+  hide();
+  if (wav)
+    Tools->RunCdToWavJobs();
+  else
+    Tools->RunCdToMp3Jobs();
+  done(QDialog::Accepted);
+}
+
+void TfrmCdRipper::Button2Click() { done(QDialog::Rejected); }
+
+void TfrmCdRipper::done(int) {
+  FormClose();
+  QDialog::done(QDialog::Rejected);
+}
+
+void TfrmCdRipper::FormClose() { Tools->Stop(); }

@@ -1,0 +1,59 @@
+#pragma once
+// The CD ripper dialog: pick a drive, check the tracks, preview one, choose
+// the folder and WAV or MP3 with its settings, and rip. Created for one
+// showing; its defaults come from the library manager's settings copies and
+// nothing is written back.
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+
+class TfrmCdRipper : public QDialog {
+  Q_OBJECT
+public:
+  static constexpr int BytesRole = Qt::UserRole; // a row's length in bytes, on column 0
+
+  explicit TfrmCdRipper(QWidget *parent = nullptr);
+
+  QComboBox *ComboDrives;
+  QTreeWidget *TrackList; // columns "Track" (the track file) and "Length"
+  QPushButton *ButPreview;
+  QLineEdit *EditFolder;
+  QPushButton *ButFolder;
+  QRadioButton *RadioMP3, *RadioWav;
+  QComboBox *ComboBitrate;
+  QCheckBox *CheckCRC, *CheckOriginal, *CheckPrivate;
+  QPushButton *Button1, *Button2;
+
+  void FormShow();
+  void ComboDrivesChange();
+  void TrackListClick();
+  void ButPreviewClick();
+  void ButFolderClick();
+  void RadioWavClick();
+  void RadioMP3Click();
+  void Button1Click();
+  void Button2Click();
+  // "N Min, M Sec" of a length in bytes, truncated.
+  static QString LengthText(qint64 bytes);
+  // Where a track file is ripped to: the folder (with or without its final
+  // "/"), the track file's name with the extension given.
+  static QString DestFor(const QString &folder, const QString &trackFile, const QString &ext);
+
+  // Every way the dialog closes (Cancel, Esc, the frame, after a rip) stops
+  // the preview and any other playback.
+  void done(int result) override;
+
+protected:
+  void showEvent(QShowEvent *e) override;
+
+private:
+  void FillTrackList();
+  void FormClose();
+  void SetMp3SettingsEnabled();
+  bool shown_ = false;
+};
