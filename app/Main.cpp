@@ -272,7 +272,10 @@ void TfrmMain::BuildMenus() {
   connect(ImgButMin, &TImage::Clicked, ActionMinimize, &QAction::trigger);
   connect(ImgButExit, &TImage::Clicked, ActionExit, &QAction::trigger);
   // The two menu pictures also carry their menu as context menu (menu key).
-  for (auto [img, menu] : {std::pair{ImgButFiles, PopFiles}, std::pair{ImgButUtils, PopUtilities}}) {
+  for (const auto &pair : {std::pair{ImgButFiles, PopFiles}, std::pair{ImgButUtils, PopUtilities}}) {
+    // Named copies: clang 14 cannot capture structured bindings.
+    TImage *img = pair.first;
+    QMenu *menu = pair.second;
     img->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(img, &QWidget::customContextMenuRequested, this, [img, menu](const QPoint &p) {
       if (!menu->isVisible())

@@ -101,11 +101,7 @@ bool TInstanceGuard::SendToFirst(bool hasArg, const QByteArray &arg, quint32 tag
   if (fd < 0)
     return false;
   if (hasArg) {
-    QByteArray msg;
-    PutU32(msg, KindHandOver);
-    PutU32(msg, tag);
-    PutU32(msg, quint32(arg.size()));
-    msg.append(arg);
+    const QByteArray msg = HandOverBytes(tag, arg);
     char answer[4];
     // The hand-over is sent, not posted: wait until the first instance has handled it.
     if (WriteAll(fd, msg.constData(), size_t(msg.size())))
@@ -209,42 +205,63 @@ void TInstanceGuard::OnNewConnection() {
   }
 }
 
-void TInstanceGuard::OnReadyRead(QLocalSocket *s) {
-  QByteArray buf = s->peek(s->bytesAvailable());
+QByteArray TInstanceGuard::HandOverBytes(quint32 tag, const QByteArray &arg) {
+  QByteArray msg;
+  PutU32(msg, KindHandOver);
+  PutU32(msg, tag);
+  PutU32(msg, quint32(arg.size()));
+  msg.append(arg);
+  return msg;
+}
+
+TGuardMessage TInstanceGuard::ParseMessage(const QByteArray &buf) {
+  TGuardMessage m;
   if (buf.size() < 4)
-    return;
-  quint32 kind = qFromLittleEndian<quint32>(buf.constData());
+    return m;
+  const quint32 kind = qFromLittleEndian<quint32>(buf.constData());
   if (kind == KindFront) {
+    m.kind = TGuardMessage::BringToFront;
+    return m;
+  }
+  if (kind != KindHandOver) {
+    m.kind = TGuardMessage::Malformed;
+    return m;
+  }
+  if (buf.size() < 12)
+    return m;
+  const quint32 length = qFromLittleEndian<quint32>(buf.constData() + 8);
+  // More bytes than the length says: not a message of ours.
+  if (length > MaxPathBytes || quint32(buf.size()) > 12 + length) {
+    m.kind = TGuardMessage::Malformed;
+    return m;
+  }
+  if (quint32(buf.size()) < 12 + length)
+    return m; // the rest is still on its way
+  m.kind = TGuardMessage::HandOver;
+  m.tag = qFromLittleEndian<quint32>(buf.constData() + 4);
+  m.data = buf.mid(12, qsizetype(length));
+  return m;
+}
+
+void TInstanceGuard::OnReadyRead(QLocalSocket *s) {
+  const TGuardMessage m = ParseMessage(s->peek(s->bytesAvailable()));
+  switch (m.kind) {
+  case TGuardMessage::Incomplete:
+    return;
+  case TGuardMessage::Malformed:
+    s->abort();
+    return;
+  case TGuardMessage::BringToFront:
     s->readAll();
     s->disconnectFromServer();
     if (OnBringToFront)
       OnBringToFront();
     return;
-  }
-  if (kind != KindHandOver) {
-    s->abort();
-    return;
-  }
-  if (buf.size() < 12)
-    return;
-  quint32 tag = qFromLittleEndian<quint32>(buf.constData() + 4);
-  quint32 length = qFromLittleEndian<quint32>(buf.constData() + 8);
-  if (length > MaxPathBytes) {
-    s->abort();
-    return;
-  }
-  if (quint32(buf.size()) < 12 + length)
-    return; // wait for the rest
-  if (quint32(buf.size()) > 12 + length) {
-    // More bytes than the length says: not a message of ours.
-    s->abort();
-    return;
+  case TGuardMessage::HandOver:
+    break;
   }
   s->readAll();
-  QByteArray data = buf.mid(12, int(length));
-  int result = 0;
-  if (OnHandOver)
-    result = OnHandOver(tag, data);
+  const int result = OnHandOver ? OnHandOver(m.tag, m.data) : 0;
   char le[4];
   qToLittleEndian(quint32(result), le);
   s->write(le, 4);

@@ -35,6 +35,14 @@ private:
   int fd_ = -1;
 };
 
+// What the bytes received so far on one connection hold.
+struct TGuardMessage {
+  enum Kind { Incomplete, BringToFront, HandOver, Malformed };
+  Kind kind = Incomplete;
+  quint32 tag = 0;  // HandOver only
+  QByteArray data;  // HandOver only
+};
+
 class TInstanceGuard : public QObject {
   Q_OBJECT
 public:
@@ -56,6 +64,10 @@ public:
   // `waitMs`, or no lock can be had (this start then runs on its own).
   static bool HandOverOrLock(TInstanceLock &lock, bool hasArg, const QByteArray &arg,
                              int waitMs = 30000);
+
+  // The wire form of a hand-over, and the reading of a connection's bytes.
+  static QByteArray HandOverBytes(quint32 tag, const QByteArray &arg);
+  static TGuardMessage ParseMessage(const QByteArray &received);
 
   explicit TInstanceGuard(QObject *parent = nullptr);
   ~TInstanceGuard() override;

@@ -1,0 +1,40 @@
+#pragma once
+// Fuzz target bodies. Each takes one input, runs it through the program's own
+// reading code and checks a property of the result; a failed property goes to
+// FuzzFail. The libFuzzer drivers (make fuzz) and the replay test (make test)
+// both call them, so an input kept from a finding is replayed by every build.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using TFuzzRun = void (*)(const uint8_t *data, size_t size);
+
+void FuzzLibraryFile(const uint8_t *data, size_t size);
+void FuzzSkinFile(const uint8_t *data, size_t size);
+void FuzzColorText(const uint8_t *data, size_t size);
+void FuzzHandOver(const uint8_t *data, size_t size);
+void FuzzWavDecode(const uint8_t *data, size_t size);
+void FuzzMp3Decode(const uint8_t *data, size_t size);
+
+struct TFuzzTarget {
+  const char *name; // names the driver (fuzz_<name>) and the corpus folders
+  TFuzzRun run;
+};
+
+inline constexpr std::array<TFuzzTarget, 6> kFuzzTargets{{
+    {"library_file", FuzzLibraryFile},
+    {"skin_file", FuzzSkinFile},
+    {"color_text", FuzzColorText},
+    {"hand_over", FuzzHandOver},
+    {"wav_decode", FuzzWavDecode},
+    {"mp3_decode", FuzzMp3Decode},
+}};
+
+// Called with the property that failed. The default aborts, which libFuzzer
+// reports as a crash and keeps the input; the replay test throws instead.
+extern void (*FuzzFail)(const std::string &what);
+inline void FuzzCheck(bool holds, const char *what) {
+  if (!holds)
+    FuzzFail(what);
+}
