@@ -140,7 +140,10 @@ bool TListStore::Parse(QByteArrayView bytes) {
   // (CR, LF, blanks, '[', ']', ';', '=') is a byte of its own in UTF-8 too.
   // Only the pieces that are kept are decoded, so the file never exists twice
   // over in memory.
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  // A byte-order mark inside the file is a character of its line: dropped, it
+  // would turn a line "\uFEFF[path]" into a section header at the next load.
+  QStringDecoder utf8(QStringDecoder::Utf8,
+                      QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
   bool valid = true;
   // Each piece on its own: one stray byte, most likely 8-bit text from another
   // system, must not turn every other path of the file into other characters.

@@ -72,8 +72,11 @@ constexpr std::array<TColorIdent, 51> kIdents{{
 }};
 
 QPalette DesktopPalette() {
-  // Without an application object there is no desktop theme to follow.
-  return qGuiApp ? QGuiApplication::palette() : QPalette(QColor(0xF0, 0xF0, 0xF0));
+  // Without a GUI application object there is no desktop theme to follow.
+  // qGuiApp would be a bad cast under a plain QCoreApplication.
+  return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+             ? QGuiApplication::palette()
+             : QPalette(QColor(0xF0, 0xF0, 0xF0));
 }
 
 // The desktop palette's counterpart of a system colour index.

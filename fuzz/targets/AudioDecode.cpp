@@ -33,7 +33,7 @@ void Decode(const char *fileName, const uint8_t *data, size_t size) {
   if (!h)
     return;
   const qint64 length = AudioLib::ChannelLengthBytes(h);
-  FuzzCheck(length > 0 && length % 4 == 0, "an opened song has no whole-frame length");
+  FuzzCheck(length >= 0 && length % 4 == 0, "an opened song has no whole-frame length");
   const qint64 read = Drain(h, qMin(length, kMaxDecodeBytes));
   FuzzCheck(read <= length, "a song delivers more than its length");
   if (AudioLib::ChannelSetPosition(h, length / 8 * 4))

@@ -7,6 +7,8 @@
 
 #include "fuzz/targets/FuzzTargets.h"
 
+void PrintTo(const TFuzzTarget &t, std::ostream *os) { *os << t.name; }
+
 namespace {
 
 struct TPropertyFailed : std::runtime_error {
