@@ -9,9 +9,11 @@
 
 namespace {
 // Bytes of the MPEG audio frame at p (`avail` bytes on), and in `kind` the
-// version, layer and sample rate that every frame of a stream shares; 0 for no
-// frame, free format or a reserved value.
-int FrameBytes(const unsigned char *p, size_t avail, int *kind, bool *silent) {
+// version, layer, sample rate and free format that every frame of a stream
+// shares; 0 for no frame or a reserved value. A free-format header (bit-rate
+// index 0) has no size of its own: `freeBytes` gives the stream's, unpadded,
+// and 0 refuses it.
+int FrameBytes(const unsigned char *p, size_t avail, int *kind, bool *silent, int freeBytes = 0) {
   if (avail < 4 || p[0] != 0xFF || (p[1] & 0xE0) != 0xE0)
     return 0;
   const int version = (p[1] >> 3) & 3;     // 0: 2.5, 1: reserved, 2: 2, 3: 1
@@ -21,7 +23,7 @@ int FrameBytes(const unsigned char *p, size_t avail, int *kind, bool *silent) {
   // MPEG 2.5 is defined for layer III only: its layer II "headers" are grey
   // pixels (0xFF 0xE4 0xE4 0xE4) in uncompressed images.
   if (version == 1 || layer == 3 || (version == 0 && layer != 2) || rateIndex == 3 ||
-      bitrateIndex == 0 || bitrateIndex == 15 || (p[3] & 3) == 2)
+      (bitrateIndex == 0 && freeBytes <= 0) || bitrateIndex == 15 || (p[3] & 3) == 2)
     return 0;
   static const short kbps[2][3][15] = {
       {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
@@ -35,9 +37,10 @@ int FrameBytes(const unsigned char *p, size_t avail, int *kind, bool *silent) {
   const int bitrate = kbps[mpeg1 ? 0 : 1][layer][bitrateIndex] * 1000;
   const int rate = rates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
   const int padding = (p[2] >> 1) & 1;
-  *kind = version << 4 | layer << 2 | rateIndex;
+  *kind = (bitrateIndex == 0) << 6 | version << 4 | layer << 2 | rateIndex;
   if (layer != 0)
-    return (layer == 2 && !mpeg1 ? 72 : 144) * bitrate / rate + padding;
+    return (bitrateIndex == 0 ? freeBytes : (layer == 2 && !mpeg1 ? 72 : 144) * bitrate / rate) +
+           padding;
   // Layer I headers (0xFF 0xFF ...) abound in machine code, so its frames must
   // also hold no forbidden bit allocation (15): 4 bits a subband and channel,
   // one for both channels above the joint stereo bound.
@@ -54,7 +57,7 @@ int FrameBytes(const unsigned char *p, size_t avail, int *kind, bool *silent) {
       return 0;
     *silent = *silent && bits == 0;
   }
-  return (12 * bitrate / rate + padding) * 4;
+  return bitrateIndex == 0 ? freeBytes + padding * 4 : (12 * bitrate / rate + padding) * 4;
 }
 
 // Two bytes of sync occur by chance in any file, and mpg123 plays on from
@@ -63,16 +66,19 @@ int FrameBytes(const unsigned char *p, size_t avail, int *kind, bool *silent) {
 // others, so it takes three times as many.
 constexpr int ChainFrames = 4;
 constexpr int MaxFrameBytes = 2881; // layer II at 160 kbit/s and 8 kHz, padded
+// Free format goes up to 640 kbit/s: layer III at 32 kHz is 2880 bytes a frame.
+constexpr int MaxFreeFrameBytes = 4096;
 // How far past the tags the chain may start: leading junk, or the first frames
 // of a song damaged at its start.
 constexpr size_t SearchBytes = 65536;
 
-bool ChainAt(const std::vector<unsigned char> &buf, size_t at) {
+bool ChainAt(const std::vector<unsigned char> &buf, size_t at, int freeBytes) {
   int first = -1, needed = ChainFrames, lastBytes = 0;
   for (int n = 0; n < needed; ++n) {
     int kind = 0;
     bool silent = false;
-    const int bytes = at < buf.size() ? FrameBytes(&buf[at], buf.size() - at, &kind, &silent) : 0;
+    const int bytes =
+        at < buf.size() ? FrameBytes(&buf[at], buf.size() - at, &kind, &silent, freeBytes) : 0;
     if (!bytes || (first >= 0 && kind != first))
       return false;
     const bool layer1 = (kind >> 2 & 3) == 0;
@@ -88,6 +94,30 @@ bool ChainAt(const std::vector<unsigned char> &buf, size_t at) {
     at += size_t(bytes);
   }
   return true;
+}
+
+// A chain from `at`. A free-format stream's frame size shows only as the
+// distance to the next header of the same stream: each such candidate is tried.
+bool StreamAt(const std::vector<unsigned char> &buf, size_t at) {
+  if (at + 4 > buf.size() || buf[at] != 0xFF)
+    return false;
+  if (buf[at + 2] >> 4 != 0)
+    return ChainAt(buf, at, 0);
+  const unsigned char *p = &buf[at];
+  const bool layer1 = ((p[1] >> 1) & 3) == 3;
+  const int padding = (p[2] >> 1) & 1;
+  const size_t end = std::min(buf.size() - 4, at + MaxFreeFrameBytes);
+  for (size_t next = at + 8; next < end; ++next) {
+    const unsigned char *q = &buf[next];
+    // Same sync, version, layer and CRC; index 0 and the same rate; the same channel mode.
+    if (q[0] != 0xFF || q[1] != p[1] || (q[2] & 0xFC) != (p[2] & 0xFC) ||
+        (q[3] & 0xC0) != (p[3] & 0xC0))
+      continue;
+    const int freeBytes = int(next - at) - padding * (layer1 ? 4 : 1);
+    if (freeBytes > 0 && ChainAt(buf, at, freeBytes))
+      return true;
+  }
+  return false;
 }
 
 // Whether the file holds MPEG audio frames near its start, after any ID3v2
@@ -106,12 +136,13 @@ bool LooksLikeMpegAudio(const std::string &path) {
       size = syncsafe ? size << 7 | tag[i] : size << 8 | tag[i]; // some writers forget
     start += 10 + size + (tag[5] & 0x10 ? 10 : 0); // the flag marks a footer
   }
-  std::vector<unsigned char> buf(SearchBytes + ChainFrames * 3 * MaxFrameBytes);
+  std::vector<unsigned char> buf(SearchBytes +
+                                 ChainFrames * 3 * size_t(std::max(MaxFrameBytes, MaxFreeFrameBytes)));
   if (fseeko(f.get(), start, SEEK_SET) != 0)
     return false;
   buf.resize(std::fread(buf.data(), 1, buf.size(), f.get()));
   for (size_t at = 0; at < SearchBytes && at < buf.size(); ++at)
-    if (buf[at] == 0xFF && ChainAt(buf, at))
+    if (StreamAt(buf, at))
       return true;
   return false;
 }

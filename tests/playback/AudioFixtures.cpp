@@ -34,7 +34,7 @@ void WriteWav(const QString &path, const TSine &sine, int sfFormat) {
   sf_close(f);
 }
 
-bool WriteMp3(const QString &path, const TSine &sine, int kbps) {
+bool WriteMp3(const QString &path, const TSine &sine, int kbps, bool freeFormat) {
   void *lib = dlopen("libmp3lame.so.0", RTLD_NOW);
   if (!lib)
     return false;
@@ -43,6 +43,7 @@ bool WriteMp3(const QString &path, const TSine &sine, int kbps) {
   KV_LAME(lame_set_in_samplerate);
   KV_LAME(lame_set_num_channels);
   KV_LAME(lame_set_brate);
+  KV_LAME(lame_set_free_format);
   KV_LAME(lame_init_params);
   KV_LAME(lame_encode_buffer_interleaved);
   KV_LAME(lame_encode_flush);
@@ -53,6 +54,7 @@ bool WriteMp3(const QString &path, const TSine &sine, int kbps) {
   lame_set_in_samplerate_(gf, sine.rate);
   lame_set_num_channels_(gf, 2);
   lame_set_brate_(gf, kbps);
+  lame_set_free_format_(gf, freeFormat);
   lame_init_params_(gf);
   TSine stereo = sine;
   stereo.channels = 2;

@@ -14,8 +14,9 @@ struct TSine {
 
 // sfFormat: a libsndfile format, e.g. SF_FORMAT_WAV | SF_FORMAT_PCM_16.
 void WriteWav(const QString &path, const TSine &sine, int sfFormat);
-// False when the LAME library is not installed.
-bool WriteMp3(const QString &path, const TSine &sine, int kbps = 128);
+// False when the LAME library is not installed. Free format: every frame's
+// header says bit-rate index 0, and kbps need not be one of the table's.
+bool WriteMp3(const QString &path, const TSine &sine, int kbps = 128, bool freeFormat = false);
 // A 16-bit stereo 44100 Hz WAV whose data are `dataBytes` of silence; the file
 // is sparse, so even hours take no disk space.
 void WriteSilentWav(const QString &path, qint64 dataBytes);

@@ -63,6 +63,8 @@ TEST_F(AudioLibFiles, EveryFormatBecomes16BitStereo44100) {
     TSine sine;
     int format; // 0: MP3
     bool exact; // the samples come through unchanged
+    int kbps = 128;
+    bool freeFormat = false;
   } cases[] = {
       {"cd.wav", {1.0, 44100, 2}, SF_FORMAT_WAV | SF_FORMAT_PCM_16, true},
       {"hd.wav", {1.0, 48000, 2}, SF_FORMAT_WAV | SF_FORMAT_PCM_24, false},
@@ -73,13 +75,15 @@ TEST_F(AudioLibFiles, EveryFormatBecomes16BitStereo44100) {
       {"low.mp3", {1.0, 32000, 2}, 0, false},
       {"mpeg2.mp3", {1.0, 16000, 2}, 0, false},
       {"mpeg25.mp3", {1.0, 11025, 2}, 0, false},
+      {"free-format.mp3", {1.0, 44100, 2}, 0, false, 200, true},
+      {"free-format-mpeg2.mp3", {1.0, 22050, 2}, 0, false, 72, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = Path(c.name);
     if (c.format)
       WriteWav(path, c.sine, c.format);
-    else if (!WriteMp3(path, c.sine))
+    else if (!WriteMp3(path, c.sine, c.kbps, c.freeFormat))
       continue; // no LAME library to make the file
     const TDecoded d = Decode(path);
     ASSERT_NE(d.handle, 0u) << "error " << d.error;
