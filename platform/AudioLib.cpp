@@ -130,15 +130,6 @@ bool Render(int16_t *out, int frames) {
   return any;
 }
 
-bool IsWavHeader(const QByteArray &head) {
-  if (head.size() < 12)
-    return false;
-  const QByteArray tag = head.left(4);
-  if (tag == "riff") // Wave64 starts with a GUID whose first bytes read "riff"
-    return true;
-  return (tag == "RIFF" || tag == "RIFX" || tag == "RF64") && head.mid(8, 4) == "WAVE";
-}
-
 } // namespace
 
 bool InitOutput(int device, int rateHz) {
@@ -180,6 +171,15 @@ bool SelectDevice(int device) {
     return Fail(ErrDevice, false);
   lastError = ErrOk;
   return true;
+}
+
+bool IsWavHeader(const QByteArray &head) {
+  if (head.size() < 12)
+    return false;
+  const QByteArray tag = head.left(4);
+  if (tag == "riff") // Wave64 starts with a GUID whose first bytes read "riff"
+    return true;
+  return (tag == "RIFF" || tag == "RIFX" || tag == "RF64") && head.mid(8, 4) == "WAVE";
 }
 
 Handle StreamCreateFile(const QString &path, quint32 flags) {

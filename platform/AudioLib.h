@@ -72,6 +72,9 @@ bool SelectDevice(int device);
 // FileOpen when the file cannot be read, FileForm when it is neither format
 // or is damaged beyond decoding, Init for a playback stream without output.
 Handle StreamCreateFile(const QString &path, quint32 flags);
+// Whether a file's first 12 bytes start a WAV (RIFF, RF64 or Wave64): the test
+// StreamCreateFile uses to choose its decoder.
+bool IsWavHeader(const QByteArray &head);
 // Makes a stream of an already opened decoder (the file openers use it; so can
 // other sources such as CD tracks).
 Handle StreamCreateDecoder(std::unique_ptr<TDecoder> decoder, quint32 flags);

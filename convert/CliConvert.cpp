@@ -1,0 +1,241 @@
+// korvane-convert: options, help, output names and the plan of a run.
+#include "convert/CliConvert.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QThread>
+#include <cstdio>
+
+#include "platform/AudioLib.h"
+#include "settings/Regdata.h"
+
+namespace CliConvert {
+namespace {
+
+const int BitRates[] = {128, 160, 192, 224, 256, 320};
+
+bool OfferedBitRate(int kbps) {
+  for (const int r : BitRates)
+    if (r == kbps)
+      return true;
+  return false;
+}
+
+QString BitRateList() {
+  QStringList l;
+  for (const int r : BitRates)
+    l << QString::number(r);
+  return l.join(", ");
+}
+
+// The path a file is known by for comparing: symbolic links resolved where
+// the file exists.
+QString Identity(const QString &path) {
+  const QFileInfo fi(path);
+  const QString canonical = fi.canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+TMp3Choice StoredMp3Choice(const TReg &reg) {
+  TMp3Choice c;
+  const int kbps = reg.ReadInteger("Settings", "MP3BitRate", 256);
+  c.BitRate = OfferedBitRate(kbps) ? kbps : 256;
+  c.Crc = reg.ReadBool("Settings", "MP3CRC", false);
+  c.Original = reg.ReadBool("Settings", "MP3Original", false);
+  c.Private = reg.ReadBool("Settings", "MP3Private", false);
+  return c;
+}
+
+QString ParseOptions(const QStringList &args, const TMp3Choice &stored, int defaultJobs,
+                     TOptions *out) {
+  QCommandLineParser p;
+  p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+  p.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+  const QCommandLineOption to("to", "", "FORMAT"), bitrate("bitrate", "", "N"),
+      jobs({"j", "jobs"}, "", "N"), outDir("o", "", "DIR");
+  p.addOptions({to, bitrate, jobs, outDir});
+  for (const char *flag : {"crc", "no-crc", "original", "no-original", "private", "no-private",
+                           "force", "version"})
+    p.addOption(QCommandLineOption(flag));
+  p.addOption(QCommandLineOption(QStringList{"q", "quiet"}));
+  p.addOption(QCommandLineOption(QStringList{"h", "help"}));
+  if (!p.parse(QStringList{"korvane-convert"} + args))
+    return p.errorText();
+
+  TOptions o;
+  o.Mp3 = stored;
+  o.Jobs = defaultJobs;
+  // Flags in the order given, so the last of --crc and --no-crc holds.
+  for (const QString &name : p.optionNames()) {
+    if (name == "crc" || name == "no-crc")
+      o.Mp3.Crc = name == "crc";
+    else if (name == "original" || name == "no-original")
+      o.Mp3.Original = name == "original";
+    else if (name == "private" || name == "no-private")
+      o.Mp3.Private = name == "private";
+  }
+  o.Force = p.isSet("force");
+  o.Quiet = p.isSet("q");
+  o.Help = p.isSet("h");
+  o.Version = p.isSet("version");
+  if (p.isSet(to)) {
+    const QString v = p.values(to).last().toLower();
+    if (v == "mp3")
+      o.To = TTarget::Mp3;
+    else if (v == "wav")
+      o.To = TTarget::Wav;
+    else
+      return QString("--to takes mp3 or wav, not '%1'").arg(p.values(to).last());
+  }
+  if (p.isSet(bitrate)) {
+    bool ok = false;
+    const int kbps = p.values(bitrate).last().toInt(&ok);
+    if (!ok || !OfferedBitRate(kbps))
+      return QString("--bitrate takes one of %1, not '%2'")
+          .arg(BitRateList(), p.values(bitrate).last());
+    o.Mp3.BitRate = kbps;
+  }
+  if (p.isSet(jobs)) {
+    bool ok = false;
+    o.Jobs = p.values(jobs).last().toInt(&ok);
+    if (!ok || o.Jobs < 1)
+      return QString("-j takes a number of jobs from 1 on, not '%1'").arg(p.values(jobs).last());
+  }
+  if (p.isSet(outDir)) {
+    o.OutDir = p.values(outDir).last();
+    if (o.OutDir.isEmpty())
+      return "-o takes a folder";
+  }
+  o.Files = p.positionalArguments();
+  if (o.Files.isEmpty() && !o.Help && !o.Version)
+    return "no files given";
+  *out = o;
+  return QString();
+}
+
+QString HelpText(const TMp3Choice &stored, int defaultJobs) {
+  auto onOff = [](bool b) { return b ? "on" : "off"; };
+  return QString(
+             "Usage: korvane-convert [options] FILE...\n"
+             "Converts MP3 files to WAV and WAV files to MP3, several at once, writing each\n"
+             "output as Korvane's converters do: beside its source, with the extension\n"
+             "replaced (song.wav -> song.mp3).\n"
+             "\n"
+             "  --to mp3|wav       the format to write (default: the other format of each\n"
+             "                     file, told by its content, not its name)\n"
+             "  --bitrate N        MP3 bit rate in kbit/s: %1 (default %2)\n"
+             "  --crc, --no-crc    MP3 frames carry a CRC (default %3)\n"
+             "  --original, --no-original\n"
+             "                     the frame headers' Original bit (default %4)\n"
+             "  --private, --no-private\n"
+             "                     the frame headers' Private bit (default %5)\n"
+             "  -j, --jobs N       files converted at once (default %6, the number of cores)\n"
+             "  -o DIR             write the outputs into DIR instead of beside each source\n"
+             "  --force            overwrite existing outputs (without it they are skipped)\n"
+             "  -q, --quiet        say nothing but errors\n"
+             "  -h, --help         show this text\n"
+             "  --version          show the version\n"
+             "\n"
+             "The MP3 defaults are Korvane's stored MP3 settings (its Preferences).\n"
+             "Each output is written under a temporary name and renamed when complete, so\n"
+             "an interrupted run leaves no file that looks finished.\n"
+             "\n"
+             "Exit status: 0 all converted (or skipped), 1 some files failed, 2 usage\n"
+             "error, 130 interrupted.\n"
+             "\n"
+             "Example: korvane-convert --bitrate 320 -o ~/mp3 *.wav\n")
+      .arg(BitRateList())
+      .arg(stored.BitRate)
+      .arg(onOff(stored.Crc), onOff(stored.Original), onOff(stored.Private))
+      .arg(defaultJobs);
+}
+
+QString VersionText() { return QString("korvane-convert %1\n").arg(KORVANE_VERSION); }
+
+QString OutputPath(const QString &source, TTarget to, const QString &outDir) {
+  const QString ext = to == TTarget::Wav ? ".wav" : ".mp3";
+  const QString name = QFileInfo(source).fileName();
+  const int dot = name.lastIndexOf('.');
+  const QString newName = (dot > 0 ? name.left(dot) : name) + ext;
+  if (outDir.isEmpty())
+    return source.left(source.size() - name.size()) + newName;
+  return QDir(outDir).filePath(newName);
+}
+
+std::vector<TPlanned> Plan(const TOptions &opt) {
+  std::vector<TPlanned> plan;
+  QHash<QString, QString> sources; // identity -> as given
+  for (const QString &f : opt.Files)
+    sources.insert(Identity(f), f);
+  QHash<QString, QString> outputs; // identity -> the source writing it
+  const bool outDirOk = opt.OutDir.isEmpty() || QFileInfo(opt.OutDir).isDir();
+
+  for (const QString &source : opt.Files) {
+    TPlanned job;
+    job.Source = source;
+    const QFileInfo fi(source);
+    QFile file(source);
+    QByteArray head;
+    if (!fi.exists())
+      job.Error = "no such file";
+    else if (fi.isDir())
+      job.Error = "is a folder";
+    else if (!fi.isFile())
+      job.Error = "not a regular file";
+    else if (!file.open(QIODevice::ReadOnly))
+      job.Error = "cannot be read: " + file.errorString();
+    else
+      head = file.read(12);
+    if (!job.Error.isEmpty()) {
+      plan.push_back(job);
+      continue;
+    }
+    job.To = opt.To != TTarget::Auto  ? opt.To
+             : AudioLib::IsWavHeader(head) ? TTarget::Mp3
+                                           : TTarget::Wav;
+    job.Dest = OutputPath(source, job.To, opt.OutDir);
+    const QString dest = Identity(job.Dest);
+    if (!outDirOk)
+      job.Error = QString("the output folder %1 does not exist").arg(opt.OutDir);
+    else if (dest == Identity(source))
+      // A file named .wav that is not a WAV: say why it is not one first.
+      job.Error = AudioLib::IsWavHeader(head) || SourceLength(source, &job.Error) >= 0
+                      ? "the output would replace its own source"
+                      : job.Error;
+    else if (sources.contains(dest))
+      job.Error = QString("the output %1 is also a source of this run").arg(job.Dest);
+    else if (outputs.contains(dest))
+      job.Error = QString("the output %1 is written from %2 already").arg(job.Dest, outputs[dest]);
+    else if (!opt.Force && QFileInfo::exists(job.Dest))
+      job.Skip = true;
+    if (job.Error.isEmpty())
+      outputs.insert(dest, source);
+    plan.push_back(job);
+  }
+  return plan;
+}
+
+int Main(const QStringList &args, const TReg &reg) {
+  const TMp3Choice stored = StoredMp3Choice(reg);
+  const int cores = QThread::idealThreadCount();
+  TOptions opt;
+  const QString error = ParseOptions(args, stored, cores, &opt);
+  if (!error.isEmpty()) {
+    std::fprintf(stderr, "korvane-convert: %s\nTry 'korvane-convert --help'.\n",
+                 error.toLocal8Bit().constData());
+    return ExitUsage;
+  }
+  if (opt.Help || opt.Version) {
+    std::fputs((opt.Help ? HelpText(stored, cores) : VersionText()).toLocal8Bit().constData(),
+               stdout);
+    return ExitOk;
+  }
+  return Run(opt);
+}
+
+} // namespace CliConvert

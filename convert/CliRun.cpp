@@ -1,0 +1,312 @@
+// korvane-convert: the worker pool, the one writer of the terminal, the
+// temporaries and their rename, and interrupts.
+//
+// Workers only convert and post what happened; the main thread alone writes
+// to standard error, so lines never interleave and the progress line is
+// redrawn in one place. An interrupt only sets a flag (all a signal handler
+// may do): the workers see it at their next block, remove their temporaries
+// and return, and the main thread then exits with 128 + the signal.
+#include "convert/CliConvert.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/AudioLib.h"
+#include "platform/BladeEnc.h"
+
+namespace CliConvert {
+namespace {
+
+std::atomic<int> caughtSignal{0};
+mode_t processUmask = 022; // read once, before the workers start: umask() can only be read by setting it
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+void OnSignal(int sig) { caughtSignal.store(sig); }
+
+bool Stopping() { return caughtSignal.load() != 0; }
+
+void CatchInterrupts() {
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+    sigaction(sig, &sa, nullptr);
+}
+
+QString Clock(double seconds) {
+  const qint64 s = qint64(std::max(0.0, seconds));
+  return s >= 3600 ? QString::asprintf("%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60)
+                   : QString::asprintf("%02lld:%02lld", s / 60, s % 60);
+}
+
+double AudioSeconds(qint64 pcmBytes) { return double(pcmBytes) / double(AudioLib::BytesPerSecond); }
+
+// What the workers tell the main thread, and the figures of the progress line.
+class TBoard {
+public:
+  std::atomic<qint64> doneBytes{0};
+  qint64 totalBytes = 0;
+  int total = 0;
+  std::atomic<int> converted{0}, failed{0}, skipped{0};
+
+  void Post(const QString &line, bool error) {
+    std::lock_guard<std::mutex> g(m_);
+    lines_.push_back({line, error});
+    cv_.notify_one();
+  }
+  void WorkerEnded() {
+    std::lock_guard<std::mutex> g(m_);
+    --running_;
+    cv_.notify_one();
+  }
+  void Started(int workers) { running_ = workers; }
+  // Waits up to ms for news; false once every worker has ended and every line is taken.
+  bool Wait(int ms, std::deque<std::pair<QString, bool>> *lines) {
+    std::unique_lock<std::mutex> g(m_);
+    cv_.wait_for(g, std::chrono::milliseconds(ms), [&] { return !lines_.empty() || !running_; });
+    lines->swap(lines_);
+    return running_ || !lines->empty();
+  }
+
+private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::pair<QString, bool>> lines_;
+  int running_ = 0;
+};
+
+// The only writer of standard error.
+class TTerminal {
+public:
+  explicit TTerminal(bool quiet) : quiet_(quiet), tty_(isatty(STDERR_FILENO)) {}
+  void Say(const QString &line, bool error) {
+    if (quiet_ && !error)
+      return;
+    Clear();
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    Redraw();
+  }
+  void Progress(const QString &line) {
+    if (quiet_ || !tty_)
+      return;
+    progress_ = line;
+    Redraw();
+  }
+  void EndProgress() {
+    Clear();
+    progress_.clear();
+  }
+
+private:
+  void Clear() {
+    if (!progress_.isEmpty())
+      std::fputs("\r\033[K", stderr);
+  }
+  void Redraw() {
+    if (!progress_.isEmpty())
+      std::fprintf(stderr, "\r%s", progress_.toLocal8Bit().constData());
+    std::fflush(stderr);
+  }
+  bool quiet_, tty_;
+  QString progress_;
+};
+
+// Runs work(i) for i in [0, n) on `threads` threads, the main thread meanwhile
+// taking the workers' lines and drawing the progress line.
+template <class F>
+void RunPool(int n, int threads, TBoard &board, TTerminal &term, F work,
+             const std::function<QString()> &progressLine) {
+  threads = std::max(1, std::min(threads, n));
+  std::atomic<int> next{0};
+  board.Started(threads);
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&] {
+      for (int i; !Stopping() && (i = next++) < n;)
+        work(i);
+      board.WorkerEnded();
+    });
+  std::deque<std::pair<QString, bool>> lines;
+  while (board.Wait(200, &lines)) {
+    for (const auto &[line, error] : lines)
+      term.Say(line, error);
+    lines.clear();
+    if (progressLine)
+      term.Progress(progressLine());
+  }
+  for (std::thread &t : pool)
+    t.join();
+}
+
+// A new, empty file beside dest that no finished file could be taken for.
+QString CreateTemp(const QString &dest, QString *why) {
+  const QFileInfo fi(dest);
+  QByteArray path =
+      QFile::encodeName(fi.path() + "/." + fi.fileName() + ".XXXXXX.korvane-part");
+  const int fd = mkstemps(path.data(), int(strlen(".korvane-part")));
+  if (fd < 0) {
+    *why = QString("cannot write into %1: %2").arg(fi.path(), strerror(errno));
+    return QString();
+  }
+  // mkstemps makes the file private; the output gets the mode any new file gets.
+  fchmod(fd, 0666 & ~processUmask);
+  close(fd);
+  return QFile::decodeName(path);
+}
+
+// The complete temporary takes the output's name, only once its bytes are on
+// disk: a crash after the rename must not leave an empty "finished" file.
+bool Publish(const QString &temp, const QString &dest, bool force, bool *existed, QString *why) {
+  const QByteArray t = QFile::encodeName(temp), d = QFile::encodeName(dest);
+  const int fd = open(t.constData(), O_RDONLY);
+  const bool synced = fd >= 0 && fsync(fd) == 0;
+  if (fd >= 0)
+    close(fd);
+  if (!synced) {
+    *why = QString("cannot write %1: %2").arg(dest, strerror(errno));
+    return false;
+  }
+  int rc = renameat2(AT_FDCWD, t.constData(), AT_FDCWD, d.constData(), force ? 0 : RENAME_NOREPLACE);
+  if (rc != 0 && errno == EINVAL && !force) {
+    // A file system without RENAME_NOREPLACE: a hard link refuses an existing name too.
+    rc = link(t.constData(), d.constData());
+    if (rc == 0)
+      unlink(t.constData());
+  }
+  if (rc == 0)
+    return true;
+  *existed = errno == EEXIST;
+  *why = QString("cannot write %1: %2").arg(dest, strerror(errno));
+  return false;
+}
+
+} // namespace
+
+int Run(const TOptions &opt) {
+  caughtSignal = 0;
+  CatchInterrupts();
+  processUmask = umask(0);
+  umask(processUmask);
+  TTerminal term(opt.Quiet);
+  TBoard board;
+  std::vector<TPlanned> plan = Plan(opt);
+
+  const bool needEncoder = std::any_of(plan.begin(), plan.end(), [](const TPlanned &p) {
+    return p.Error.isEmpty() && !p.Skip && p.To == TTarget::Mp3;
+  });
+  if (needEncoder && !BladeEnc::Loaded() && !BladeEnc::Load()) {
+    const QString name = qEnvironmentVariable("KORVANE_MP3_ENCODER", "libmp3lame.so.0");
+    for (TPlanned &p : plan)
+      if (p.Error.isEmpty() && !p.Skip && p.To == TTarget::Mp3)
+        p.Error = QString("no MP3 encoder: %1 could not be loaded").arg(name);
+  }
+
+  std::vector<int> todo;
+  for (int i = 0; i < int(plan.size()); ++i) {
+    const TPlanned &p = plan[size_t(i)];
+    if (!p.Error.isEmpty()) {
+      term.Say(QString("korvane-convert: %1: %2").arg(p.Source, p.Error), true);
+      ++board.failed;
+    } else if (p.Skip) {
+      term.Say(QString("%1: skipped, %2 exists (--force overwrites)").arg(p.Source, p.Dest), false);
+      ++board.skipped;
+    } else {
+      todo.push_back(i);
+    }
+  }
+
+  // The lengths first, so the progress line knows the whole run's audio time.
+  std::vector<qint64> lengths(todo.size(), 0);
+  RunPool(int(todo.size()), opt.Jobs, board, term, [&](int k) {
+    QString why;
+    lengths[size_t(k)] = SourceLength(plan[size_t(todo[size_t(k)])].Source, &why);
+    if (lengths[size_t(k)] < 0)
+      plan[size_t(todo[size_t(k)])].Error = why;
+  }, nullptr);
+  std::vector<int> run;
+  for (size_t k = 0; k < todo.size(); ++k) {
+    TPlanned &p = plan[size_t(todo[k])];
+    if (!p.Error.isEmpty()) {
+      term.Say(QString("korvane-convert: %1: %2").arg(p.Source, p.Error), true);
+      ++board.failed;
+    } else {
+      run.push_back(todo[k]);
+      board.totalBytes += lengths[k];
+    }
+  }
+  board.total = int(run.size());
+
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsed = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  auto progressLine = [&] {
+    const double done = AudioSeconds(board.doneBytes), total = AudioSeconds(board.totalBytes);
+    const double speed = elapsed() > 0 ? done / elapsed() : 0;
+    return QString("files %1/%2  audio %3/%4  %5x real time  %6 left")
+        .arg(board.converted + 0)
+        .arg(board.total)
+        .arg(Clock(done), Clock(total))
+        .arg(speed, 0, 'f', 1)
+        .arg(speed > 0 ? Clock((total - done) / speed) : QString("--:--"));
+  };
+  RunPool(int(run.size()), opt.Jobs, board, term, [&](int k) {
+    const TPlanned &p = plan[size_t(run[size_t(k)])];
+    QString why;
+    const QString temp = CreateTemp(p.Dest, &why);
+    bool ok = !temp.isEmpty() &&
+              ConvertFile(p, opt.Mp3, temp, [&](qint64 bytes) {
+                board.doneBytes += bytes;
+                return !Stopping();
+              }, &why);
+    bool existed = false;
+    ok = ok && !Stopping() && Publish(temp, p.Dest, opt.Force, &existed, &why);
+    if (!temp.isEmpty() && !ok)
+      QFile::remove(temp);
+    if (ok) {
+      ++board.converted;
+      board.Post(QString("%1 -> %2").arg(p.Source, p.Dest), false);
+    } else if (Stopping()) {
+      // Said once, by the main thread.
+    } else if (existed) {
+      ++board.skipped;
+      board.Post(QString("%1: skipped, %2 exists (--force overwrites)").arg(p.Source, p.Dest),
+                 false);
+    } else {
+      ++board.failed;
+      board.Post(QString("korvane-convert: %1: %2").arg(p.Source, why), true);
+    }
+  }, progressLine);
+  term.EndProgress();
+
+  if (Stopping()) {
+    term.Say(QString("korvane-convert: interrupted; %1 of %2 files converted, no partial file left")
+                 .arg(board.converted + 0)
+                 .arg(board.total),
+             true);
+    return 128 + caughtSignal.load();
+  }
+  term.Say(QString("%1 converted, %2 skipped, %3 failed in %4 (%5x real time)")
+               .arg(board.converted + 0)
+               .arg(board.skipped + 0)
+               .arg(board.failed + 0)
+               .arg(Clock(elapsed()))
+               .arg(elapsed() > 0 ? AudioSeconds(board.doneBytes) / elapsed() : 0.0, 0, 'f', 1),
+           false);
+  return board.failed ? ExitSomeFailed : ExitOk;
+}
+
+} // namespace CliConvert

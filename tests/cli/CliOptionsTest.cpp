@@ -1,0 +1,153 @@
+// korvane-convert's options, output names and plan, without a process.
+#include <QDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "TestHelpers.h"
+#include "convert/CliConvert.h"
+#include "settings/Regdata.h"
+
+using namespace CliConvert;
+
+namespace {
+std::string Describe(const TOptions &o) {
+  return QString("to=%1 kbps=%2 crc=%3 orig=%4 priv=%5 jobs=%6 out=%7 force=%8 quiet=%9 files=%10")
+      .arg(int(o.To))
+      .arg(o.Mp3.BitRate)
+      .arg(o.Mp3.Crc)
+      .arg(o.Mp3.Original)
+      .arg(o.Mp3.Private)
+      .arg(o.Jobs)
+      .arg(o.OutDir)
+      .arg(o.Force)
+      .arg(o.Quiet)
+      .arg(o.Files.join('|'))
+      .toStdString();
+}
+} // namespace
+
+TEST(CliOptions, ParsedAsTheHelpSays) {
+  TMp3Choice stored;
+  stored.BitRate = 192;
+  stored.Crc = true;
+  using Edit = std::function<void(TOptions &)>;
+  struct Case {
+    QStringList args;
+    QString error; // a part of the message; empty: parses
+    Edit expect;   // applied to the defaults: stored MP3 choice, 7 jobs, files {"a.wav"}
+  } cases[] = {
+      {{"a.wav"}, "", [](TOptions &) {}},
+      {{"--to", "mp3", "a.wav"}, "", [](TOptions &o) { o.To = TTarget::Mp3; }},
+      {{"--to=WAV", "a.wav"}, "", [](TOptions &o) { o.To = TTarget::Wav; }},
+      {{"--to", "ogg", "a.wav"}, "ogg", {}},
+      {{"--bitrate", "320", "a.wav"}, "", [](TOptions &o) { o.Mp3.BitRate = 320; }},
+      {{"--bitrate=128", "a.wav"}, "", [](TOptions &o) { o.Mp3.BitRate = 128; }},
+      {{"--bitrate", "100", "a.wav"}, "100", {}},
+      {{"--bitrate", "fast", "a.wav"}, "fast", {}},
+      {{"-j", "3", "a.wav"}, "", [](TOptions &o) { o.Jobs = 3; }},
+      {{"-j4", "a.wav"}, "", [](TOptions &o) { o.Jobs = 4; }},
+      {{"--jobs=2", "a.wav"}, "", [](TOptions &o) { o.Jobs = 2; }},
+      {{"-j", "0", "a.wav"}, "'0'", {}},
+      {{"-j", "a.wav"}, "a.wav", {}},
+      // The last of a flag and its --no- form holds.
+      {{"--no-crc", "--original", "--private", "a.wav"}, "",
+       [](TOptions &o) { o.Mp3.Crc = false, o.Mp3.Original = o.Mp3.Private = true; }},
+      {{"--no-crc", "--crc", "a.wav"}, "", [](TOptions &) {}},
+      {{"--force", "-q", "-o", "out", "a.wav"}, "",
+       [](TOptions &o) { o.Force = o.Quiet = true, o.OutDir = "out"; }},
+      {{"a.wav", "--force"}, "", [](TOptions &o) { o.Force = true; }},
+      {{"--", "-a.wav"}, "", [](TOptions &o) { o.Files = {"-a.wav"}; }},
+      {{"--bogus", "a.wav"}, "bogus", {}},
+      {{"-o"}, "o", {}},
+      {{}, "no files", {}},
+      {{"-q"}, "no files", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    TOptions o;
+    const QString error = ParseOptions(c.args, stored, 7, &o);
+    if (!c.error.isEmpty()) {
+      EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+      continue;
+    }
+    TOptions want;
+    want.Mp3 = stored;
+    want.Jobs = 7;
+    want.Files = {"a.wav"};
+    c.expect(want);
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(Describe(o), Describe(want));
+  }
+  TOptions o;
+  EXPECT_EQ(ParseOptions({"--help"}, stored, 7, &o), QString());
+  EXPECT_TRUE(o.Help);
+  EXPECT_EQ(ParseOptions({"--version"}, stored, 7, &o), QString());
+  EXPECT_TRUE(o.Version);
+}
+
+TEST(CliOptions, MP3DefaultsAreTheStoredSettingsAsTheDialogReadsThem) {
+  TTempProgramDir dir;
+  TReg reg(dir.SettingsFile());
+  const TMp3Choice fresh = StoredMp3Choice(reg);
+  EXPECT_EQ(fresh.BitRate, 256);
+  EXPECT_FALSE(fresh.Crc || fresh.Original || fresh.Private);
+  reg.WriteInteger("Settings", "MP3BitRate", 192);
+  reg.WriteBool("Settings", "MP3CRC", true);
+  reg.WriteBool("Settings", "MP3Private", true);
+  const TMp3Choice set = StoredMp3Choice(reg);
+  EXPECT_EQ(set.BitRate, 192);
+  EXPECT_TRUE(set.Crc && set.Private && !set.Original);
+  reg.WriteInteger("Settings", "MP3BitRate", 100); // not offered: the dialog shows 256
+  EXPECT_EQ(StoredMp3Choice(reg).BitRate, 256);
+  EXPECT_TRUE(HelpText(set, 7).contains("(default 192)"));
+}
+
+TEST(CliOptions, OutputNames) {
+  struct Case {
+    QString source;
+    TTarget to;
+    QString outDir, dest;
+  } cases[] = {
+      {"song.wav", TTarget::Mp3, "", "song.mp3"},
+      {"a.b.mp3", TTarget::Wav, "", "a.b.wav"},
+      {"music/song", TTarget::Wav, "", "music/song.wav"},
+      {"my.music/song", TTarget::Mp3, "", "my.music/song.mp3"},
+      {"/m/x/song.WAV", TTarget::Mp3, "/out", "/out/song.mp3"},
+      {"song.wav", TTarget::Mp3, "out/", "out/song.mp3"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(OutputPath(c.source, c.to, c.outDir), c.dest) << c.source.toStdString();
+}
+
+TEST(CliOptions, PlanRefusesOutputsThatWouldMeetOrReplaceSources) {
+  TTempProgramDir dir;
+  for (const char *sub : {"x", "y", "out"})
+    QDir().mkpath(dir.Path(sub));
+  const QByteArray wav("RIFF\0\0\0\0WAVEfmt ", 16), mp3("\xFF\xFB\x90\x00", 4);
+  for (const char *f : {"x/a.wav", "y/a.wav", "x/b.wav", "x/c.wav", "x/d.mp3"})
+    dir.WriteFile(f, wav); // d.mp3: a WAV by its content, whatever its name
+  dir.WriteFile("x/b.mp3", mp3);
+  dir.WriteFile("out/c.mp3", "old");
+
+  TOptions o;
+  o.OutDir = dir.Path("out");
+  o.Files = {dir.Path("x/a.wav"), dir.Path("y/a.wav"), dir.Path("x/c.wav")};
+  std::vector<TPlanned> plan = Plan(o);
+  ASSERT_EQ(plan.size(), 3u);
+  EXPECT_EQ(plan[0].Error, QString());
+  EXPECT_EQ(plan[0].Dest, dir.Path("out/a.mp3"));
+  EXPECT_TRUE(plan[1].Error.contains("written from")) << "two sources, one output";
+  EXPECT_TRUE(plan[2].Skip && plan[2].Error.isEmpty()) << "an existing output without --force";
+  o.Force = true;
+  EXPECT_FALSE(Plan(o)[2].Skip);
+
+  o.OutDir.clear();
+  o.Files = {dir.Path("x/b.wav"), dir.Path("x/b.mp3"), dir.Path("x/d.mp3")};
+  plan = Plan(o);
+  ASSERT_EQ(plan.size(), 3u);
+  EXPECT_TRUE(plan[0].Error.contains("also a source")) << plan[0].Error.toStdString();
+  EXPECT_EQ(plan[1].To, TTarget::Wav);
+  EXPECT_TRUE(plan[1].Error.contains("also a source"));
+  EXPECT_EQ(plan[2].To, TTarget::Mp3);
+  EXPECT_TRUE(plan[2].Error.contains("its own source"));
+}

@@ -1,0 +1,187 @@
+// korvane-convert as a user runs it: a real process, its exit status, its
+// standard error and the files it leaves.
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include "AudioFixtures.h"
+#include "Mp3Frames.h"
+#include "TestHelpers.h"
+#include "platform/AudioLib.h"
+
+namespace {
+
+struct TResult {
+  int code = -1;
+  QString err;
+};
+
+class CliProcess : public ::testing::Test {
+protected:
+  TTempProgramDir temp;
+  QString program = BuiltProgramDir() + "/korvane-convert";
+
+  QProcessEnvironment Env() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", temp.Path("config")); // no stored settings but the test's
+    env.remove("KORVANE_MP3_ENCODER");
+    return env;
+  }
+  void Start(QProcess &p, const QStringList &args) {
+    p.setProcessEnvironment(Env());
+    p.setWorkingDirectory(temp.Path(""));
+    p.start(program, args);
+    ASSERT_TRUE(p.waitForStarted(5000));
+  }
+  TResult Run(const QStringList &args) {
+    QProcess p;
+    Start(p, args);
+    // Generous: the point is that it ends, not how fast.
+    if (!p.waitForFinished(60000))
+      return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
+            QString::fromLocal8Bit(p.readAllStandardError())};
+  }
+  QString Wav(const QString &name, double seconds = 1.0) {
+    TSine s;
+    s.seconds = seconds;
+    WriteWav(temp.Path(name), s, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    return temp.Path(name);
+  }
+  // Every file under the folder, relative, sorted.
+  QStringList Files() const {
+    QStringList l;
+    QDirIterator it(temp.Path(""), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+      l << QDir(temp.Path("")).relativeFilePath(it.next());
+    l.sort();
+    return l;
+  }
+};
+
+qint64 DecodedBytes(const QString &path) {
+  const AudioLib::Handle h = AudioLib::StreamCreateFile(path, AudioLib::FlagDecode);
+  const qint64 n = h ? AudioLib::ChannelLengthBytes(h) : -1;
+  AudioLib::StreamFree(h);
+  return n;
+}
+
+} // namespace
+
+TEST_F(CliProcess, BadInputsAreNamedTheRestConvertedAndTheStatusIsOne) {
+  Wav("good.wav");
+  WriteBytes(temp.Path("junk.wav"), "not audio at all");
+  QByteArray cut = ReadBytes(Wav("cut.wav"));
+  WriteBytes(temp.Path("cut.wav"), cut.left(30)); // a header cut short
+  QDir().mkpath(temp.Path("folder.wav"));
+  const TResult r = Run({"good.wav", "junk.wav", "cut.wav", "missing.wav", "folder.wav", "-o",
+                         temp.Path(""), "--bitrate", "192"});
+  EXPECT_EQ(r.code, 1) << r.err.toStdString();
+  for (const char *line : {"junk.wav: not an MP3 or WAV file", "cut.wav: not an MP3 or WAV file",
+                           "missing.wav: no such file", "folder.wav: is a folder",
+                           "good.wav -> ", "1 converted, 0 skipped, 4 failed"})
+    EXPECT_TRUE(r.err.contains(line)) << line << "\n" << r.err.toStdString();
+  EXPECT_EQ(Files(), (QStringList{"cut.wav", "good.mp3", "good.wav", "junk.wav"}));
+  EXPECT_EQ(DecodedBytes(temp.Path("good.mp3")), 176400);
+  EXPECT_EQ(Mp3Frames(ReadBytes(temp.Path("good.mp3"))).front().kbps, 192);
+
+  // A folder no one may write into, not even root.
+  const TResult denied = Run({"good.wav", "-o", "/proc"});
+  EXPECT_EQ(denied.code, 1);
+  EXPECT_TRUE(denied.err.contains("good.wav: cannot write into /proc")) << denied.err.toStdString();
+}
+
+TEST_F(CliProcess, UsageErrorsHelpAndVersion) {
+  for (const QStringList &args : {QStringList{}, {"--bitrate", "100", "a.wav"}, {"--nope", "a.wav"}}) {
+    const TResult r = Run(args);
+    EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains("--help")) << r.err.toStdString();
+  }
+  QProcess p;
+  Start(p, {"--help"});
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitCode(), 0);
+  const QString help = QString::fromLocal8Bit(p.readAllStandardOutput());
+  for (const char *opt : {"--to", "--bitrate", "--crc", "--original", "--private", "-j", "--jobs",
+                          "-o DIR", "--force", "-q", "--help", "--version"})
+    EXPECT_TRUE(help.contains(opt)) << opt;
+}
+
+TEST_F(CliProcess, ExistingOutputsAreSkippedUnlessForced) {
+  Wav("a.wav");
+  WriteBytes(temp.Path("a.mp3"), "mine");
+  TResult r = Run({"a.wav"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.err.contains("a.wav: skipped, a.mp3 exists")) << r.err.toStdString();
+  EXPECT_EQ(ReadBytes(temp.Path("a.mp3")), "mine");
+  r = Run({"--force", "-q", "a.wav"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, QString()) << "quiet";
+  EXPECT_EQ(DecodedBytes(temp.Path("a.mp3")), 176400);
+  // The MP3 comes back as a WAV into another folder.
+  QDir().mkpath(temp.Path("out"));
+  r = Run({"-o", "out", "a.mp3"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(ReadBytes(temp.Path("out/a.wav")).size(), 44 + 176400);
+}
+
+TEST_F(CliProcess, StoredSettingsAreTheDefaults) {
+  QDir().mkpath(temp.Path("config/Quillane"));
+  WriteBytes(temp.Path("config/Quillane/Korvane.conf"),
+             "[Settings]\nMP3BitRate=160\nMP3CRC=true\nMP3Original=true\nMP3Private=false\n");
+  Wav("a.wav");
+  Wav("b.wav");
+  ASSERT_EQ(Run({"a.wav"}).code, 0);
+  ASSERT_EQ(Run({"b.wav", "--bitrate", "224", "--no-crc", "--private"}).code, 0);
+  const TMp3Frame a = Mp3Frames(ReadBytes(temp.Path("a.mp3"))).at(1);
+  EXPECT_EQ(a.kbps, 160);
+  EXPECT_TRUE(a.crc && a.original && !a.privateBit);
+  const TMp3Frame b = Mp3Frames(ReadBytes(temp.Path("b.mp3"))).at(1);
+  EXPECT_EQ(b.kbps, 224);
+  EXPECT_TRUE(!b.crc && b.original && b.privateBit);
+}
+
+TEST_F(CliProcess, OutputsAreTheSameOnAnyNumberOfJobs) {
+  QStringList wavs;
+  for (int i = 0; i < 4; ++i) {
+    TSine s;
+    s.seconds = 0.5 + 0.37 * i;
+    s.hz = 300 + 100 * i;
+    WriteWav(temp.Path(QString("w%1.wav").arg(i)), s, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    wavs << QString("w%1.wav").arg(i);
+  }
+  QDir().mkpath(temp.Path("one"));
+  QDir().mkpath(temp.Path("many"));
+  ASSERT_EQ(Run(QStringList{"-j", "1", "-o", "one"} + wavs).code, 0);
+  ASSERT_EQ(Run(QStringList{"-j", "4", "-o", "many"} + wavs).code, 0);
+  for (int i = 0; i < 4; ++i) {
+    const QString name = QString("w%1.mp3").arg(i);
+    const QByteArray one = ReadBytes(temp.Path("one/" + name));
+    EXPECT_FALSE(one.isEmpty());
+    EXPECT_EQ(one, ReadBytes(temp.Path("many/" + name))) << name.toStdString();
+  }
+}
+
+TEST_F(CliProcess, InterruptLeavesNoFileThatLooksFinished) {
+  // An hour of silence takes no disk space and far longer than the test to encode.
+  WriteSilentWav(temp.Path("long.wav"), 176400LL * 3600);
+  Wav("short.wav");
+  QDir().mkpath(temp.Path("out"));
+  QProcess p;
+  Start(p, {"-j", "1", "-o", "out", "short.wav", "long.wav"});
+  // Interrupted once the long file is being written.
+  ASSERT_TRUE(WaitFor(30000, [&] {
+    const QStringList l = QDir(temp.Path("out")).entryList(QDir::Files | QDir::Hidden);
+    return l.contains("short.mp3") && l.size() == 2;
+  }));
+  ::kill(pid_t(p.processId()), SIGINT);
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 130);
+  EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains("interrupted"));
+  EXPECT_EQ(QDir(temp.Path("out")).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"short.mp3"});
+}
