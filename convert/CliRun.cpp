@@ -248,6 +248,12 @@ int Run(const TOptions &opt) {
     }
   }
   board.total = int(run.size());
+  // Longest first, so no long file starts last while the other workers idle.
+  std::vector<qint64> lengthOf(plan.size(), 0);
+  for (size_t k = 0; k < todo.size(); ++k)
+    lengthOf[size_t(todo[k])] = lengths[k];
+  std::stable_sort(run.begin(), run.end(),
+                   [&](int a, int b) { return lengthOf[size_t(a)] > lengthOf[size_t(b)]; });
 
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&] {

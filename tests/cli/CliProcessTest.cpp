@@ -171,8 +171,8 @@ TEST_F(CliProcess, InterruptLeavesNoFileThatLooksFinished) {
   Wav("short.wav");
   QDir().mkpath(temp.Path("out"));
   QProcess p;
-  Start(p, {"-j", "1", "-o", "out", "short.wav", "long.wav"});
-  // Interrupted once the long file is being written.
+  Start(p, {"-j", "2", "-o", "out", "short.wav", "long.wav"});
+  // Interrupted once the short file is done and the long one is being written.
   ASSERT_TRUE(WaitFor(30000, [&] {
     const QStringList l = QDir(temp.Path("out")).entryList(QDir::Files | QDir::Hidden);
     return l.contains("short.mp3") && l.size() == 2;
