@@ -9,6 +9,7 @@
 #include <QThread>
 #include <cstdio>
 
+#include "convert/Convertfiles.h"
 #include "platform/AudioLib.h"
 #include "settings/Regdata.h"
 
@@ -159,12 +160,9 @@ QString VersionText() { return QString("korvane-convert %1\n").arg(KORVANE_VERSI
 
 QString OutputPath(const QString &source, TTarget to, const QString &outDir) {
   const QString ext = to == TTarget::Wav ? ".wav" : ".mp3";
-  const QString name = QFileInfo(source).fileName();
-  const int dot = name.lastIndexOf('.');
-  const QString newName = (dot > 0 ? name.left(dot) : name) + ext;
   if (outDir.isEmpty())
-    return source.left(source.size() - name.size()) + newName;
-  return QDir(outDir).filePath(newName);
+    return TfrmConvertFiles::ChangeFileExt(source, ext);
+  return QDir(outDir).filePath(TfrmConvertFiles::ChangeFileExt(QFileInfo(source).fileName(), ext));
 }
 
 std::vector<TPlanned> Plan(const TOptions &opt) {

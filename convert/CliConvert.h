@@ -31,7 +31,7 @@ struct TOptions {
 };
 
 // Exit statuses.
-constexpr int ExitOk = 0, ExitSomeFailed = 1, ExitUsage = 2, ExitInterrupted = 130;
+constexpr int ExitOk = 0, ExitSomeFailed = 1, ExitUsage = 2; // interrupted: 128 + the signal
 
 // The MP3 choices a run starts from: the stored MP3 settings, read as the
 // WAV-to-MP3 dialog reads them (a bit rate outside its list gives 256).

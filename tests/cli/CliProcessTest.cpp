@@ -10,6 +10,7 @@
 #include "AudioFixtures.h"
 #include "Mp3Frames.h"
 #include "TestHelpers.h"
+#include "audio/Sndtools.h"
 #include "platform/AudioLib.h"
 
 namespace {
@@ -144,24 +145,58 @@ TEST_F(CliProcess, StoredSettingsAreTheDefaults) {
   EXPECT_TRUE(!b.crc && b.original && b.privateBit);
 }
 
-TEST_F(CliProcess, OutputsAreTheSameOnAnyNumberOfJobs) {
-  QStringList wavs;
-  for (int i = 0; i < 4; ++i) {
+// The window's converters beside the command: the program's modules over a
+// temporary folder, the silent device and scripted prompts.
+class CliBesideWindow : public CliProcess {
+protected:
+  TSilentAudio silent;
+  TScriptedPrompts prompts;
+  TTestModules modules;
+};
+
+TEST_F(CliBesideWindow, OutputsAreTheWindowsBytesOnAnyNumberOfJobs) {
+  struct Source {
+    const char *name;
+    double seconds;
+    int format, rate, channels;
+  } sources[] = {
+      {"s16.wav", 0.9, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
+      {"m24_48k.wav", 0.7, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 1},
+      {"f32.wav", 1.3, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2},
+  };
+  QStringList names;
+  for (const Source &src : sources) {
     TSine s;
-    s.seconds = 0.5 + 0.37 * i;
-    s.hz = 300 + 100 * i;
-    WriteWav(temp.Path(QString("w%1.wav").arg(i)), s, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    wavs << QString("w%1.wav").arg(i);
+    s.seconds = src.seconds;
+    s.rate = src.rate;
+    s.channels = src.channels;
+    WriteWav(temp.Path(src.name), s, src.format);
+    names << src.name;
   }
-  QDir().mkpath(temp.Path("one"));
-  QDir().mkpath(temp.Path("many"));
-  ASSERT_EQ(Run(QStringList{"-j", "1", "-o", "one"} + wavs).code, 0);
-  ASSERT_EQ(Run(QStringList{"-j", "4", "-o", "many"} + wavs).code, 0);
-  for (int i = 0; i < 4; ++i) {
-    const QString name = QString("w%1.mp3").arg(i);
-    const QByteArray one = ReadBytes(temp.Path("one/" + name));
-    EXPECT_FALSE(one.isEmpty());
-    EXPECT_EQ(one, ReadBytes(temp.Path("many/" + name))) << name.toStdString();
+  TSine s;
+  s.seconds = 1.1;
+  ASSERT_TRUE(WriteMp3(temp.Path("song.mp3"), s));
+  names << "song.mp3";
+  for (const char *sub : {"window", "one", "many"})
+    QDir().mkpath(temp.Path(sub));
+  for (const QString &n : names) {
+    const QString src = temp.Path(n);
+    if (n.endsWith(".mp3"))
+      ASSERT_TRUE(Tools->ConvertMp3ToWavFile(src, temp.Path("window/song.wav")));
+    else
+      ASSERT_TRUE(Tools->ConvertWavToMp3File(src, temp.Path("window/" + QString(n).replace(".wav", ".mp3")),
+                                             192, true, false, true));
+  }
+  const QStringList choice{"--bitrate", "192", "--crc", "--no-original", "--private"};
+  ASSERT_EQ(Run(choice + QStringList{"-j", "1", "-o", "one"} + names).code, 0);
+  ASSERT_EQ(Run(choice + QStringList{"-j", "4", "-o", "many"} + names).code, 0);
+  const QStringList outputs = QDir(temp.Path("window")).entryList(QDir::Files);
+  EXPECT_EQ(outputs.size(), names.size());
+  for (const QString &out : outputs) {
+    const QByteArray window = ReadBytes(temp.Path("window/" + out));
+    EXPECT_GT(window.size(), 1000);
+    EXPECT_EQ(ReadBytes(temp.Path("one/" + out)), window) << out.toStdString();
+    EXPECT_EQ(ReadBytes(temp.Path("many/" + out)), window) << out.toStdString();
   }
 }
 
