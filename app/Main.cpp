@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "app/About.h"
+#include "app/Hlpmod.h"
 #include "audio/Cdripper.h"
 #include "audio/Sndtools.h"
 #include "convert/Mp3towav.h"
@@ -226,8 +228,8 @@ void TfrmMain::BuildMenus() {
   ActionCdRipper = action("CD Ripper", &TfrmMain::ActionCdRipperExecute);
   ActionMp3ToWav = action("Convert MP3's To Wav's", &TfrmMain::ActionMp3ToWavExecute);
   ActionWavToMp3Blade = action("Convert Wav's To MP3's", &TfrmMain::ActionWavToMp3BladeExecute);
-  ActionAbout = action("About Korvane");
-  ActionHelp = action("Help");
+  ActionAbout = action("About Korvane", &TfrmMain::ActionAboutExecute);
+  ActionHelp = action("Help", &TfrmMain::ActionHelpExecute);
   ActionPlay = action("Play", &TfrmMain::ActionPlayExecute);
   ActionStop = action("Stop", &TfrmMain::ActionStopExecute);
   ActionPause = action("Pause", &TfrmMain::ActionPauseExecute);
@@ -387,6 +389,13 @@ void TfrmMain::ActionCdRipperExecute() { RunDialog(new TfrmCdRipper(this)); }
 void TfrmMain::ActionMp3ToWavExecute() { RunDialog(new TfrmMp3ToWav(this)); }
 
 void TfrmMain::ActionWavToMp3BladeExecute() { RunDialog(new TfrmWavToMp3(this)); }
+
+void TfrmMain::ActionAboutExecute() { RunDialog(new TFormAbout(this)); }
+
+void TfrmMain::ActionHelpExecute() {
+  HelpMod->ShowTopic("root/default.html", this);
+  BringToFront();
+}
 
 void TfrmMain::RunDialog(QWidget *dialog) {
   // One showing per dialog; destroyed also when the modal loop throws.

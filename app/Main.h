@@ -129,6 +129,8 @@ private:
   void ActionMp3ToWavExecute();
   void ActionWavToMp3BladeExecute();
   void ActionCdRipperExecute();
+  void ActionAboutExecute();
+  void ActionHelpExecute();
   void RunDialog(QWidget *dialog);
 
   bool terminating_ = false;
