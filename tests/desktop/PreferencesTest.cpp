@@ -13,6 +13,7 @@
 #include "DesktopFixtures.h"
 #include "TestHelpers.h"
 #include "app/Main.h"
+#include "convert/Wavtomp3_blade.h"
 #include "library/Playlist.h"
 #include "settings/Preferences.h"
 #include "settings/Regdata.h"
@@ -110,6 +111,12 @@ TEST_F(Preferences, OkWritesShellItemsAndSettingsAndReloadsTheLibrarysCopies) {
   EXPECT_TRUE(ListMgr->Mp3Original);
   EXPECT_FALSE(ListMgr->Mp3Private);
   EXPECT_EQ(ListMgr->RipPath, m.temp.Path("rips/"));
+  TfrmWavToMp3 converter;
+  converter.show();
+  EXPECT_EQ(converter.ComboBitrate->currentText(), "160");
+  EXPECT_TRUE(converter.CheckCRC->isChecked());
+  EXPECT_TRUE(converter.CheckOriginal->isChecked());
+  EXPECT_FALSE(converter.CheckPrivate->isChecked());
 
   // Clearing the boxes removes both items and keeps the program's entry.
   TfrmPref again;
