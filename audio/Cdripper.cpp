@@ -99,11 +99,6 @@ TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
   connect(Button2, &QPushButton::clicked, this, &TfrmCdRipper::Button2Click);
 }
 
-QString TfrmCdRipper::LengthText(qint64 bytes) {
-  const qint64 seconds = bytes / AudioLib::BytesPerSecond;
-  return QString::number(seconds / 60) + " Min, " + QString::number(seconds % 60) + " Sec";
-}
-
 QString TfrmCdRipper::DestFor(const QString &folder, const QString &trackFile,
                               const QString &ext) {
   const QString sep = folder.isEmpty() || folder.endsWith('/') ? "" : "/";
@@ -133,7 +128,7 @@ void TfrmCdRipper::FillTrackList() {
   const QStringList tracks = SplitLines(Tools->GetCdTracks(drive));
   for (int i = 0; i < tracks.size(); ++i) {
     const qint64 bytes = Tools->GetCdTrackLength(drive, i);
-    auto *item = new QTreeWidgetItem(TrackList, {tracks[i], LengthText(bytes)});
+    auto *item = new QTreeWidgetItem(TrackList, {tracks[i], Tools->LengthText(bytes)});
     item->setData(ColTrack, BytesRole, bytes);
     item->setCheckState(ColTrack, Qt::Unchecked);
   }

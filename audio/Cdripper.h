@@ -38,8 +38,6 @@ public:
   void RadioMP3Click();
   void Button1Click();
   void Button2Click();
-  // "N Min, M Sec" of a length in bytes, truncated.
-  static QString LengthText(qint64 bytes);
   // Where a track file is ripped to: the folder (with or without its final
   // "/"), the track file's name with the extension given.
   static QString DestFor(const QString &folder, const QString &trackFile, const QString &ext);

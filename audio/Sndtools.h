@@ -20,34 +20,21 @@
 
 #include "platform/AudioLib.h"
 
-// Queued rips, one a checked track. Length: the track's length in bytes as
-// listed, for the batch total; the job itself follows the stream it opens.
-struct aCDToWavObject {
-  QString Source; // track file
-  QString Dest;   // WAV file
+// A queued job: source and destination, and the source's length in bytes as
+// listed, for the batch total (the job itself follows the stream it opens).
+struct aJobFiles {
+  QString Source, Dest;
   qint64 Length = 0;
-};
-struct aCDToMp3Object {
-  QString Source, Dest; // track file, MP3 file
-  qint64 Length = 0;
-  int BitRate = 256; // kbit/s
-  bool Crc = false, Original = false, Private = false;
-};
-struct aMp3ToWavObject {
-  QString Source, Dest; // MP3 file, WAV file
-  qint64 Length = 0;
-};
-struct aWavToMp3Object {
-  QString Source, Dest; // WAV file, MP3 file
-  qint64 Length = 0;
-  int BitRate = 256; // kbit/s
-  bool Crc = false, Original = false, Private = false;
 };
 // The choices of an MP3-producing job.
 struct aMp3Settings {
   int BitRate = 256; // kbit/s
   bool Crc = false, Original = false, Private = false;
 };
+struct aCDToWavObject : aJobFiles {};                // track file to WAV file
+struct aCDToMp3Object : aJobFiles, aMp3Settings {};  // track file to MP3 file
+struct aMp3ToWavObject : aJobFiles {};               // MP3 file to WAV file
+struct aWavToMp3Object : aJobFiles, aMp3Settings {}; // WAV file to MP3 file
 
 class TMp3Writer;
 
@@ -136,6 +123,9 @@ public:
   void ShowProgress(qint64 current, qint64 overall);
   // "mm:ss" of a PCM byte count, truncated.
   static QString BytesToTime(qint64 bytes);
+  // "N Min, M Sec" of a PCM byte count, truncated: the lengths the ripper's
+  // and the converters' lists show.
+  static QString LengthText(qint64 bytes);
   // Lets pending window messages run: repaints, timers and the progress
   // window's Cancel.
   void PumpMessages();

@@ -13,6 +13,11 @@ QString TTools::BytesToTime(qint64 bytes) {
   return two(seconds / 60) + ":" + two(seconds % 60);
 }
 
+QString TTools::LengthText(qint64 bytes) {
+  const qint64 seconds = bytes / AudioLib::BytesPerSecond;
+  return QString::number(seconds / 60) + " Min, " + QString::number(seconds % 60) + " Sec";
+}
+
 void TTools::ShowProgress(qint64 current, qint64 overall) {
   frmProgress->LabCurSoFar->setText(BytesToTime(current));
   frmProgress->LabTotSoFar->setText(BytesToTime(overall));

@@ -56,11 +56,6 @@ TfrmConvertFiles::TfrmConvertFiles(QWidget *parent, const QString &caption,
     b->setAutoDefault(false);
 }
 
-QString TfrmConvertFiles::LengthText(qint64 bytes) {
-  const qint64 seconds = bytes / AudioLib::BytesPerSecond;
-  return QString::number(seconds / 60) + " Min, " + QString::number(seconds % 60) + " Sec";
-}
-
 QString TfrmConvertFiles::ChangeFileExt(const QString &path, const QString &ext) {
   const qsizetype slash = path.lastIndexOf('/');
   const qsizetype dot = path.lastIndexOf('.');
@@ -72,7 +67,7 @@ void TfrmConvertFiles::AddFiles(const QStringList &paths) {
     const qint64 length = Tools->GetFileLength(path);
     auto *item = new QTreeWidgetItem(FileList);
     item->setText(ColTrack, path);
-    item->setText(ColLength, LengthText(length));
+    item->setText(ColLength, Tools->LengthText(length));
     item->setText(ColBytes, QString::number(length));
   }
 }

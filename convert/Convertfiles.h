@@ -36,8 +36,6 @@ public:
   void Button2Click();
   void Button3Click();
 
-  // "3 Min, 7 Sec" of a PCM byte count.
-  static QString LengthText(qint64 bytes);
   // The path with the extension of its file name replaced by ext (".wav"), or
   // ext appended to a name without one.
   static QString ChangeFileExt(const QString &path, const QString &ext);

@@ -12,16 +12,7 @@
 
 namespace {
 
-class CdEngine : public ::testing::Test {
-protected:
-  TSilentAudio silent;
-  TScriptedPrompts prompts;
-  QTemporaryDir dir;
-  TDiscImage disc{dir.path(), "disc", {{150}, {225}, {40, false}}};
-  TCdImagesEnv env{{disc.cue}};
-  TTestModules modules; // scans the drives, so after the images
-  int drive = FirstImageDrive(1);
-};
+using CdEngine = CdModulesTest;
 
 TEST_F(CdEngine, ListsDrivesTracksAndLengths) {
   ASSERT_GE(drive, 0);

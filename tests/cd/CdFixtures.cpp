@@ -60,6 +60,8 @@ int FirstImageDrive(int images) {
   return count - images;
 }
 
+QString CrcText(quint32 crc) { return QString("%1").arg(crc, 8, 16, QChar('0')).toUpper(); }
+
 quint32 Crc32(const QByteArray &bytes) {
   return quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(bytes.constData()),
                        uInt(bytes.size())));

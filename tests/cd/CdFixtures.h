@@ -5,7 +5,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <vector>
+
+#include "AudioFixtures.h"
+#include "TestHelpers.h"
 
 struct TDiscTrack {
   int sectors;
@@ -33,3 +38,19 @@ struct TCdImagesEnv {
 int FirstImageDrive(int images);
 
 quint32 Crc32(const QByteArray &bytes);
+// The log's text for a CRC32: eight upper-case hex digits.
+QString CrcText(quint32 crc);
+
+// Every module over a temporary folder, with scripted prompts, the silent
+// device and a disc image of two audio tracks (2 and 3 seconds) and a data
+// track listed as the last drive.
+class CdModulesTest : public ::testing::Test {
+protected:
+  TSilentAudio silent;
+  TScriptedPrompts prompts;
+  QTemporaryDir dir;
+  TDiscImage disc{dir.path(), "disc", {{150}, {225}, {40, false}}};
+  TCdImagesEnv env{{disc.cue}};
+  TTestModules modules; // scans the drives, so after the images
+  int drive = FirstImageDrive(1);
+};

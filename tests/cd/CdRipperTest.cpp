@@ -25,15 +25,8 @@
 
 namespace {
 
-class CdRipper : public ::testing::Test {
+class CdRipper : public CdModulesTest {
 protected:
-  TSilentAudio silent;
-  TScriptedPrompts prompts;
-  QTemporaryDir dir;
-  TDiscImage disc{dir.path(), "disc", {{150}, {225}, {40, false}}};
-  TCdImagesEnv env{{disc.cue}};
-  TTestModules modules;
-  int drive = FirstImageDrive(1);
   QString out = dir.path() + "/out/";
 
   void SetUp() override {
@@ -126,10 +119,10 @@ TEST_F(CdRipper, TheFolderButtonEndsThePickedFolderInOneSlash) {
 }
 
 TEST(CdRipperTexts, LengthsAndDestinations) {
-  EXPECT_EQ(TfrmCdRipper::LengthText(0), "0 Min, 0 Sec");
-  EXPECT_EQ(TfrmCdRipper::LengthText(176400 - 1), "0 Min, 0 Sec");
-  EXPECT_EQ(TfrmCdRipper::LengthText(176400 * 187), "3 Min, 7 Sec");
-  EXPECT_EQ(TfrmCdRipper::LengthText(176400LL * 6000), "100 Min, 0 Sec");
+  EXPECT_EQ(TTools::LengthText(0), "0 Min, 0 Sec");
+  EXPECT_EQ(TTools::LengthText(176400 - 1), "0 Min, 0 Sec");
+  EXPECT_EQ(TTools::LengthText(176400 * 187), "3 Min, 7 Sec");
+  EXPECT_EQ(TTools::LengthText(176400LL * 6000), "100 Min, 0 Sec");
   const QString track = "/dev/sr0/Track03.cda";
   EXPECT_EQ(TfrmCdRipper::DestFor("/music/", track, ".mp3"), "/music/Track03.mp3");
   EXPECT_EQ(TfrmCdRipper::DestFor("/music", track, ".wav"), "/music/Track03.wav");
@@ -160,8 +153,7 @@ TEST_F(CdRipper, RipsCheckedTracksToWavFromTheMenuBitForBit) {
     const QByteArray wav = ReadBytes(out + QString("Track0%1.wav").arg(t + 1));
     ASSERT_EQ(wav.size(), 44 + disc.trackBytes[size_t(t)].size());
     EXPECT_TRUE(wav.mid(44) == disc.trackBytes[size_t(t)]);
-    const QString crc =
-        QString("%1").arg(Crc32(disc.trackBytes[size_t(t)]), 8, 16, QChar('0')).toUpper();
+    const QString crc = CrcText(Crc32(disc.trackBytes[size_t(t)]));
     EXPECT_TRUE(Log().contains(" Read: 0 sectors re-read, every sector verified. Copy CRC32: " + crc))
         << Log().toStdString();
   }
@@ -198,8 +190,7 @@ TEST_F(CdRipper, RipsToMp3WithTheChosenSettings) {
   EXPECT_NEAR(double(AudioLib::ChannelLengthBytes(h)), 225.0 * 2352, 1152 * 4);
   AudioLib::StreamFree(h);
   EXPECT_TRUE(Log().contains("-- Importing CD Track to MP3 --"));
-  EXPECT_TRUE(Log().contains("every sector verified. Copy CRC32: " +
-                             QString("%1").arg(Crc32(disc.trackBytes[1]), 8, 16, QChar('0')).toUpper()));
+  EXPECT_TRUE(Log().contains("every sector verified. Copy CRC32: " + CrcText(Crc32(disc.trackBytes[1]))));
   EXPECT_TRUE(Log().contains("*** Completed ***"));
 }
 
