@@ -1,13 +1,11 @@
 // Transport, now-playing display and the play queue of the main window.
-#include <QFileInfo>
 #include <QScopedValueRollback>
 
 #include "app/Main.h"
 #include "audio/Sndtools.h"
+#include "platform/FileExists.h"
 
 namespace {
-bool IsFile(const QString &path) { return QFileInfo(path).isFile(); }
-
 // Switching on a running timer keeps its beat: a click or a new entry must not
 // put off a tick that is already due.
 void Enable(QTimer *timer) {
@@ -97,7 +95,7 @@ void TfrmMain::PlayNextInQueue() {
   QTreeWidgetItem *next = QueList->topLevelItem(i + 1);
   QueList->setCurrentItem(next);
   const QString caption = next->text(0), path = next->text(1);
-  if (!IsFile(path))
+  if (!FileExists(path))
     return; // passed over at the next tick
   const QScopedValueRollback<bool> busy(inQueueAdvance_, true);
   Tools->PlayFile(path, caption);
@@ -108,6 +106,6 @@ void TfrmMain::QueListDblClick() {
   if (sel.isEmpty())
     return;
   const QString caption = sel.first()->text(0), path = sel.first()->text(1);
-  if (IsFile(path))
+  if (FileExists(path))
     Tools->PlayFile(path, caption);
 }

@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 #include "PlayerFixture.h"
+#include "library/Playlist.h"
+#include "platform/FileExists.h"
 #include "platform/InstanceGuard.h"
 
 namespace {
@@ -152,6 +156,62 @@ TEST_F(PlayerTest, AnEntryThatFailsHaltsTheQueueUntilPlay) {
   frmMain->ActionPlayExecute();
   ASSERT_TRUE(WaitFor(1500, [] { return frmMain->LabFile->text() == "A"; }));
   EXPECT_EQ(pumping.shown.size(), 1u);
+}
+
+// Wherever a path comes from outside (the queue, the tree, the hand-over, the
+// command line) one rule says whether its file exists: a regular file, or a
+// link to one, that can be opened. Anything else is passed over without a word.
+TEST_F(PlayerTest, OneRuleForTheFileExistsEverywhere) {
+  const QString song = Song("song.wav", 3.0);
+  ASSERT_TRUE(QFile::link(song, Path("link.wav")));
+  ASSERT_TRUE(QFile::link(Path("gone.wav"), Path("dangling.wav")));
+  ASSERT_TRUE(QDir().mkpath(Path("folder.wav")));
+  ASSERT_EQ(mkfifo(QFile::encodeName(Path("pipe.wav")).constData(), 0600), 0);
+  struct Case {
+    const char *name;
+    QString path;
+    bool exists;
+  } cases[] = {
+      {"a file", song, true},
+      {"a link to a file", Path("link.wav"), true},
+      {"no file", Path("gone.wav"), false},
+      {"a link to no file", Path("dangling.wav"), false},
+      {"a folder", Path("folder.wav"), false},
+      {"a named pipe", Path("pipe.wav"), false},
+      {"a device", "/dev/null", false},
+  };
+  auto pausedSong = [&] {
+    Tools->PlayFile(song, "paused");
+    Tools->Pause();
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FileExists(c.path), c.exists);
+
+    frmMain->QueList->clear();
+    EXPECT_EQ(frmMain->WMCopyData(TInstanceGuard::HandOverTag, c.path.toUtf8()), int(c.exists))
+        << "the hand-over";
+    frmMain->QueList->clear();
+    frmMain->QueueCommandLine({c.path}, Path("korvane"));
+    EXPECT_EQ(frmMain->QueList->topLevelItemCount(), int(c.exists)) << "the command line";
+
+    // A paused song keeps the player unless the entry's file exists and replaces it.
+    pausedSong();
+    frmMain->QueList->clear();
+    frmMain->AppendToQueue("queued", c.path);
+    frmMain->PlayNextInQueue();
+    EXPECT_EQ(frmMain->LabFile->text(), c.exists ? "queued" : "paused") << "the queue";
+
+    pausedSong();
+    ListMgr->SaveSong(c.path, "Artist", "Album", c.name);
+    QTreeWidgetItem *album = frmMain->Tree->topLevelItem(0)->child(0);
+    frmMain->Tree->clearSelection();
+    for (int i = 0; i < album->childCount(); ++i)
+      album->child(i)->setSelected(album->child(i)->text(0) == c.name);
+    frmMain->ActionPlaySongExecute();
+    EXPECT_EQ(frmMain->LabFile->text(), c.exists ? c.name : "paused") << "the tree";
+  }
+  EXPECT_TRUE(Boxes().isEmpty());
 }
 
 TEST_F(PlayerTest, ASecondStartPlaysItsFileAtOnceAndTheQueueGoesOnFromIt) {
