@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include "AudioFixtures.h"
+#include "ConvertFixture.h"
 #include "Mp3Frames.h"
 #include "TestHelpers.h"
 #include "audio/Sndtools.h"
@@ -20,20 +20,20 @@ struct TResult {
   QString err;
 };
 
-class CliProcess : public ::testing::Test {
+// The program's modules too, for the window's converters beside the command.
+class CliProcess : public ConvertTest {
 protected:
-  TTempProgramDir temp;
   QString program = BuiltProgramDir() + "/korvane-convert";
 
   QProcessEnvironment Env() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", temp.Path("config")); // no stored settings but the test's
+    env.insert("XDG_CONFIG_HOME", Path("config")); // no stored settings but the test's
     env.remove("KORVANE_MP3_ENCODER");
     return env;
   }
   void Start(QProcess &p, const QStringList &args) {
     p.setProcessEnvironment(Env());
-    p.setWorkingDirectory(temp.Path(""));
+    p.setWorkingDirectory(dir.path());
     p.start(program, args);
     ASSERT_TRUE(p.waitForStarted(5000));
   }
@@ -46,18 +46,12 @@ protected:
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
             QString::fromLocal8Bit(p.readAllStandardError())};
   }
-  QString Wav(const QString &name, double seconds = 1.0) {
-    TSine s;
-    s.seconds = seconds;
-    WriteWav(temp.Path(name), s, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    return temp.Path(name);
-  }
   // Every file under the folder, relative, sorted.
   QStringList Files() const {
     QStringList l;
-    QDirIterator it(temp.Path(""), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
-      l << QDir(temp.Path("")).relativeFilePath(it.next());
+      l << QDir(dir.path()).relativeFilePath(it.next());
     l.sort();
     return l;
   }
@@ -73,21 +67,21 @@ qint64 DecodedBytes(const QString &path) {
 } // namespace
 
 TEST_F(CliProcess, BadInputsAreNamedTheRestConvertedAndTheStatusIsOne) {
-  Wav("good.wav");
-  WriteBytes(temp.Path("junk.wav"), "not audio at all");
-  QByteArray cut = ReadBytes(Wav("cut.wav"));
-  WriteBytes(temp.Path("cut.wav"), cut.left(30)); // a header cut short
-  QDir().mkpath(temp.Path("folder.wav"));
+  Wav("good.wav", 1.0);
+  WriteBytes(Path("junk.wav"), "not audio at all");
+  QByteArray cut = ReadBytes(Wav("cut.wav", 1.0));
+  WriteBytes(Path("cut.wav"), cut.left(30)); // a header cut short
+  QDir().mkpath(Path("folder.wav"));
   const TResult r = Run({"good.wav", "junk.wav", "cut.wav", "missing.wav", "folder.wav", "-o",
-                         temp.Path(""), "--bitrate", "192"});
+                         dir.path(), "--bitrate", "192"});
   EXPECT_EQ(r.code, 1) << r.err.toStdString();
   for (const char *line : {"junk.wav: not an MP3 or WAV file", "cut.wav: not an MP3 or WAV file",
                            "missing.wav: no such file", "folder.wav: is a folder",
                            "good.wav -> ", "1 converted, 0 skipped, 4 failed"})
     EXPECT_TRUE(r.err.contains(line)) << line << "\n" << r.err.toStdString();
   EXPECT_EQ(Files(), (QStringList{"cut.wav", "good.mp3", "good.wav", "junk.wav"}));
-  EXPECT_EQ(DecodedBytes(temp.Path("good.mp3")), 176400);
-  EXPECT_EQ(Mp3Frames(ReadBytes(temp.Path("good.mp3"))).front().kbps, 192);
+  EXPECT_EQ(DecodedBytes(Path("good.mp3")), 176400);
+  EXPECT_EQ(Mp3Frames(ReadBytes(Path("good.mp3"))).front().kbps, 192);
 
   // A folder no one may write into, not even root.
   const TResult denied = Run({"good.wav", "-o", "/proc"});
@@ -112,104 +106,79 @@ TEST_F(CliProcess, UsageErrorsHelpAndVersion) {
 }
 
 TEST_F(CliProcess, ExistingOutputsAreSkippedUnlessForced) {
-  Wav("a.wav");
-  WriteBytes(temp.Path("a.mp3"), "mine");
+  Wav("a.wav", 1.0);
+  WriteBytes(Path("a.mp3"), "mine");
   TResult r = Run({"a.wav"});
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(r.err.contains("a.wav: skipped, a.mp3 exists")) << r.err.toStdString();
-  EXPECT_EQ(ReadBytes(temp.Path("a.mp3")), "mine");
+  EXPECT_EQ(ReadBytes(Path("a.mp3")), "mine");
   r = Run({"--force", "-q", "a.wav"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err, QString()) << "quiet";
-  EXPECT_EQ(DecodedBytes(temp.Path("a.mp3")), 176400);
+  EXPECT_EQ(DecodedBytes(Path("a.mp3")), 176400);
   // The MP3 comes back as a WAV into another folder.
-  QDir().mkpath(temp.Path("out"));
+  QDir().mkpath(Path("out"));
   r = Run({"-o", "out", "a.mp3"});
   EXPECT_EQ(r.code, 0) << r.err.toStdString();
-  EXPECT_EQ(ReadBytes(temp.Path("out/a.wav")).size(), 44 + 176400);
+  EXPECT_EQ(ReadBytes(Path("out/a.wav")).size(), 44 + 176400);
 }
 
 TEST_F(CliProcess, StoredSettingsAreTheDefaults) {
-  QDir().mkpath(temp.Path("config/Quillane"));
-  WriteBytes(temp.Path("config/Quillane/Korvane.conf"),
+  QDir().mkpath(Path("config/Quillane"));
+  WriteBytes(Path("config/Quillane/Korvane.conf"),
              "[Settings]\nMP3BitRate=160\nMP3CRC=true\nMP3Original=true\nMP3Private=false\n");
-  Wav("a.wav");
-  Wav("b.wav");
+  Wav("a.wav", 1.0);
+  Wav("b.wav", 1.0);
   ASSERT_EQ(Run({"a.wav"}).code, 0);
   ASSERT_EQ(Run({"b.wav", "--bitrate", "224", "--no-crc", "--private"}).code, 0);
-  const TMp3Frame a = Mp3Frames(ReadBytes(temp.Path("a.mp3"))).at(1);
+  const TMp3Frame a = Mp3Frames(ReadBytes(Path("a.mp3"))).at(1);
   EXPECT_EQ(a.kbps, 160);
   EXPECT_TRUE(a.crc && a.original && !a.privateBit);
-  const TMp3Frame b = Mp3Frames(ReadBytes(temp.Path("b.mp3"))).at(1);
+  const TMp3Frame b = Mp3Frames(ReadBytes(Path("b.mp3"))).at(1);
   EXPECT_EQ(b.kbps, 224);
   EXPECT_TRUE(!b.crc && b.original && b.privateBit);
 }
 
-// The window's converters beside the command: the program's modules over a
-// temporary folder, the silent device and scripted prompts.
-class CliBesideWindow : public CliProcess {
-protected:
-  TSilentAudio silent;
-  TScriptedPrompts prompts;
-  TTestModules modules;
-};
-
-TEST_F(CliBesideWindow, OutputsAreTheWindowsBytesOnAnyNumberOfJobs) {
-  struct Source {
-    const char *name;
-    double seconds;
-    int format, rate, channels;
-  } sources[] = {
-      {"s16.wav", 0.9, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
-      {"m24_48k.wav", 0.7, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 1},
-      {"f32.wav", 1.3, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2},
-  };
+TEST_F(CliProcess, OutputsAreTheWindowsBytesOnAnyNumberOfJobs) {
   QStringList names;
-  for (const Source &src : sources) {
-    TSine s;
-    s.seconds = src.seconds;
-    s.rate = src.rate;
-    s.channels = src.channels;
-    WriteWav(temp.Path(src.name), s, src.format);
-    names << src.name;
-  }
-  TSine s;
-  s.seconds = 1.1;
-  ASSERT_TRUE(WriteMp3(temp.Path("song.mp3"), s));
+  names << Wav("s16.wav", 0.9) << Wav("m24_48k.wav", 0.7, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 1)
+        << Wav("f32.wav", 1.3, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  names.replaceInStrings(dir.path() + "/", "");
+  Mp3("song.mp3", 1.1);
   names << "song.mp3";
   for (const char *sub : {"window", "one", "many"})
-    QDir().mkpath(temp.Path(sub));
+    QDir().mkpath(Path(sub));
   for (const QString &n : names) {
-    const QString src = temp.Path(n);
+    const QString src = Path(n);
     if (n.endsWith(".mp3"))
-      ASSERT_TRUE(Tools->ConvertMp3ToWavFile(src, temp.Path("window/song.wav")));
+      ASSERT_TRUE(Tools->ConvertMp3ToWavFile(src, Path("window/song.wav")));
     else
-      ASSERT_TRUE(Tools->ConvertWavToMp3File(src, temp.Path("window/" + QString(n).replace(".wav", ".mp3")),
+      ASSERT_TRUE(Tools->ConvertWavToMp3File(src, Path("window/" + QString(n).replace(".wav", ".mp3")),
                                              192, true, false, true));
   }
   const QStringList choice{"--bitrate", "192", "--crc", "--no-original", "--private"};
   ASSERT_EQ(Run(choice + QStringList{"-j", "1", "-o", "one"} + names).code, 0);
   ASSERT_EQ(Run(choice + QStringList{"-j", "4", "-o", "many"} + names).code, 0);
-  const QStringList outputs = QDir(temp.Path("window")).entryList(QDir::Files);
+  const QStringList outputs = QDir(Path("window")).entryList(QDir::Files);
   EXPECT_EQ(outputs.size(), names.size());
   for (const QString &out : outputs) {
-    const QByteArray window = ReadBytes(temp.Path("window/" + out));
+    const QByteArray window = ReadBytes(Path("window/" + out));
     EXPECT_GT(window.size(), 1000);
-    EXPECT_EQ(ReadBytes(temp.Path("one/" + out)), window) << out.toStdString();
-    EXPECT_EQ(ReadBytes(temp.Path("many/" + out)), window) << out.toStdString();
+    EXPECT_EQ(ReadBytes(Path("one/" + out)), window) << out.toStdString();
+    EXPECT_EQ(ReadBytes(Path("many/" + out)), window) << out.toStdString();
   }
 }
 
 TEST_F(CliProcess, InterruptLeavesNoFileThatLooksFinished) {
   // An hour of silence takes no disk space and far longer than the test to encode.
-  WriteSilentWav(temp.Path("long.wav"), 176400LL * 3600);
-  Wav("short.wav");
-  QDir().mkpath(temp.Path("out"));
+  WriteSilentWav(Path("long.wav"), 176400LL * 3600);
+  Wav("short.wav", 1.0);
+  QDir().mkpath(Path("out"));
   QProcess p;
   Start(p, {"-j", "2", "-o", "out", "short.wav", "long.wav"});
   // Interrupted once the short file is done and the long one is being written.
   ASSERT_TRUE(WaitFor(30000, [&] {
-    const QStringList l = QDir(temp.Path("out")).entryList(QDir::Files | QDir::Hidden);
+    const QStringList l = QDir(Path("out")).entryList(QDir::Files | QDir::Hidden);
     return l.contains("short.mp3") && l.size() == 2;
   }));
   ::kill(pid_t(p.processId()), SIGINT);
@@ -217,6 +186,6 @@ TEST_F(CliProcess, InterruptLeavesNoFileThatLooksFinished) {
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 130);
   EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains("interrupted"));
-  EXPECT_EQ(QDir(temp.Path("out")).entryList(QDir::Files | QDir::Hidden),
+  EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files | QDir::Hidden),
             QStringList{"short.mp3"});
 }
