@@ -25,10 +25,14 @@ class CliProcess : public ConvertTest {
 protected:
   QString program = BuiltProgramDir() + "/korvane-convert";
 
+  QString encoder; // the encoder library to name, empty for the installed one
+
   QProcessEnvironment Env() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", Path("config")); // no stored settings but the test's
     env.remove("KORVANE_MP3_ENCODER");
+    if (!encoder.isEmpty())
+      env.insert("KORVANE_MP3_ENCODER", encoder);
     return env;
   }
   void Start(QProcess &p, const QStringList &args) {
@@ -87,6 +91,16 @@ TEST_F(CliProcess, BadInputsAreNamedTheRestConvertedAndTheStatusIsOne) {
   const TResult denied = Run({"good.wav", "-o", "/proc"});
   EXPECT_EQ(denied.code, 1);
   EXPECT_TRUE(denied.err.contains("good.wav: cannot write into /proc")) << denied.err.toStdString();
+}
+
+TEST_F(CliProcess, WithoutTheEncoderOnlyTheMp3OutputsFail) {
+  Wav("a.wav", 1.0);
+  Mp3("b.mp3", 1.0);
+  encoder = "/nonexistent/libmp3lame.so.0";
+  const TResult r = Run({"a.wav", "b.mp3"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("a.wav: no MP3 encoder: /nonexistent/libmp3lame.so.0")) << r.err.toStdString();
+  EXPECT_EQ(Files(), (QStringList{"a.wav", "b.mp3", "b.wav"}));
 }
 
 TEST_F(CliProcess, UsageErrorsHelpAndVersion) {
