@@ -9,7 +9,8 @@ PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-image-formats-plugins \
   libcdio-dev libcdio-paranoia-dev zlib1g-dev libmp3lame-dev libmp3lame0 libgtest-dev \
   fonts-dejavu-core fonts-wine fonts-terminus-otb \
   desktop-file-utils libglib2.0-bin \
-  xvfb xauth mpg123 sox lame clang libclang-rt-14-dev
+  xvfb xauth mpg123 sox lame clang libclang-rt-14-dev \
+  dbus playerctl
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -6,6 +6,7 @@
 
 #include "app/Hlpmod.h"
 #include "app/Main.h"
+#include "app/Mpris.h"
 #include "audio/Progress.h"
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
@@ -91,6 +92,7 @@ int KorvaneMain(int argc, char **argv) {
   auto guard = std::make_unique<TInstanceGuard>();
   try {
     TModules modules(QApplication::applicationDirPath() + "/");
+    TMprisBridge mpris; // the desktop's media controls; off the bus when there is none
     guard->OnHandOver = [](quint32 tag, const QByteArray &data) {
       return frmMain ? frmMain->WMCopyData(tag, data) : 0;
     };

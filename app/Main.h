@@ -74,6 +74,10 @@ public:
   void AppendToQueue(const QString &caption, const QString &path);
   void PlayNextInQueue();
   void QueListDblClick();
+  // Plays the entry `step` places from the selected one, wrapping round the
+  // queue (from none selected: the first forward, the last back), and
+  // switches the queue on.
+  void PlayQueueStep(int step);
   bool inQueueAdvance_ = false; // guards PlayNextInQueue against a nested tick
 
   // --- transport (MainPlayer.cpp) ---

@@ -101,6 +101,17 @@ void TfrmMain::PlayNextInQueue() {
   Tools->PlayFile(path, caption);
 }
 
+void TfrmMain::PlayQueueStep(int step) {
+  const int count = QueList->topLevelItemCount();
+  if (count == 0)
+    return;
+  const int i = SelectedIndex(QueList);
+  const int target = i < 0 ? (step > 0 ? 0 : count - 1) : ((i + step) % count + count) % count;
+  QueList->setCurrentItem(QueList->topLevelItem(target));
+  QueListDblClick();
+  Enable(QueTimer);
+}
+
 void TfrmMain::QueListDblClick() {
   const QList<QTreeWidgetItem *> sel = QueList->selectedItems();
   if (sel.isEmpty())

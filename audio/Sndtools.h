@@ -197,6 +197,10 @@ public:
   static QString ShortErrorName(int code);
   static QString LongErrorName(int code);
 
+signals:
+  // PlayFile has started a song.
+  void SongStarted(const QString &fileName, const QString &caption);
+
 private:
   void CollectCdDrives();
   // Logs how a track stream's read went; false, after a report, when it failed.

@@ -49,6 +49,7 @@ void TTools::PlayFile(const QString &fileName, const QString &caption) {
   frmMain->LabPosition->setText("00:00");
   frmMain->LabLength->setText(TimeText(ChannelBytesToSeconds(PlayStream, PlayLength)));
   frmMain->LabFile->setText(caption);
+  emit SongStarted(fileName, caption);
 }
 
 void TTools::Play() {

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -105,3 +106,15 @@ bool WaitFor(int ms, const std::function<bool()> &pred) {
 QString BuiltProgramDir() { return QStringLiteral(KORVANE_TEST_BINARY_DIR) + "/korvane"; }
 
 QWidget *ActiveModalWidget() { return QApplication::activeModalWidget(); }
+
+void CopyProgramDir(const QString &dest) {
+  const QString src = BuiltProgramDir();
+  QDirIterator it(src, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString f = it.next();
+    const QString dst = dest + "/" + QDir(src).relativeFilePath(f);
+    QDir().mkpath(QFileInfo(dst).path());
+    QFile::copy(f, dst);
+  }
+  QFile::setPermissions(dest + "/korvane", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}

@@ -107,3 +107,7 @@ template <class D> void WhenShown(std::function<void(D *)> act, bool *seen = nul
   });
   poll->start();
 }
+
+// Copies the built program folder to dest, so a started program keeps its
+// files there; the executable stays executable.
+void CopyProgramDir(const QString &dest);

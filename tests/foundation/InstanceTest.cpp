@@ -1,6 +1,5 @@
 // Single instance and hand-over between real processes over the local socket.
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -27,16 +26,8 @@ protected:
     QFile::setPermissions(temp.Path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(temp.Path("run")));
     // The program runs from a copy of the program folder, so its files land in the temp folder.
-    const QString src = BuiltProgramDir();
-    QDirIterator it(src, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      QString f = it.next();
-      QString dst = temp.Path("app/" + QDir(src).relativeFilePath(f));
-      QDir().mkpath(QFileInfo(dst).path());
-      QFile::copy(f, dst);
-    }
+    CopyProgramDir(temp.Path("app"));
     program = temp.Path("app/korvane");
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
   void TearDown() override { qputenv("XDG_RUNTIME_DIR", oldRuntime); }
 

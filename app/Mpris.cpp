@@ -1,0 +1,100 @@
+#include "app/Mpris.h"
+
+#include "app/Main.h"
+#include "audio/Sndtools.h"
+#include "platform/InstanceGuard.h"
+
+using namespace AudioLib;
+
+namespace {
+qint64 BytesToUs(qint64 bytes) { return bytes * 1000000 / BytesPerSecond; }
+qint64 UsToBytes(qint64 us) { return us * BytesPerSecond / 1000000; }
+
+int QueueCount() { return frmMain->QueList->topLevelItemCount(); }
+} // namespace
+
+TMprisBridge::TMprisBridge(const QDBusConnection &bus, QObject *parent)
+    : QObject(parent),
+      service_(*this, {"korvane", "Korvane", {"audio/mpeg", "audio/x-wav", "audio/wav"}}) {
+  if (!service_.Register(bus))
+    return;
+  connect(Tools, &TTools::SongStarted, this, &TMprisBridge::SongStarted);
+  // The engine and the window change the state from many places (buttons,
+  // the queue, a song's end, a job's stop); comparing it often catches all.
+  connect(&poll_, &QTimer::timeout, &service_, &TMprisService::Refresh);
+  poll_.start(PollMs);
+}
+
+void TMprisBridge::SongStarted(const QString &fileName, const QString &caption) {
+  trackStream_ = Tools->PlayStream;
+  // The queue selects an entry before it plays it; a song from the tree is
+  // no queue entry unless it happens to be the selected one.
+  const QList<QTreeWidgetItem *> sel = frmMain->QueList->selectedItems();
+  const int entry = sel.isEmpty() ? -1 : frmMain->QueList->indexOfTopLevelItem(sel.first());
+  const QString id = entry >= 0 && sel.first()->text(1) == fileName
+                         ? QString("/org/korvane/queue/%1").arg(entry)
+                         : QString("/org/korvane/track/%1").arg(++starts_);
+  track_ = {id, caption, fileName, BytesToUs(Tools->PlayLength)};
+  service_.Refresh();
+}
+
+TMprisPlayer::Status TMprisBridge::PlaybackStatus() {
+  switch (ChannelState(Tools->PlayStream)) {
+  case StatePlaying:
+    return Playing;
+  case StatePaused:
+    return Paused;
+  default:
+    return Stopped;
+  }
+}
+
+TMprisPlayer::TTrack TMprisBridge::Track() {
+  return Tools->PlayStream && Tools->PlayStream == trackStream_ ? track_ : TTrack{};
+}
+
+qint64 TMprisBridge::PositionUs() {
+  // Stopped and ended songs show no position, as the display does.
+  if (PlaybackStatus() == Stopped)
+    return 0;
+  return BytesToUs(qMax<qint64>(0, ChannelPositionBytes(Tools->PlayStream)));
+}
+
+double TMprisBridge::Volume() { return Tools->GetVolume() / 100.0; }
+
+// Through the bar, whose change sets the engine's volume; its range bounds the value.
+void TMprisBridge::SetVolume(double volume) {
+  frmMain->TrackVolume->setValue(100 - qRound(volume * 100));
+}
+
+bool TMprisBridge::CanGoNext() { return QueueCount() > 0; }
+
+bool TMprisBridge::CanGoPrevious() { return QueueCount() > 0; }
+
+// Play on an idle player still starts a waiting queue.
+bool TMprisBridge::CanPlay() { return Tools->PlayStream || QueueCount() > 0; }
+
+bool TMprisBridge::CanPause() { return CanPlay(); }
+
+// The engine seeks only while a song plays.
+bool TMprisBridge::CanSeek() { return !Track().id.isEmpty() && PlaybackStatus() == Playing; }
+
+void TMprisBridge::Raise() { frmMain->BringToFront(); }
+
+void TMprisBridge::Quit() { frmMain->ActionExit->trigger(); }
+
+void TMprisBridge::Play() { frmMain->ActionPlayExecute(); }
+
+void TMprisBridge::Pause() { frmMain->ActionPauseExecute(); }
+
+void TMprisBridge::Stop() { frmMain->ActionStopExecute(); }
+
+void TMprisBridge::Next() { frmMain->PlayQueueStep(1); }
+
+void TMprisBridge::Previous() { frmMain->PlayQueueStep(-1); }
+
+void TMprisBridge::SeekTo(qint64 positionUs) { Tools->SeekTo(UsToBytes(positionUs)); }
+
+void TMprisBridge::OpenFile(const QString &fileName) {
+  frmMain->WMCopyData(TInstanceGuard::HandOverTag, fileName.toUtf8());
+}
