@@ -42,15 +42,20 @@ protected:
 };
 
 TEST_F(CdAudioTest, ImagesAreDrivesAfterTheDevicesAndListTheirAudioTracks) {
-  const QString gone = dir.path() + "/gone.cue";
-  Scan({disc.cue, gone});
-  const int d = FirstImageDrive(2);
+  const QString gone = dir.path() + "/gone.cue", garbage = dir.path() + "/garbage.cue";
+  QFile f(garbage);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("TRACK 99 NONSENSE\n\xff\xfe INDEX 01 99:99:99\nFILE \"nowhere.bin\" WAVE\n");
+  f.close();
+  Scan({disc.cue, gone, garbage});
+  const int d = FirstImageDrive(3);
   ASSERT_GE(d, 0);
   EXPECT_EQ(CdAudio::DriveDescription(d), "Disc image disc.cue");
   EXPECT_EQ(CdAudio::DriveDescription(d + 1), "Disc image gone.cue (missing or damaged)");
-  EXPECT_FALSE(CdAudio::DriveDescription(d + 2)) << "none past the last drive";
+  EXPECT_EQ(CdAudio::DriveDescription(d + 2), "Disc image garbage.cue (missing or damaged)");
+  EXPECT_FALSE(CdAudio::DriveDescription(d + 3)) << "none past the last drive";
   EXPECT_EQ(CdAudio::DriveRoot(d), disc.Root());
-  EXPECT_EQ(CdAudio::DriveRoot(d + 2), "");
+  EXPECT_EQ(CdAudio::DriveRoot(d + 3), "");
 
   EXPECT_EQ(CdAudio::TrackFiles(disc.Root()),
             QStringList({disc.Root() + "Track01.cda", disc.Root() + "Track02.cda"}))
@@ -58,8 +63,10 @@ TEST_F(CdAudioTest, ImagesAreDrivesAfterTheDevicesAndListTheirAudioTracks) {
   EXPECT_EQ(CdAudio::TrackLengthBytes(d, 0), 150 * 2352);
   EXPECT_EQ(CdAudio::TrackLengthBytes(d, 1), 225 * 2352);
   EXPECT_EQ(CdAudio::TrackLengthBytes(d, 2), 0);
-  EXPECT_TRUE(CdAudio::TrackFiles(CdAudio::DriveRoot(d + 1)).isEmpty());
-  EXPECT_EQ(CdAudio::TrackLengthBytes(d + 1, 0), 0);
+  for (int broken : {d + 1, d + 2}) {
+    EXPECT_TRUE(CdAudio::TrackFiles(CdAudio::DriveRoot(broken)).isEmpty());
+    EXPECT_EQ(CdAudio::TrackLengthBytes(broken, 0), 0);
+  }
 
   Scan({});
   EXPECT_EQ(FirstImageDrive(0), d) << "without the variable only the devices are listed";

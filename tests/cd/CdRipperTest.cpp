@@ -165,6 +165,7 @@ TEST_F(CdRipper, RipsCheckedTracksToWavFromTheMenuBitForBit) {
 TEST_F(CdRipper, RipsToMp3WithTheChosenSettings) {
   auto d = Dialog();
   Check(*d, 1);
+  d->TrackList->setCurrentItem(d->TrackList->topLevelItem(0)); // selected, not checked
   d->ComboBitrate->setCurrentText("160");
   d->CheckCRC->setChecked(false);
   d->CheckOriginal->setChecked(true);
