@@ -55,7 +55,7 @@ bool TWavWriter::Finish() {
 
 TCopyResult CopyStreamToWav(AudioLib::Handle stream, TWavWriter &wav,
                             const std::function<bool(qint64)> &afterBlock) {
-  std::vector<char> block(size_t(TWavWriter::BlockBytes));
+  std::vector<char> block(static_cast<size_t>(TWavWriter::BlockBytes));
   while (AudioLib::ChannelState(stream) != AudioLib::StateStopped) {
     const qint64 n = AudioLib::ChannelReadData(stream, block.data(), TWavWriter::BlockBytes);
     if (n > 0 && !wav.Append(block.data(), n))
