@@ -20,9 +20,13 @@ FUZZ_BUILD     ?= build-fuzz
 FUZZ_SECONDS   ?= 60
 # Any sanitizer report fails the process; the leaks of system libraries that
 # the test suite cannot free are listed in tests/lsan.supp.
-SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0 \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+ASAN_OPTS  = detect_leaks=1:halt_on_error=1
+UBSAN_OPTS = halt_on_error=1:print_stacktrace=1
+SANITIZE_ENV = ASAN_OPTIONS=$(ASAN_OPTS) UBSAN_OPTIONS=$(UBSAN_OPTS) \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+# While the tests run, reports go to files: a program a test starts may fail
+# without the test noticing, its report fails the run all the same.
+SANITIZE_REPORTS = $(abspath $(SANITIZE_BUILD))/reports
 
 .PHONY: run test build bench deps configure clean install sanitize fuzz
 
@@ -48,8 +52,13 @@ sanitize: deps
 	@[ -f $(SANITIZE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(SANITIZE_BUILD) \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF
 	env $(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@rm -rf $(SANITIZE_REPORTS) && mkdir -p $(SANITIZE_REPORTS)
 	cd $(SANITIZE_BUILD) && env $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen \
-	  ctest --output-on-failure -j $(JOBS) --timeout 600
+	  ASAN_OPTIONS=$(ASAN_OPTS):log_path=$(SANITIZE_REPORTS)/asan \
+	  UBSAN_OPTIONS=$(UBSAN_OPTS):log_path=$(SANITIZE_REPORTS)/ubsan \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600; rc=$$?; \
+	if [ -n "$$(ls $(SANITIZE_REPORTS))" ]; then cat $(SANITIZE_REPORTS)/*; \
+	  echo "sanitizer reports: $(SANITIZE_REPORTS)"; exit 1; fi; exit $$rc
 
 # Every fuzz target for FUZZ_SECONDS seconds, all at once (clang, libFuzzer).
 fuzz: deps
