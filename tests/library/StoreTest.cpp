@@ -1,16 +1,16 @@
 // The library file: its reading rules, its written form and its safety.
-#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <QThread>
-#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "LibraryFixtures.h"
@@ -31,7 +31,7 @@ QByteArray Utf16(QStringConverter::Encoding e, const QString &text) {
 // Two libraries, large enough that a save takes a while.
 QByteArray BigLibrary(char tag) {
   TListStore s;
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 5000; ++i) {
     const QString key = QString("/music/%1/song %2.mp3").arg(QChar(tag)).arg(i);
     s.WriteString(key, "Artist", QString("Artist %1").arg(i % 97));
     s.WriteString(key, "Album", "Album");
@@ -39,22 +39,6 @@ QByteArray BigLibrary(char tag) {
   }
   return s.ToBytes();
 }
-
-// Child mode of this binary: saves two libraries in turn until it is killed.
-const bool kSaveLoopChild = [] {
-  const char *path = std::getenv("KORVANE_TEST_SAVE_LOOP");
-  if (!path)
-    return false;
-  TListStore a, b;
-  a.LoadFromBytes(BigLibrary('a'));
-  b.LoadFromBytes(BigLibrary('b'));
-  a.SetFileName(QString::fromUtf8(path));
-  b.SetFileName(QString::fromUtf8(path));
-  for (;;) {
-    a.Save();
-    b.Save();
-  }
-}();
 
 TEST(LibraryStore, ReadingRules) {
   struct Case {
@@ -242,24 +226,59 @@ TEST(LibraryStore, AFailedSaveLeavesThePreviousFileWhole) {
   EXPECT_THROW(s.Save(), std::runtime_error);
 }
 
+// A save killed at any moment, from its first step to the file's rename,
+// leaves the library as it was before or as it was saved, never in between.
 TEST(LibraryStore, KillingASaveNeverLeavesADamagedFile) {
   TTempProgramDir t;
   const QString file = t.Path("deflist.dat");
-  const QByteArray a = BigLibrary('a'), b = BigLibrary('b');
-  for (int round = 0; round < 4; ++round) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KORVANE_TEST_SAVE_LOOP", file);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_list_tests"});
-    ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(WaitFor(5000, [&] { return QFile::exists(file); }));
-    QThread::msleep(20 + QRandomGenerator::global()->bounded(60));
-    child.kill();
-    child.waitForFinished();
+  TListStore a, b;
+  a.LoadFromBytes(BigLibrary('a'));
+  b.LoadFromBytes(BigLibrary('b'));
+  a.SetFileName(file);
+  b.SetFileName(file);
+  const QByteArray aBytes = a.ToBytes(), bBytes = b.ToBytes();
+  a.Save();
+  // How long one save takes here: the kills fall anywhere in up to two of them.
+  QElapsedTimer clock;
+  clock.start();
+  b.Save();
+  a.Save();
+  const qint64 saveUs = qMax<qint64>(1000, clock.nsecsElapsed() / 2000);
+
+  int old = 0, saved = 0;
+  for (int round = 0; round < 200; ++round) {
+    const bool aIsThere = t.ReadFile("deflist.dat") == aBytes;
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Saves the other library, then the two in turn, each announced as it begins.
+      ::close(started[0]);
+      for (bool other = true;; other = !other) {
+        if (::write(started[1], "s", 1) != 1)
+          _exit(1);
+        (other == aIsThere ? b : a).Save();
+      }
+    }
+    ::close(started[1]);
+    char c;
+    ASSERT_EQ(::read(started[0], &c, 1), 1) << "the first save began";
+    ::close(started[0]);
+    QThread::usleep(QRandomGenerator::global()->bounded(2 * saveUs));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+
     const QByteArray now = t.ReadFile("deflist.dat");
-    EXPECT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
+    ASSERT_TRUE(now == aBytes || now == bBytes) << "round " << round << ": " << now.size() << " bytes";
+    ++((now == aBytes) == aIsThere ? old : saved);
+    // What a killed save leaves is its temporary file, never the library.
+    for (const QString &f : QDir(t.Path("")).entryList(QDir::Files))
+      if (f != "deflist.dat")
+        QFile::remove(t.Path(f));
   }
+  EXPECT_GT(old, 0) << "some kills came before the rename";
+  EXPECT_GT(saved, 0) << "some after it";
 }
 
 } // namespace
