@@ -53,6 +53,7 @@ struct TPlanned {
   TTarget To = TTarget::Mp3; // never Auto
   QString Error;             // set: the file fails for this reason
   bool Skip = false;         // the output exists and Force is off
+  qint64 Length = 0;         // decoded PCM bytes, measured when the run starts
 };
 // Reads each source's first bytes to tell MP3 from WAV where To is Auto.
 std::vector<TPlanned> Plan(const TOptions &opt);

@@ -193,6 +193,39 @@ bool Publish(const QString &temp, const QString &dest, bool force, bool *existed
   return false;
 }
 
+QString FailLine(const TPlanned &p, const QString &why) {
+  return QString("korvane-convert: %1: %2").arg(p.Source, why);
+}
+QString SkipLine(const TPlanned &p) {
+  return QString("%1: skipped, %2 exists (--force overwrites)").arg(p.Source, p.Dest);
+}
+bool Pending(const TPlanned &p) { return p.Error.isEmpty() && !p.Skip; }
+
+// One file: converted into a temporary that takes the output's name only when
+// complete, and is removed on every other way out.
+void ConvertOne(const TPlanned &p, const TOptions &opt, TBoard &board) {
+  QString why;
+  const QString temp = CreateTemp(p.Dest, &why);
+  bool ok = !temp.isEmpty() && ConvertFile(p, opt.Mp3, temp, [&](qint64 bytes) {
+    board.doneBytes += bytes;
+    return !Stopping();
+  }, &why);
+  bool existed = false;
+  ok = ok && !Stopping() && Publish(temp, p.Dest, opt.Force, &existed, &why);
+  if (!temp.isEmpty() && !ok)
+    QFile::remove(temp);
+  if (ok) {
+    ++board.converted;
+    board.Post(QString("%1 -> %2").arg(p.Source, p.Dest), false);
+  } else if (existed) { // made by someone else while this one was converted
+    ++board.skipped;
+    board.Post(SkipLine(p), false);
+  } else if (!Stopping()) { // an interrupted file is no failure of its own
+    ++board.failed;
+    board.Post(FailLine(p, why), true);
+  }
+}
+
 } // namespace
 
 int Run(const TOptions &opt) {
@@ -205,55 +238,45 @@ int Run(const TOptions &opt) {
   std::vector<TPlanned> plan = Plan(opt);
 
   const bool needEncoder = std::any_of(plan.begin(), plan.end(), [](const TPlanned &p) {
-    return p.Error.isEmpty() && !p.Skip && p.To == TTarget::Mp3;
+    return Pending(p) && p.To == TTarget::Mp3;
   });
   if (needEncoder && !BladeEnc::Loaded() && !BladeEnc::Load()) {
     const QString name = qEnvironmentVariable("KORVANE_MP3_ENCODER", "libmp3lame.so.0");
     for (TPlanned &p : plan)
-      if (p.Error.isEmpty() && !p.Skip && p.To == TTarget::Mp3)
+      if (Pending(p) && p.To == TTarget::Mp3)
         p.Error = QString("no MP3 encoder: %1 could not be loaded").arg(name);
   }
-
-  std::vector<int> todo;
-  for (int i = 0; i < int(plan.size()); ++i) {
-    const TPlanned &p = plan[size_t(i)];
-    if (!p.Error.isEmpty()) {
-      term.Say(QString("korvane-convert: %1: %2").arg(p.Source, p.Error), true);
-      ++board.failed;
+  std::vector<TPlanned *> todo;
+  for (TPlanned &p : plan) {
+    if (Pending(p)) {
+      todo.push_back(&p);
     } else if (p.Skip) {
-      term.Say(QString("%1: skipped, %2 exists (--force overwrites)").arg(p.Source, p.Dest), false);
       ++board.skipped;
+      term.Say(SkipLine(p), false);
     } else {
-      todo.push_back(i);
+      ++board.failed;
+      term.Say(FailLine(p, p.Error), true);
     }
   }
 
   // The lengths first, so the progress line knows the whole run's audio time.
-  std::vector<qint64> lengths(todo.size(), 0);
   RunPool(int(todo.size()), opt.Jobs, board, term, [&](int k) {
-    QString why;
-    lengths[size_t(k)] = SourceLength(plan[size_t(todo[size_t(k)])].Source, &why);
-    if (lengths[size_t(k)] < 0)
-      plan[size_t(todo[size_t(k)])].Error = why;
+    todo[size_t(k)]->Length = SourceLength(todo[size_t(k)]->Source, &todo[size_t(k)]->Error);
   }, nullptr);
-  std::vector<int> run;
-  for (size_t k = 0; k < todo.size(); ++k) {
-    TPlanned &p = plan[size_t(todo[k])];
-    if (!p.Error.isEmpty()) {
-      term.Say(QString("korvane-convert: %1: %2").arg(p.Source, p.Error), true);
-      ++board.failed;
+  std::vector<TPlanned *> run;
+  for (TPlanned *p : todo) {
+    if (p->Length >= 0) {
+      run.push_back(p);
+      board.totalBytes += p->Length;
     } else {
-      run.push_back(todo[k]);
-      board.totalBytes += lengths[k];
+      ++board.failed;
+      term.Say(FailLine(*p, p->Error), true);
     }
   }
   board.total = int(run.size());
   // Longest first, so no long file starts last while the other workers idle.
-  std::vector<qint64> lengthOf(plan.size(), 0);
-  for (size_t k = 0; k < todo.size(); ++k)
-    lengthOf[size_t(todo[k])] = lengths[k];
   std::stable_sort(run.begin(), run.end(),
-                   [&](int a, int b) { return lengthOf[size_t(a)] > lengthOf[size_t(b)]; });
+                   [](const TPlanned *a, const TPlanned *b) { return a->Length > b->Length; });
 
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&] {
@@ -269,33 +292,8 @@ int Run(const TOptions &opt) {
         .arg(speed, 0, 'f', 1)
         .arg(speed > 0 ? Clock((total - done) / speed) : QString("--:--"));
   };
-  RunPool(int(run.size()), opt.Jobs, board, term, [&](int k) {
-    const TPlanned &p = plan[size_t(run[size_t(k)])];
-    QString why;
-    const QString temp = CreateTemp(p.Dest, &why);
-    bool ok = !temp.isEmpty() &&
-              ConvertFile(p, opt.Mp3, temp, [&](qint64 bytes) {
-                board.doneBytes += bytes;
-                return !Stopping();
-              }, &why);
-    bool existed = false;
-    ok = ok && !Stopping() && Publish(temp, p.Dest, opt.Force, &existed, &why);
-    if (!temp.isEmpty() && !ok)
-      QFile::remove(temp);
-    if (ok) {
-      ++board.converted;
-      board.Post(QString("%1 -> %2").arg(p.Source, p.Dest), false);
-    } else if (Stopping()) {
-      // Said once, by the main thread.
-    } else if (existed) {
-      ++board.skipped;
-      board.Post(QString("%1: skipped, %2 exists (--force overwrites)").arg(p.Source, p.Dest),
-                 false);
-    } else {
-      ++board.failed;
-      board.Post(QString("korvane-convert: %1: %2").arg(p.Source, why), true);
-    }
-  }, progressLine);
+  RunPool(int(run.size()), opt.Jobs, board, term,
+          [&](int k) { ConvertOne(*run[size_t(k)], opt, board); }, progressLine);
   term.EndProgress();
 
   if (Stopping()) {
