@@ -41,6 +41,7 @@ public:
 
 private:
   void SongStarted(const QString &fileName, const QString &caption);
+  void UserSeeked();
   TMprisService service_;
   QTimer poll_;
   // The song PlayFile started last, and the stream that plays it: another

@@ -78,6 +78,8 @@ public:
   // Tells the bus what changed since it last heard: one PropertiesChanged
   // with exactly the properties whose values differ, nothing when none did.
   void Refresh();
+  // Tells the bus the position jumped, to where it now is.
+  void EmitSeeked();
 
   // --- what the adaptors serve ---
   TMprisPlayer &Player() { return player_; }
@@ -94,7 +96,6 @@ public:
 
 private:
   QVariantMap ChangingProperties();
-  void EmitSeeked();
   TMprisPlayer &player_;
   TIdentity identity_;
   TMprisPlayerAdaptor *playerAdaptor_;

@@ -291,6 +291,25 @@ TEST_F(MprisTest, SeekAndSetPositionGoThroughTheEngineAndSaySo) {
     EXPECT_NEAR(double(rec.seeked[0]), double(expect), 0.1 * kUs);
   }
 
+  struct UserStep {
+    const char *name;
+    std::function<void()> act;
+  } userSteps[] = {
+      {"forward picture", [] { emit frmMain->ImgButForward->Clicked(); }},
+      {"Forward command", [] { frmMain->ActionForward->trigger(); }},
+      {"reverse picture", [] { emit frmMain->ImgButReverse->Clicked(); }},
+      {"a drag of the bar", [] { frmMain->TrackPlay->setSliderPosition(frmMain->TrackPlay->maximum() / 2); }},
+  };
+  for (const UserStep &s : userSteps) {
+    SCOPED_TRACE(s.name);
+    rec.seeked.clear();
+    const qint64 before = EngineUs();
+    s.act();
+    ASSERT_TRUE(WaitFor(2000, [&] { return !rec.seeked.empty(); }));
+    EXPECT_GT(qAbs(rec.seeked[0] - before), 100000) << "the song moved";
+    EXPECT_NEAR(double(rec.seeked[0]), double(EngineUs()), 0.1 * kUs);
+  }
+
   frmMain->ActionPauseExecute();
   const qint64 paused = EngineUs();
   client->Call(kPlayer, "SetPosition", {id, 3 * kUs});
