@@ -70,13 +70,15 @@ fuzz: deps
 bench: build
 	bash bench/run.sh $(BUILD)
 
-# Installs the program folder, never overwriting the user's library or skin file.
+# Installs the program folder, never overwriting the user's library or skin file,
+# and the launcher: the menu entry and the icon.
 install: build
 	mkdir -p "$(PREFIX)"
 	cp -f $(BUILD)/korvane/korvane "$(PREFIX)/korvane"
 	cd $(BUILD)/korvane && find . -type f ! -path ./korvane ! -path './Ripped/*' ! -path ./deflist.dat | while read -r f; do \
 	  case "$$f" in ./Skins/skindata.dat) [ -e "$(PREFIX)/$$f" ] && continue;; esac; \
 	  mkdir -p "$(PREFIX)/$$(dirname "$$f")"; cp -f "$$f" "$(PREFIX)/$$f"; done
+	$(BUILD)/tools/korvane-desktop-install "$(PREFIX)/korvane"
 
 run: install
 	"$(PREFIX)/korvane"
