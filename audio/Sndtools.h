@@ -11,6 +11,7 @@
 //   SndtoolsConvert.cpp the file conversions MP3 to WAV and WAV to MP3
 // The files themselves are written by TWavWriter and TMp3Writer, which need no
 // widgets; the engine adds the progress display, Cancel and the error report.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -129,6 +130,12 @@ public:
   // Lets pending window messages run: repaints, timers and the progress
   // window's Cancel.
   void PumpMessages();
+  // After every block of a job: the progress display, at most every
+  // RefreshMs (painting it after every 4 KB chunk would cost a tenth of the
+  // encoding), and the pending messages every time, so a click on Cancel is
+  // seen at the next block.
+  void BlockDone(qint64 current, qint64 overall);
+  static constexpr int RefreshMs = 20;
 
   // --- WAV-producing jobs (SndtoolsWav.cpp) ---
   qint64 WavJobsTotal = 0, WavJobsDone = 0;
@@ -209,6 +216,7 @@ private:
   void BeginRecord(qint64 length);
   void EndBatch();
   std::unique_ptr<TMp3Writer> mp3_; // the open MP3 file of the running job
+  QElapsedTimer refresh_;           // since the display was last shown
   // Reports a failed start by the code the library gave, if the short table names it.
   void ReportStartFailure(int code);
   int barShift_ = 0;

@@ -27,6 +27,14 @@ void TTools::ShowProgress(qint64 current, qint64 overall) {
 
 void TTools::PumpMessages() { QCoreApplication::processEvents(); }
 
+void TTools::BlockDone(qint64 current, qint64 overall) {
+  if (!refresh_.isValid() || refresh_.elapsed() >= RefreshMs) {
+    ShowProgress(current, overall);
+    refresh_.start();
+  }
+  PumpMessages();
+}
+
 void TTools::BeginBatch(const QString &caption, qint64 total) {
   Cancelled = false;
   frmProgress->setWindowTitle(caption);

@@ -47,8 +47,7 @@ int TTools::EncodeChunk(const int16_t *buffer, int size) {
   }
   SourceDone += size;
   Mp3JobsDone += size;
-  ShowProgress(SourceDone, Mp3JobsDone);
-  PumpMessages();
+  BlockDone(SourceDone, Mp3JobsDone);
   return int(written);
 }
 

@@ -21,8 +21,7 @@ bool TTools::WriteWavJob(const QString &headerLine, Handle stream, const QString
   }
   const TCopyResult result = CopyStreamToWav(stream, wav, [&](qint64 delivered) {
     WavJobsDone += delivered;
-    ShowProgress(ChannelPositionBytes(stream), WavJobsDone);
-    PumpMessages();
+    BlockDone(ChannelPositionBytes(stream), WavJobsDone);
     return !Cancelled;
   });
   if (!wav.Finish() || result == TCopyResult::WriteFailed) {

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -91,19 +92,26 @@ protected:
         l << s.text.section("\r\n", 1);
     return l;
   }
-  // Presses the progress window's Cancel, as a user's click arrives: inside
-  // the message pump after a block of the given job (1 = the first) once a
-  // third of it is done.
+  // Presses the progress window's Cancel as a user's click arrives: inside
+  // the message pump after a block of the given job (1 = the first), once a
+  // third of that job is done.
   void CancelDuringJob(int job) {
-    QObject::connect(frmProgress->PBCurrent, &QProgressBar::valueChanged, frmProgress, [this, job] {
-      if (frmProgress->PBCurrent->Bytes() > frmProgress->PBCurrent->MaxBytes() / 3 && Log().filter(QRegularExpression("^-- ")).size() == job &&
-          !cancelQueued_) {
-        cancelQueued_ = true;
-        QMetaObject::invokeMethod(frmProgress->ButCancel, &QPushButton::click, Qt::QueuedConnection);
+    auto *poll = new QTimer(frmProgress); // a 0 ms timer runs at every pump
+    poll->setInterval(0);
+    QObject::connect(poll, &QTimer::timeout, frmProgress, [this, job, poll] {
+      const qint64 done = Tools->WavJobsDone + Tools->Mp3JobsDone;
+      if (Log().filter(QRegularExpression("^-- ")).size() != job)
+        return;
+      if (jobStart_ < 0)
+        jobStart_ = done;
+      if (done - jobStart_ > frmProgress->PBCurrent->MaxBytes() / 3) {
+        poll->stop();
+        frmProgress->ButCancel->click();
       }
     });
+    poll->start();
   }
 
 private:
-  bool cancelQueued_ = false;
+  qint64 jobStart_ = -1;
 };

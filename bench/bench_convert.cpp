@@ -1,0 +1,161 @@
+// Conversion figures: a 3-minute file through the engine's two conversion
+// jobs, with the progress window live (offscreen), against the command-line
+// tools on the same files and, for encoding, against LAME's own library
+// called in a bare loop in this process, the limit for any caller.
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <lame/lame.h>
+#include <sndfile.h>
+#include <string>
+#include <vector>
+
+#include "BenchReport.h"
+#include "app/Application.h"
+#include "audio/Progress.h"
+#include "audio/Sndtools.h"
+
+namespace {
+
+bool Run(const std::string &cmd) { return std::system(cmd.c_str()) == 0; }
+
+// Best seconds of each of two tasks over `rounds` rounds, taking turns, so a
+// load that comes and goes on the machine weighs on both alike.
+template <class F, class G> std::pair<double, double> BestOfEach(int rounds, F f, G g) {
+  double bf = 1e9, bg = 1e9;
+  for (int i = 0; i < rounds; ++i) {
+    double t0 = BenchNow();
+    f();
+    bf = std::min(bf, BenchNow() - t0);
+    t0 = BenchNow();
+    g();
+    bg = std::min(bg, BenchNow() - t0);
+  }
+  return {bf, bg};
+}
+
+// The WAV's 16-bit stereo samples, read before the clock starts.
+std::vector<short> ReadPcm(const std::string &path) {
+  SF_INFO info{};
+  SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
+  std::vector<short> pcm(size_t(info.frames) * 2);
+  if (f) {
+    sf_readf_short(f, pcm.data(), info.frames);
+    sf_close(f);
+  }
+  return pcm;
+}
+
+// LAME as the converter sets it up (256 kbit/s CBR, stereo, CRC, the length
+// tag), fed chunks of 1152 frames from memory into a buffer in memory.
+struct TLame {
+  void *lib = dlopen("libmp3lame.so.0", RTLD_NOW);
+#define KV_LAME(name) decltype(&name) name##_ = lib ? reinterpret_cast<decltype(&name)>(dlsym(lib, #name)) : nullptr
+  KV_LAME(lame_init);
+  KV_LAME(lame_set_in_samplerate);
+  KV_LAME(lame_set_num_channels);
+  KV_LAME(lame_set_mode);
+  KV_LAME(lame_set_brate);
+  KV_LAME(lame_set_error_protection);
+  KV_LAME(lame_set_bWriteVbrTag);
+  KV_LAME(lame_init_params);
+  KV_LAME(lame_encode_buffer_interleaved);
+  KV_LAME(lame_encode_flush);
+  KV_LAME(lame_get_lametag_frame);
+  KV_LAME(lame_close);
+#undef KV_LAME
+  ~TLame() {
+    if (lib)
+      dlclose(lib);
+  }
+
+  size_t Encode(std::vector<short> &pcm) {
+    lame_global_flags *gf = lame_init_();
+    lame_set_in_samplerate_(gf, 44100);
+    lame_set_num_channels_(gf, 2);
+    lame_set_mode_(gf, STEREO);
+    lame_set_brate_(gf, 256);
+    lame_set_error_protection_(gf, 1);
+    lame_set_bWriteVbrTag_(gf, 1);
+    lame_init_params_(gf);
+    std::vector<unsigned char> out(pcm.size() + (1 << 20));
+    size_t n = 0;
+    const int frames = int(pcm.size() / 2);
+    for (int at = 0; at < frames; at += 1152) {
+      const int chunk = std::min(1152, frames - at);
+      n += size_t(lame_encode_buffer_interleaved_(gf, pcm.data() + size_t(at) * 2, chunk,
+                                                  out.data() + n, int(out.size() - n)));
+    }
+    n += size_t(lame_encode_flush_(gf, out.data() + n, int(out.size() - n)));
+    unsigned char tag[2048];
+    lame_get_lametag_frame_(gf, tag, sizeof tag);
+    lame_close_(gf);
+    return n;
+  }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (!std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "korvane-none", 1);
+  TApplication app(argc, argv);
+  QTemporaryDir dir;
+  const std::string d = dir.path().toStdString();
+  const std::string music = d + "/music.wav", mp3 = d + "/song.mp3";
+  // Three minutes of a tone on the left and pink noise on the right: the noise
+  // keeps the encoder busy at the full bit rate, as music does.
+  if (!Run("sox -q -n -r 44100 -b 16 -c 2 '" + music + "' synth 180 sine 440 pinknoise vol 0.5") ||
+      !Run("lame --quiet -b 256 '" + music + "' '" + mp3 + "'")) {
+    std::fprintf(stderr, "bench_convert: needs sox and lame to make its files\n");
+    return 1;
+  }
+  TLame lame;
+  if (!lame.lib || !lame.lame_close_) {
+    std::fprintf(stderr, "bench_convert: needs the LAME library\n");
+    return 1;
+  }
+
+  TModules modules(dir.path() + "/");
+  const QString qmusic = QString::fromStdString(music), qmp3 = QString::fromStdString(mp3);
+  const qint64 wavLength = Tools->GetFileLength(qmusic), mp3Length = Tools->GetFileLength(qmp3);
+  bool shown = false;
+  QObject::connect(frmProgress->PBCurrent, &QProgressBar::valueChanged, frmProgress,
+                   [&] { shown = shown || frmProgress->isVisible(); });
+
+  const QString ourMp3 = QString::fromStdString(d + "/ours.mp3");
+  auto encode = [&] {
+    Tools->AddWavToMp3Job(qmusic, ourMp3, wavLength, 256, true, false, false);
+    Tools->RunWavToMp3Jobs();
+  };
+  const auto [ours, cli] = BestOfEach(3, encode, [&] {
+    Run("lame --quiet -b 256 -m s -p '" + music + "' '" + d + "/cli.mp3'");
+  });
+  std::vector<short> pcm = ReadPcm(music);
+  const auto [oursAgain, bare] = BestOfEach(3, encode, [&] { lame.Encode(pcm); });
+  if (!shown || QFileInfo(ourMp3).size() < 5000000) {
+    std::fprintf(stderr, "bench_convert: the MP3 job did not run under the progress window\n");
+    return 1;
+  }
+  BenchReport("encode_mp3_s", ours, "s", "lame -b 256 -m s -p", cli);
+  BenchReport("encode_mp3_lib_s", oursAgain, "s", "LAME library, bare loop", bare);
+
+  const QString ourWav = QString::fromStdString(d + "/ours.wav");
+  const auto [oursWav, cliWav] = BestOfEach(
+      5,
+      [&] {
+        Tools->AddMp3ToWavJob(qmp3, ourWav, mp3Length);
+        Tools->RunMp3ToWavJobs();
+      },
+      [&] { Run("mpg123 -q -w '" + d + "/cli.wav' '" + mp3 + "'"); });
+  if (QFileInfo(ourWav).size() < 30000000) {
+    std::fprintf(stderr, "bench_convert: the WAV job did not run\n");
+    return 1;
+  }
+  BenchReport("convert_wav_s", oursWav, "s", "mpg123 -w", cliWav);
+  return 0;
+}
