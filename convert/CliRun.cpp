@@ -20,6 +20,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -41,6 +42,9 @@ bool Stopping() { return caughtSignal.load() != 0; }
 void CatchInterrupts() {
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
+  // A second Ctrl-C ends the program at once, as users expect of a stuck one;
+  // the hidden temporaries it leaves cannot be taken for finished files.
+  sa.sa_flags = SA_RESETHAND;
   sigemptyset(&sa.sa_mask);
   for (const int sig : {SIGINT, SIGTERM, SIGHUP})
     sigaction(sig, &sa, nullptr);
@@ -116,8 +120,11 @@ private:
       std::fputs("\r\033[K", stderr);
   }
   void Redraw() {
+    // A line wider than the terminal would wrap, and \r redraw only its last row.
+    winsize ws{};
+    const int width = ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col ? ws.ws_col : 80;
     if (!progress_.isEmpty())
-      std::fprintf(stderr, "\r%s", progress_.toLocal8Bit().constData());
+      std::fprintf(stderr, "\r%s\033[K", progress_.left(width - 1).toLocal8Bit().constData());
     std::fflush(stderr);
   }
   bool quiet_, tty_;
