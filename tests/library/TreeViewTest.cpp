@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
+#include <climits>
 #include <gtest/gtest.h>
 
 #include "LibraryFixtures.h"
@@ -106,10 +107,32 @@ TEST_F(TreeView, RowsAreDrawnWithTheSkinColoursAndTheHighlightEdge) {
   EXPECT_TRUE(hasText(Quill(), StringToColor("clYellow")));
   Select(Title("Gone"));
   EXPECT_TRUE(hasText(Title("Gone"), Qt::white));
-  QStyleOptionViewItem opt;
-  opt.font = tree->font();
-  const QSize artistHint = tree->itemDelegate()->sizeHint(opt, tree->indexFromItem(Quill()));
-  EXPECT_GT(artistHint.height(), QFontMetrics(tree->font()).height()) << "10 points is larger";
+
+  // As drawn: the caption's ink is as wide as 10 points make it (bold for an
+  // artist), not the tree's own 11-pixel font, and the rows are as high.
+  Select(nullptr);
+  const QImage img = tree->viewport()->grab().toImage();
+  for (auto [node, bold] : {std::pair{Quill(), true}, std::pair{Title("Gone"), false}}) {
+    SCOPED_TRACE(node->text(0).toStdString());
+    const QRect r = tree->visualItemRect(node);
+    int left = INT_MAX, right = -1;
+    for (int x = r.left(); x <= r.right(); ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        if (img.pixelColor(x, y) != skin) {
+          left = qMin(left, x);
+          right = qMax(right, x);
+        }
+    QFont tenPoint = tree->font(), own = tree->font();
+    tenPoint.setPointSize(10);
+    tenPoint.setBold(bold);
+    own.setBold(bold);
+    const int ink = right - left + 1;
+    const int expected = QFontMetrics(tenPoint).boundingRect(node->text(0)).width();
+    ASSERT_GT(qAbs(QFontMetrics(own).boundingRect(node->text(0)).width() - expected), 3)
+        << "the two sizes tell apart";
+    EXPECT_NEAR(ink, expected, 2);
+    EXPECT_EQ(r.height(), QFontMetrics(tenPoint).height() + 4);
+  }
 }
 
 TEST_F(TreeView, ContextMenuShowsTheCommandsOfTheSelectedLevel) {

@@ -1,7 +1,10 @@
 // The engine and the transport: the display contract, the seek guard, the
 // error reports.
 #include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWheelEvent>
 #include <functional>
 
 #include "PlayerFixture.h"
@@ -49,6 +52,11 @@ TEST_F(PlayerTest, ASongPlaysToItsEndAndTheDisplayFollows) {
   WaitFor(100);
   EXPECT_NEAR(frmMain->PBarLeft->value(), 16384, 800) << "the left channel's level";
   EXPECT_NEAR(frmMain->PBarRight->value(), 8192, 400) << "the right channel's level";
+  // As shown: lime up to the level (half of the 200 pixels), black beyond.
+  const QImage meter = frmMain->PbLeft->grab().toImage();
+  const QColor filled = meter.pixelColor(50, 7), empty = meter.pixelColor(150, 7);
+  EXPECT_TRUE(filled.green() > 200 && filled.red() < 60 && filled.blue() < 60) << filled.name().toStdString();
+  EXPECT_EQ(empty, QColor(Qt::black));
 
   // The first position tick, about a second in.
   ASSERT_TRUE(WaitFor(1600, [] { return Tools->PlayPosition > 0; }));
@@ -193,6 +201,39 @@ TEST_F(PlayerTest, TheVolumeBarIsUpsideDown) {
   for (auto [bar, volume] : {std::pair{0, 100}, {100, 0}, {30, 70}, {0, 100}}) {
     frmMain->TrackVolume->setValue(bar);
     EXPECT_EQ(Tools->GetVolume(), volume) << "bar at " << bar;
+  }
+
+  // Under the mouse: full volume is at the top, and the wheel turns it up.
+  QSlider *bar = frmMain->TrackVolume;
+  auto click = [bar](int y) {
+    const QPointF at(bar->width() / 2.0, y);
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &press);
+    QCoreApplication::sendEvent(bar, &release);
+  };
+  struct Step {
+    const char *name;
+    std::function<void()> input;
+    bool up;
+  } steps[] = {
+      {"a click near the top end", [&] { click(1); }, true},
+      {"a click near the bottom end", [&] { click(bar->height() - 2); }, false},
+      {"the wheel turned up", [&] {
+         const QPointF at(bar->width() / 2.0, bar->height() / 2.0);
+         QWheelEvent wheel(at, bar->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                           Qt::NoScrollPhase, false);
+         QCoreApplication::sendEvent(bar, &wheel);
+       }, true},
+  };
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.name);
+    bar->setValue(50);
+    s.input();
+    EXPECT_EQ(Tools->GetVolume() > 50, s.up) << Tools->GetVolume();
+    EXPECT_NE(Tools->GetVolume(), 50);
   }
 }
 
