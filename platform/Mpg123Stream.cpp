@@ -3,6 +3,7 @@
 #include <mpg123.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -120,9 +121,34 @@ bool StreamAt(const std::vector<unsigned char> &buf, size_t at) {
   return false;
 }
 
+// Whether the Xing or Info header in the layer III frame at p counts more
+// frames than `dataBytes` can hold at the stream's lowest bit rate. mpg123
+// takes time in proportion to that count while it resamples (any rate but
+// 44100 Hz): a damaged count of billions would hold the open for a minute.
+bool InfoCountImpossible(const unsigned char *p, size_t avail, off_t dataBytes) {
+  if (((p[1] >> 1) & 3) != 1)
+    return false;
+  const bool mpeg1 = ((p[1] >> 3) & 3) == 3, mono = (p[3] >> 6) == 3;
+  // Where mpg123 looks: past the header and the side information.
+  const size_t at = 4 + (mono ? (mpeg1 ? 17 : 9) : (mpeg1 ? 32 : 17));
+  if (avail < at + 12 || (std::memcmp(p + at, "Xing", 4) != 0 && std::memcmp(p + at, "Info", 4) != 0))
+    return false;
+  auto be32 = [](const unsigned char *q) {
+    return quint32(q[0]) << 24 | quint32(q[1]) << 16 | quint32(q[2]) << 8 | q[3];
+  };
+  if (!(be32(p + at + 4) & 1))
+    return false; // no frame count
+  const unsigned char lowest[4] = {p[0], p[1], static_cast<unsigned char>((p[2] & 0x0C) | 0x10), p[3]};
+  int kind = 0;
+  bool silent = false;
+  const int minBytes = FrameBytes(lowest, 4, &kind, &silent);
+  return minBytes > 0 && off_t(be32(p + at + 8)) > dataBytes / minBytes + 1;
+}
+
 // Whether the file holds MPEG audio frames near its start, after any ID3v2
-// tags (whose size says how much to pass over, pictures and padding included).
-bool LooksLikeMpegAudio(const std::string &path) {
+// tags (whose size says how much to pass over, pictures and padding included);
+// in `badCount` whether the first frame's Xing or Info header is to be ignored.
+bool LooksLikeMpegAudio(const std::string &path, bool *badCount) {
   std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!f)
     return false;
@@ -141,9 +167,13 @@ bool LooksLikeMpegAudio(const std::string &path) {
   if (fseeko(f.get(), start, SEEK_SET) != 0)
     return false;
   buf.resize(std::fread(buf.data(), 1, buf.size(), f.get()));
+  std::error_code ec;
+  const off_t fileBytes = off_t(std::filesystem::file_size(path, ec));
   for (size_t at = 0; at < SearchBytes && at < buf.size(); ++at)
-    if (StreamAt(buf, at))
+    if (StreamAt(buf, at)) {
+      *badCount = !ec && InfoCountImpossible(&buf[at], buf.size() - at, fileBytes - start - off_t(at));
       return true;
+    }
   return false;
 }
 
@@ -177,7 +207,8 @@ std::unique_ptr<TMpg123Stream> TMpg123Stream::Open(const std::string &path) {
   static std::once_flag once;
   std::call_once(once, [] { mpg123_init(); });
 
-  if (!LooksLikeMpegAudio(path))
+  bool badCount = false;
+  if (!LooksLikeMpegAudio(path, &badCount))
     return nullptr;
   int err = MPG123_OK;
   mpg123_handle *h = mpg123_new(nullptr, &err);
@@ -187,6 +218,9 @@ std::unique_ptr<TMpg123Stream> TMpg123Stream::Open(const std::string &path) {
   s->mh_.reset(h);
   // Damaged files are ours to report; mpg123 would otherwise print to stderr.
   mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+  // Its frames are then decoded as they stand, and counted by the scan below.
+  if (badCount)
+    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME, 0);
   mpg123_format_none(h);
   if (mpg123_format(h, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK)
     return nullptr;

@@ -272,6 +272,27 @@ TEST_F(AudioLibFiles, MpegAudioIsFoundPastTagsJunkAndDamage) {
   }
 }
 
+// A Xing or Info header counting more frames than its file can hold is
+// damaged: the song opens as one without that header, and at once (mpg123
+// would spend time on every counted frame while it resamples).
+TEST_F(AudioLibFiles, AFrameCountTheFileCannotHoldIsNotBelieved) {
+  if (!WriteMp3(Path("song.mp3"), {0.5, 48000}))
+    GTEST_SKIP() << "no LAME library to make the song";
+  const QByteArray mp3 = ReadBytes(Path("song.mp3"));
+  const qsizetype info = mp3.indexOf("Info");
+  ASSERT_GE(info, 0);
+  ASSERT_TRUE(mp3[info + 7] & 1) << "the header counts the frames";
+  QByteArray counted = mp3, without = mp3;
+  counted.replace(info + 8, 4, "\xFF\xFF\xFF\xF0");
+  without.replace(info, 4, QByteArray(4, 0));
+  WriteBytes(Path("counted.mp3"), counted);
+  WriteBytes(Path("without.mp3"), without);
+  const TDecoded c = Decode(Path("counted.mp3")), w = Decode(Path("without.mp3"));
+  ASSERT_NE(c.handle, 0u) << "error " << c.error;
+  EXPECT_EQ(c.length, w.length);
+  EXPECT_EQ(c.pcm, w.pcm);
+}
+
 void NoLog(void *, int, SDL_LogPriority, const char *) {}
 
 // Device 1 through SDL's disk driver, which plays into a file at the real rate:
