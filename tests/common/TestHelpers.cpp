@@ -107,8 +107,7 @@ QString BuiltProgramDir() { return QStringLiteral(KORVANE_TEST_BINARY_DIR) + "/k
 
 QWidget *ActiveModalWidget() { return QApplication::activeModalWidget(); }
 
-void CopyProgramDir(const QString &dest) {
-  const QString src = BuiltProgramDir();
+void CopyTree(const QString &src, const QString &dest) {
   QDirIterator it(src, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString f = it.next();
@@ -116,5 +115,9 @@ void CopyProgramDir(const QString &dest) {
     QDir().mkpath(QFileInfo(dst).path());
     QFile::copy(f, dst);
   }
+}
+
+void CopyProgramDir(const QString &dest) {
+  CopyTree(BuiltProgramDir(), dest);
   QFile::setPermissions(dest + "/korvane", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

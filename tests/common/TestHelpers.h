@@ -111,3 +111,5 @@ template <class D> void WhenShown(std::function<void(D *)> act, bool *seen = nul
 // Copies the built program folder to dest, so a started program keeps its
 // files there; the executable stays executable.
 void CopyProgramDir(const QString &dest);
+// Copies every file below src to the same place below dest.
+void CopyTree(const QString &src, const QString &dest);

@@ -39,16 +39,6 @@ TPageLinks ReadPage(const QString &file) {
   return out;
 }
 
-void CopyTree(const QString &from, const QString &to) {
-  QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString src = it.next();
-    const QString dst = to + src.mid(from.size());
-    QDir().mkpath(QFileInfo(dst).path());
-    QFile::copy(src, dst);
-  }
-}
-
 TEST(HelpPages, EveryLinkLeadsToAPageOrAnchorAndEveryPageIsReached) {
   const QString help = QDir(BuiltProgramDir() + "/help").canonicalPath();
   const QString start = help + "/root/default.html";

@@ -10,6 +10,7 @@
 #include "DesktopFixtures.h"
 #include "TestHelpers.h"
 #include "platform/DesktopEntry.h"
+#include "platform/InstanceGuard.h"
 #include "settings/Regdata.h"
 
 namespace {
@@ -91,6 +92,35 @@ TEST_F(ShellItems, EntriesStartTheProgramFromAnyFolderName) {
       }
     }
   }
+}
+
+TEST_F(ShellItems, KorvaneStartedByAnEntryHandsItsFileToTheRunningOne) {
+  // This test is the running instance, in a runtime folder of its own.
+  const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+  QDir().mkpath(temp.Path("run"));
+  QFile::setPermissions(temp.Path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(temp.Path("run")));
+  QStringList handedOver;
+  {
+    TInstanceGuard guard;
+    ASSERT_TRUE(guard.Listen());
+    guard.OnHandOver = [&](quint32, const QByteArray &data) {
+      handedOver << QString::fromUtf8(data);
+      return 1;
+    };
+    const QString folder = temp.Path(R"(Music "$HOME" `x`)");
+    CopyProgramDir(folder);
+    reg.SetProgramFile(folder + "/korvane");
+    reg.SetMp3ShellItem(true);
+    const QString song = temp.Path("the song.mp3");
+    temp.WriteFile("the song.mp3", "");
+    TToolRun r = RunTool("gio", {"launch", Mp3Entry(), song});
+    EXPECT_EQ(r.rc, 0) << r.output.toStdString();
+    // Generous: the point is that the file arrives, not how fast.
+    WaitFor(20000, [&] { return !handedOver.isEmpty(); });
+    EXPECT_EQ(handedOver, QStringList{song});
+  }
+  qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 TEST_F(ShellItems, EachTypeHasItsEntryAndTheProgramKeepsItsOwn) {
