@@ -1,6 +1,7 @@
 #include "audio/Sndtools.h"
 
 #include "app/Main.h"
+#include "audio/Progress.h"
 #include "audio/Mp3Writer.h"
 #include "platform/BladeEnc.h"
 #include "platform/Prompts.h"
@@ -72,5 +73,9 @@ void TTools::ReportError(const QString &errorName) {
     frmMain->PlayTimer->stop();
     frmMain->QueTimer->stop();
   }
-  Prompts().MessageBox(frmMain, text, "Process Error", TPrompts::IconError, TPrompts::ButOk);
+  // During a batch the box belongs to the progress window, which stays on
+  // top: owned by the main window it could open hidden behind it.
+  QWidget *owner = frmProgress && frmProgress->isVisible() ? static_cast<QWidget *>(frmProgress)
+                                                           : frmMain;
+  Prompts().MessageBox(owner, text, "Process Error", TPrompts::IconError, TPrompts::ButOk);
 }

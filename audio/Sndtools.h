@@ -141,7 +141,7 @@ public:
   qint64 WavJobsTotal = 0, WavJobsDone = 0;
   // Writes a decode stream (taken over and freed) to dest as WAV under the
   // progress display: the job's log lines, a block of up to 40960 bytes at a
-  // time with WavJobsDone and the display after each, and the completion line.
+  // time with WavJobsDone and BlockDone after each, and the completion line.
   // False, with the report made, when the stream is 0 ("Source File"), dest
   // cannot be created or is the source ("Destination File"), a write fails
   // ("Writing WAV"), or Cancelled stops it; a file stopped early keeps its data

@@ -12,9 +12,9 @@
 #include "app/Application.h"
 
 
-int TScriptedPrompts::MessageBox(QWidget *, const QString &text, const QString &caption,
+int TScriptedPrompts::MessageBox(QWidget *owner, const QString &text, const QString &caption,
                                  Icon icon, Buttons) {
-  shown.push_back({"box", caption, text, icon});
+  shown.push_back({"box", caption, text, icon, owner});
   if (boxAnswers.empty())
     return AnsOk;
   int a = boxAnswers.front();

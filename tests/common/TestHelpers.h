@@ -24,6 +24,7 @@ public:
   struct Shown {
     QString kind, caption, text; // a folder picker's text is its start folder
     Icon icon = IconNone;
+    QWidget *owner = nullptr; // message boxes
   };
   std::vector<Shown> shown;
   std::deque<int> boxAnswers;

@@ -117,6 +117,13 @@ TEST_F(Dialogs, BothConvertersFromTheUtilitiesMenu) {
     prompts.fileAnswers = {c.picked};
     QString title;
     int listedAtShow = -1;
+    bool mainBlocked = false;
+    QTimer poll; // runs at every pump of the batch
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      mainBlocked = mainBlocked || QApplication::activeModalWidget() == frmProgress;
+    });
+    poll.start();
     QTimer::singleShot(0, [&] {
       auto *d = qobject_cast<TfrmConvertFiles *>(QApplication::activeModalWidget());
       if (!d)
@@ -129,6 +136,7 @@ TEST_F(Dialogs, BothConvertersFromTheUtilitiesMenu) {
     c.action->trigger();
     EXPECT_EQ(title, c.caption);
     EXPECT_EQ(listedAtShow, 0);
+    EXPECT_TRUE(mainBlocked) << "the progress window is the only one that takes input";
     EXPECT_TRUE(Boxes().isEmpty()) << Errors().join(", ").toStdString();
     for (const QString &w : c.written)
       EXPECT_GT(QFile(w).size(), 1000) << w.toStdString();

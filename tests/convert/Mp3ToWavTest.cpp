@@ -114,6 +114,7 @@ TEST_F(Mp3ToWav, FilesTheUserGotWrongAreReportedAndNothingIsHarmed) {
     EXPECT_EQ(ReadBytes(c.source), before) << "the source is untouched";
     if (c.error) {
       EXPECT_EQ(Errors(), QStringList{c.error});
+      EXPECT_EQ(prompts.shown.back().owner, frmProgress) << "the box is seen above the progress";
       EXPECT_FALSE(QFile::exists(Path("after.wav"))) << "the batch ends at the failed job";
       EXPECT_EQ(Log().mid(0, 3), JobLines(c.source, c.dest, false)) << "the log names the file";
     } else {
