@@ -1,10 +1,15 @@
 // The music library at the sizes real collections reach: opening and showing
-// a generated library, adding one song to the largest, and the peak memory.
-// Each size runs in a child process of its own, so its peak memory is its own.
+// a generated library, adding and deleting one song, the peak memory, the
+// add and edit dialogs with many artists, and the real program's start with a
+// large library. Each measurement runs in a child process of its own, so its
+// peak memory is its own.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
@@ -12,36 +17,56 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "BenchReport.h"
+#include "library/Addlist.h"
+#include "library/Listedit.h"
 #include "library/Playlist.h"
+#include "platform/InstanceGuard.h"
 #include "settings/Regdata.h"
 
 namespace {
 
-// artists x 5 albums x 10 titles, sections in random order.
-QByteArray Library(int songs) {
+QString Tag(int songs) {
+  return songs >= 1000000 ? QString("%1m").arg(songs / 1000000)
+         : songs >= 1000  ? QString("%1k").arg(songs / 1000)
+                          : QString::number(songs);
+}
+
+// artists x 5 albums x 10 titles, sections in random order, written in
+// pieces so that making the file costs the measuring process no memory.
+bool WriteLibrary(const QString &path, int songs, int albumsPerArtist = 5, int titlesPerAlbum = 10) {
   struct Rec {
     int artist, album, title;
   };
   std::vector<Rec> recs;
-  for (int a = 0; a < songs / 50; ++a)
-    for (int b = 0; b < 5; ++b)
-      for (int t = 0; t < 10; ++t)
+  recs.reserve(size_t(songs));
+  for (int a = 0; a < songs / (albumsPerArtist * titlesPerAlbum); ++a)
+    for (int b = 0; b < albumsPerArtist; ++b)
+      for (int t = 0; t < titlesPerAlbum; ++t)
         recs.push_back({a, b, t});
   std::mt19937 rng(1234);
   std::shuffle(recs.begin(), recs.end(), rng);
-  QByteArray out;
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly))
+    return false;
+  std::string out;
+  char buf[512];
   for (const Rec &r : recs) {
-    const QString artist = QString("Artist %1").arg(r.artist, 4, 10, QChar('0'));
-    const QString album = QString("Album %1").arg(r.album + 1);
-    const QString title = QString("Title %1").arg(r.title + 1, 2, 10, QChar('0'));
-    out += QString("[/home/listener/Music/%1/%2/%3.mp3]\r\nArtist=%1\r\nAlbum=%2\r\nTitle=%3\r\n\r\n")
-               .arg(artist, album, title)
-               .toUtf8();
+    std::snprintf(buf, sizeof buf,
+                  "[/home/listener/Music/Artist %04d/Album %d/Title %02d.mp3]\r\nArtist=Artist %04d\r\n"
+                  "Album=Album %d\r\nTitle=Title %02d\r\n\r\n",
+                  r.artist, r.album + 1, r.title + 1, r.artist, r.album + 1, r.title + 1);
+    out += buf;
+    if (out.size() > (1 << 20)) {
+      f.write(out.data(), qint64(out.size()));
+      out.clear();
+    }
   }
-  return out;
+  f.write(out.data(), qint64(out.size()));
+  return f.error() == QFileDevice::NoError;
 }
 
 // The I/O floor: read the file and split it into lines with plain C++.
@@ -63,57 +88,181 @@ double PlainReadMs(const std::string &path) {
   return ms;
 }
 
-int RunSize(int songs) {
-  QTemporaryDir dir;
-  const QString app = dir.path() + "/";
-  TReg reg(app + "settings.conf");
-  TListMgr mgr(app);
-  {
-    QFile f(mgr.ListFile);
-    if (!f.open(QIODevice::WriteOnly))
-      return 1;
-    f.write(Library(songs));
-  }
-  const std::string path = mgr.ListFile.toStdString();
-  QTreeWidget tree;
-  tree.setHeaderHidden(true);
-  tree.setUniformRowHeights(true);
-  tree.resize(720, 400);
-  tree.show();
-  mgr.Tree = &tree;
-
-  // Best of three, the file in the page cache for both. The floor runs
-  // first, so its peak memory is the reference for the library's.
-  double floorMs = 1e9, openMs = 1e9;
+// The floor of one file, best of three, and this process's peak memory, on
+// standard output for the parent: they are the references of the figures.
+int RunFloor(const QString &path) {
+  double floorMs = 1e9;
   for (int i = 0; i < 3; ++i)
-    floorMs = std::min(floorMs, PlainReadMs(path));
-  const double floorPeakMb = BenchPeakMb();
-  for (int i = 0; i < 3; ++i) {
+    floorMs = std::min(floorMs, PlainReadMs(path.toStdString()));
+  std::printf("%.6f %.6f\n", floorMs, BenchPeakMb());
+  return 0;
+}
+
+struct TBenchLibrary {
+  QTemporaryDir dir;
+  QString app = dir.path() + "/";
+  TReg reg{app + "settings.conf"};
+  TListMgr mgr{app};
+  QTreeWidget tree;
+  TBenchLibrary() {
+    tree.setHeaderHidden(true);
+    tree.setUniformRowHeights(true);
+    tree.resize(720, 400);
+    tree.show();
+    mgr.Tree = &tree;
+  }
+  // One operation until the tree has been painted, ms.
+  template <class F> double Time(F op) {
     const double t0 = BenchNow();
-    mgr.OpenList(mgr.ListFile);
+    op();
     tree.repaint();
     QCoreApplication::processEvents();
-    openMs = std::min(openMs, (BenchNow() - t0) * 1000);
+    return (BenchNow() - t0) * 1000;
   }
-  const std::string tag = songs >= 1000 ? std::to_string(songs / 1000) + "k" : std::to_string(songs);
-  BenchReport("library_open_" + tag + "_ms", openMs, "ms", "plain_read_split_" + tag + "_ms", floorMs);
+};
+
+// Opens the library at path (best of runs), then adds and deletes one song.
+// The floor figures come from another process, given here as references.
+int RunSize(const QString &path, int songs, double floorMs, int runs) {
+  TBenchLibrary b;
+  b.mgr.ListFile = path;
+  double openMs = 1e9;
+  for (int i = 0; i < runs; ++i)
+    openMs = std::min(openMs, b.Time([&] { b.mgr.OpenList(path); }));
+  const std::string tag = Tag(songs).toStdString(), floorName = "plain_read_split_" + tag + "_ms";
+  BenchReport("library_open_" + tag + "_ms", openMs, "ms", floorName, floorMs);
   if (songs < 100000)
     return 0;
 
-  double addMs = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    const double t0 = BenchNow();
-    mgr.SaveSong(QString("/home/listener/Music/New/song %1.mp3").arg(i), "New Artist", "New Album",
-                 "New Song");
-    tree.repaint();
-    QCoreApplication::processEvents();
-    addMs = std::min(addMs, (BenchNow() - t0) * 1000);
-  }
-  BenchReport("library_add_" + tag + "_ms", addMs, "ms", "plain_read_split_" + tag + "_ms", floorMs);
-  // Both peaks include the Qt application this process runs.
+  double addMs = 1e9, deleteMs = 1e9;
+  for (int i = 0; i < 3; ++i)
+    addMs = std::min(addMs, b.Time([&] {
+      b.mgr.SaveSong(QString("/home/listener/Music/New/song %1.mp3").arg(i), "New Artist", "New Album",
+                     "New Song");
+    }));
+  for (int i = 0; i < 3; ++i)
+    deleteMs = std::min(deleteMs, b.Time([&] {
+      b.mgr.DeleteSong(QString("/home/listener/Music/Artist %1/Album 3/Title 07.mp3").arg(i * 7, 4, 10, QChar('0')));
+    }));
+  BenchReport("library_add_" + tag + "_ms", addMs, "ms", floorName, floorMs);
+  BenchReport("library_delete_" + tag + "_ms", deleteMs, "ms", floorName, floorMs);
+  // Both peaks include the Qt application its process runs.
   BenchReport("library_peak_" + tag + "_mb", BenchPeakMb(), "MB", "plain_read_split_peak_" + tag + "_mb",
-              floorPeakMb);
+              qEnvironmentVariable("KORVANE_BENCH_FLOOR_PEAK").toDouble());
   return 0;
+}
+
+// The add and edit dialogs over a library of one song per artist: the slower
+// of the two, from the command until the dialog is shown.
+double DialogOpenMs(TBenchLibrary &b, const QString &someSong) {
+  double worst = 0;
+  for (int which = 0; which < 2; ++which) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+      const double t0 = BenchNow();
+      QTimer::singleShot(0, [&] {
+        if (QWidget *d = QApplication::activeModalWidget()) {
+          best = std::min(best, (BenchNow() - t0) * 1000);
+          static_cast<QDialog *>(d)->reject();
+        }
+      });
+      if (which == 0)
+        b.mgr.AddSongs();
+      else
+        b.mgr.EditItem(someSong);
+    }
+    worst = std::max(worst, best);
+  }
+  return worst;
+}
+
+int RunDialogs(int artists) {
+  TBenchLibrary empty;
+  empty.mgr.OpenList(empty.mgr.ListFile);
+  empty.mgr.SaveSong("/m/one.mp3", "Artist", "Album", "Title");
+  const double emptyMs = DialogOpenMs(empty, "/m/one.mp3");
+  TBenchLibrary big;
+  if (!WriteLibrary(big.mgr.ListFile, artists, 1, 1))
+    return 1;
+  big.mgr.OpenList(big.mgr.ListFile);
+  const double bigMs = DialogOpenMs(big, "/home/listener/Music/Artist 0007/Album 1/Title 01.mp3");
+  BenchReport("dialog_open_" + Tag(artists).toStdString() + "_artists_ms", bigMs, "ms",
+              "dialog_open_1_artist_ms", emptyMs);
+  return 0;
+}
+
+// The real program, offscreen, from its start until its event loop answers a
+// hand-over: by then its window is shown with the tree filled.
+double StartupMs(const QString &programDir, const QString &runtimeDir) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_RUNTIME_DIR", runtimeDir);
+  env.insert("XDG_CONFIG_HOME", programDir + "/config");
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  const double t0 = BenchNow();
+  p.start(programDir + "/korvane", {});
+  if (!p.waitForStarted())
+    return -1;
+  // A tag the window ignores: only the answer counts.
+  while (!TInstanceGuard::SendToFirst(true, QByteArray(), 0)) {
+    if (p.state() != QProcess::Running || BenchNow() - t0 > 60)
+      return -1;
+    QThread::usleep(500);
+  }
+  const double ms = (BenchNow() - t0) * 1000;
+  p.kill();
+  p.waitForFinished();
+  return ms;
+}
+
+int RunStartup(int songs) {
+  const QString built = QCoreApplication::applicationDirPath() + "/../korvane";
+  QTemporaryDir dir, runtime;
+  QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+  // A program folder of its own: the library lives beside the executable.
+  const QString emptyDir = dir.path() + "/empty", fullDir = dir.path() + "/full";
+  for (const QString &d : {emptyDir, fullDir}) {
+    QDir().mkpath(d);
+    if (!QFile::copy(built + "/korvane", d + "/korvane"))
+      return 1;
+    QFile::link(QDir(built + "/Skins").absolutePath(), d + "/Skins");
+    if (QFileInfo::exists(built + "/help"))
+      QFile::link(QDir(built + "/help").absolutePath(), d + "/help");
+  }
+  if (!WriteLibrary(fullDir + "/deflist.dat", songs))
+    return 1;
+  double emptyMs = 1e9, fullMs = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    const double e = StartupMs(emptyDir, runtime.path()), f = StartupMs(fullDir, runtime.path());
+    if (e < 0 || f < 0) {
+      std::fprintf(stderr, "the program did not start\n");
+      return 1;
+    }
+    emptyMs = std::min(emptyMs, e);
+    fullMs = std::min(fullMs, f);
+  }
+  BenchReport("startup_" + Tag(songs).toStdString() + "_ms", fullMs, "ms", "startup_empty_ms", emptyMs);
+  return 0;
+}
+
+// Runs this program again with args; its figures go to the same report. The
+// child's standard output goes to out when given, else to ours.
+bool Child(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
+           QByteArray *out = nullptr) {
+  QProcess child;
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(out ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
+  child.start(QCoreApplication::applicationFilePath(), args);
+  if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+    std::fprintf(stderr, "library benchmark %s failed\n", qPrintable(args.join(' ')));
+    return false;
+  }
+  if (out)
+    *out = child.readAllStandardOutput();
+  return true;
 }
 
 } // namespace
@@ -123,16 +272,30 @@ int main(int argc, char **argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication qapp(argc, argv);
   const QStringList args = QCoreApplication::arguments();
-  if (args.size() == 3 && args[1] == "--songs")
-    return RunSize(args[2].toInt());
-  for (int songs : {1000, 10000, 100000}) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--songs", QString::number(songs)});
-    if (!child.waitForFinished(300000) || child.exitCode() != 0) {
-      std::fprintf(stderr, "library benchmark for %d songs failed\n", songs);
+  if (args.size() == 3 && args[1] == "--floor")
+    return RunFloor(args[2]);
+  if (args.size() == 6 && args[1] == "--open")
+    return RunSize(args[2], args[3].toInt(), args[4].toDouble(), args[5].toInt());
+  if (args.size() == 3 && args[1] == "--dialogs")
+    return RunDialogs(args[2].toInt());
+  if (args.size() == 3 && args[1] == "--startup")
+    return RunStartup(args[2].toInt());
+
+  QTemporaryDir work;
+  for (int songs : {1000, 10000, 100000, 1000000}) {
+    const QString file = work.path() + "/deflist.dat";
+    QByteArray floor;
+    if (!WriteLibrary(file, songs) || !Child({"--floor", file}, QProcessEnvironment::systemEnvironment(), &floor))
       return 1;
-    }
+    const QList<QByteArray> f = floor.trimmed().split(' ');
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVANE_BENCH_FLOOR_PEAK", QString::fromLatin1(f.value(1)));
+    if (!Child({"--open", file, QString::number(songs), QString::fromLatin1(f.value(0)),
+                songs >= 1000000 ? "2" : "3"},
+               env))
+      return 1;
   }
+  if (!Child({"--dialogs", "100000"}) || !Child({"--startup", "100000"}))
+    return 1;
   return 0;
 }

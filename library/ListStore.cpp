@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "library/Parallel.h"
 #include "platform/SafeFile.h"
 
 namespace {
@@ -59,83 +60,9 @@ QByteArray Utf16ToUtf8(QByteArrayView bytes, bool bigEndian, bool &damaged) {
   return text.toUtf8();
 }
 
-} // namespace
-
-void TListStore::Clear() {
-  index_.clear();
-  sections_.clear();
-  damagedOriginal_.clear();
-  refused_.clear();
-}
-
-TListSection &TListStore::AppendSection(const QString &name) {
-  sections_.emplace_back();
-  auto it = std::prev(sections_.end());
-  it->self = it;
-  it->name = name;
-  TListSection *&last = index_[name];
-  it->prevSame = last;
-  if (last)
-    last->nextSame = &*it;
-  last = &*it;
-  return *it;
-}
-
-void TListStore::Reload() {
-  Clear();
-  // Opened without blocking and asked what it is: a named pipe would hang the
-  // start, a folder or a device is no library, and the next save must not put
-  // a file in its place.
-  const int fd = ::open(QFile::encodeName(fileName_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT)
-      return;
-    Fail("Cannot read the library file", fileName_, QString::fromLocal8Bit(strerror(errno)));
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    refused_ = QString("The library file %1 is not a regular file. Korvane starts with an empty "
-                       "library and leaves that file as it is; move it away to keep a library.")
-                   .arg(fileName_);
-    return;
-  }
-  QFile f;
-  if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    Fail("Cannot read the library file", fileName_, f.errorString());
-  }
-  const QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError)
-    Fail("Cannot read the library file", fileName_, f.errorString());
-  LoadFromBytes(bytes);
-}
-
-void TListStore::LoadFromBytes(const QByteArray &raw) {
-  Clear();
-  QByteArrayView bytes(raw);
-  bool damaged = false;
-  QByteArray converted;
-  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-    converted = Utf16ToUtf8(bytes, bytes[0] == '\xFE', damaged);
-    bytes = converted;
-  } else if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
-    // A NUL ends the text. Only real data after it makes the file suspect; a
-    // tail of zeros is what a crash of some file systems leaves.
-    for (qsizetype i = nul; i < bytes.size() && !damaged; ++i)
-      damaged = uchar(bytes[i]) > 0x20;
-    bytes = bytes.first(nul);
-  }
-  // A byte-order mark, as some editors write, is not part of the first line.
-  if (bytes.startsWith("\xEF\xBB\xBF"))
-    bytes = bytes.sliced(3);
-  if (!Parse(bytes))
-    damaged = true;
-  if (damaged)
-    damagedOriginal_ = raw;
-}
-
-bool TListStore::Parse(QByteArrayView bytes) {
+// Reads bytes by the reading rules into out, sections not yet linked. False
+// when some piece was not valid UTF-8 and was read as Latin-1.
+bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out) {
   // Lines are split and trimmed on the bytes: every byte the rules look at
   // (CR, LF, blanks, '[', ']', ';', '=') is a byte of its own in UTF-8 too.
   // Only the pieces that are kept are decoded, so the file never exists twice
@@ -204,7 +131,8 @@ bool TListStore::Parse(QByteArrayView bytes) {
     if (line.isEmpty() || line.front() == ';')
       continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      cur = &AppendSection(decode(trim(line.sliced(1, line.size() - 2))));
+      cur = &out.emplace_back();
+      cur->name = decode(trim(line.sliced(1, line.size() - 2)));
       cur->lines.reserve(3);
       continue;
     }
@@ -222,22 +150,38 @@ bool TListStore::Parse(QByteArrayView bytes) {
   return valid;
 }
 
-QByteArray TListStore::ToBytes() const {
-  qsizetype size = 0;
-  for (const TListSection &s : sections_) {
-    size += s.name.size() + 6;
-    for (const TListLine &l : s.lines)
-      size += l.name.size() + l.value.size() + 3;
+// Where a part of bytes starting near from may begin: the start of the next
+// header line, so that every line of a section stays in one part.
+qsizetype NextHeader(QByteArrayView bytes, qsizetype from) {
+  const qsizetype n = bytes.size();
+  qsizetype p = from;
+  for (;;) {
+    while (p < n && bytes[p] != '\r' && bytes[p] != '\n')
+      ++p;
+    if (p >= n)
+      return n;
+    p += (bytes[p] == '\r' && p + 1 < n && bytes[p + 1] == '\n') ? 2 : 1;
+    qsizetype b = p, e = p;
+    while (e < n && bytes[e] != '\r' && bytes[e] != '\n')
+      ++e;
+    while (b < e && uchar(bytes[b]) <= 0x20)
+      ++b;
+    qsizetype last = e;
+    while (last > b && uchar(bytes[last - 1]) <= 0x20)
+      --last;
+    if (last - b >= 2 && bytes[b] == '[' && bytes[last - 1] == ']')
+      return p;
   }
-  // Encoded straight into the result: no second copy of the whole text.
-  QByteArray out;
-  out.reserve(size + size / 8);
-  auto put = [&out](const QString &s) {
-    const char16_t *d = reinterpret_cast<const char16_t *>(s.constData());
-    const qsizetype n = s.size();
+}
+
+// One section in the written form, appended to out.
+void PutSection(QByteArray &out, const TListSection &s) {
+  auto put = [&out](const QString &t) {
+    const char16_t *d = reinterpret_cast<const char16_t *>(t.constData());
+    const qsizetype n = t.size();
     for (qsizetype i = 0; i < n; ++i)
       if (d[i] >= 0x80) {
-        out += s.toUtf8();
+        out += t.toUtf8();
         return;
       }
     const qsizetype at = out.size();
@@ -246,28 +190,169 @@ QByteArray TListStore::ToBytes() const {
     for (qsizetype i = 0; i < n; ++i)
       w[i] = char(d[i]);
   };
-  for (const TListSection &s : sections_) {
-    out += '[';
-    put(s.name);
-    out += "]\r\n";
-    for (const TListLine &l : s.lines) {
-      put(l.name);
-      if (l.hasValue) {
-        out += '=';
-        put(l.value);
-      }
-      out += "\r\n";
+  out += '[';
+  put(s.name);
+  out += "]\r\n";
+  for (const TListLine &l : s.lines) {
+    put(l.name);
+    if (l.hasValue) {
+      out += '=';
+      put(l.value);
     }
     out += "\r\n";
   }
+  out += "\r\n";
+}
+
+} // namespace
+
+void TListStore::Clear() {
+  index_.clear();
+  sections_.clear();
+  damagedOriginal_.clear();
+  refused_.clear();
+}
+
+void TListStore::Swap(TListStore &o) {
+  std::swap(fileName_, o.fileName_);
+  sections_.swap(o.sections_);
+  index_.swap(o.index_);
+  std::swap(damagedOriginal_, o.damagedOriginal_);
+  std::swap(refused_, o.refused_);
+  std::swap(nextSeq_, o.nextSeq_);
+}
+
+void TListStore::Link(TListSection &s) {
+  s.seq = nextSeq_++;
+  TListSection *&last = index_[s.name];
+  s.prevSame = last;
+  if (last)
+    last->nextSame = &s;
+  last = &s;
+}
+
+TListSection &TListStore::AppendSection(const QString &name) {
+  sections_.emplace_back();
+  auto it = std::prev(sections_.end());
+  it->self = it;
+  it->name = name;
+  Link(*it);
+  return *it;
+}
+
+void TListStore::Reload() {
+  Clear();
+  // Opened without blocking and asked what it is: a named pipe would hang the
+  // start, a folder or a device is no library, and the next save must not put
+  // a file in its place.
+  const int fd = ::open(QFile::encodeName(fileName_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT)
+      return;
+    Fail("Cannot read the library file", fileName_, QString::fromLocal8Bit(strerror(errno)));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    refused_ = QString("The library file %1 is not a regular file. Korvane starts with an empty "
+                       "library and leaves that file as it is; move it away to keep a library.")
+                   .arg(fileName_);
+    return;
+  }
+  QFile f;
+  if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    Fail("Cannot read the library file", fileName_, f.errorString());
+  }
+  const QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError)
+    Fail("Cannot read the library file", fileName_, f.errorString());
+  LoadFromBytes(bytes);
+}
+
+void TListStore::LoadFromBytes(const QByteArray &raw) {
+  Clear();
+  QByteArrayView bytes(raw);
+  bool damaged = false;
+  QByteArray converted;
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    converted = Utf16ToUtf8(bytes, bytes[0] == '\xFE', damaged);
+    bytes = converted;
+  } else if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
+    // A NUL ends the text. Only real data after it makes the file suspect; a
+    // tail of zeros is what a crash of some file systems leaves.
+    for (qsizetype i = nul; i < bytes.size() && !damaged; ++i)
+      damaged = uchar(bytes[i]) > 0x20;
+    bytes = bytes.first(nul);
+  }
+  // A byte-order mark, as some editors write, is not part of the first line.
+  if (bytes.startsWith("\xEF\xBB\xBF"))
+    bytes = bytes.sliced(3);
+  // Parts of a few hundred kilobytes, each from a header line on, are read on
+  // several cores and joined in order.
+  const int parts = ParallelParts(bytes.size(), 256 * 1024);
+  std::vector<qsizetype> begin(size_t(parts) + 1, bytes.size());
+  begin[0] = 0;
+  for (int i = 1; i < parts; ++i)
+    begin[size_t(i)] = qMax(begin[size_t(i) - 1], NextHeader(bytes, PartBegin(bytes.size(), i, parts)));
+  std::vector<std::list<TListSection>> read;
+  read.resize(static_cast<size_t>(parts));
+  std::vector<char> valid(size_t(parts), 1);
+  ParallelFor(parts, [&](int i) {
+    const qsizetype b = begin[size_t(i)], e = begin[size_t(i) + 1];
+    valid[size_t(i)] = ParseChunk(bytes.sliced(b, e - b), read[size_t(i)]);
+  });
+  size_t total = 0;
+  for (const std::list<TListSection> &part : read)
+    total += part.size();
+  index_.reserve(qsizetype(total));
+  for (std::list<TListSection> &part : read) {
+    damaged = damaged || !valid[size_t(&part - read.data())];
+    for (auto it = part.begin(); it != part.end(); ++it) {
+      it->self = it; // splicing keeps the iterators
+      Link(*it);
+    }
+    sections_.splice(sections_.end(), part);
+  }
+  if (damaged)
+    damagedOriginal_ = raw;
+}
+
+std::vector<const TListSection *> TListStore::SectionList() const {
+  std::vector<const TListSection *> all;
+  all.reserve(sections_.size());
+  for (const TListSection &s : sections_)
+    all.push_back(&s);
+  return all;
+}
+
+QList<QByteArray> TListStore::ToPieces() const {
+  const std::vector<const TListSection *> all = SectionList();
+  const int parts = ParallelParts(qsizetype(all.size()), 20000);
+  QList<QByteArray> pieces(parts);
+  ParallelFor(parts, [&](int i) {
+    const qsizetype b = PartBegin(qsizetype(all.size()), i, parts), e = PartBegin(qsizetype(all.size()), i + 1, parts);
+    qsizetype size = 0;
+    for (qsizetype k = b; k < e; ++k) {
+      size += all[size_t(k)]->name.size() + 6;
+      for (const TListLine &l : all[size_t(k)]->lines)
+        size += l.name.size() + l.value.size() + 3;
+    }
+    QByteArray &out = pieces[i];
+    out.reserve(size + size / 8);
+    for (qsizetype k = b; k < e; ++k)
+      PutSection(out, *all[size_t(k)]);
+  });
+  return pieces;
+}
+
+QByteArray TListStore::ToBytes() const {
+  QByteArray out;
+  for (const QByteArray &piece : ToPieces())
+    out += piece;
   return out;
 }
 
-void TListStore::WriteAtomically(const QString &path, const QByteArray &bytes) const {
-  QString why;
-  if (!ReplaceFileAtomically(path, bytes, &why))
-    Fail("Cannot save the library file", path, why);
-}
 
 void TListStore::Save() {
   if (!refused_.isEmpty())
@@ -278,10 +363,14 @@ void TListStore::Save() {
     QString keep = fileName_ + ".bak";
     for (int n = 2; QFile::exists(keep); ++n)
       keep = fileName_ + ".bak" + QString::number(n);
-    WriteAtomically(keep, damagedOriginal_);
+    QString why;
+    if (!ReplaceFileAtomically(keep, {damagedOriginal_}, &why))
+      Fail("Cannot save the library file", keep, why);
     damagedOriginal_.clear();
   }
-  WriteAtomically(fileName_, ToBytes());
+  QString why;
+  if (!ReplaceFileAtomically(fileName_, ToPieces(), &why))
+    Fail("Cannot save the library file", fileName_, why);
 }
 
 QStringList TListStore::SectionNames() const {

@@ -10,6 +10,7 @@
 // reaches the last of them.
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <list>
@@ -27,6 +28,7 @@ struct TListSection {
   TListSection *prevSame = nullptr; // the earlier section of the same name, if any
   TListSection *nextSame = nullptr; // the later one, which lookups reach instead
   std::list<TListSection>::iterator self;
+  quint64 seq = 0; // grows along the store order, never reused
 };
 
 class TListStore {
@@ -47,12 +49,17 @@ public:
   void LoadFromBytes(const QByteArray &bytes);
   // The written form: "[name]", its lines, an empty line; CR LF throughout.
   QByteArray ToBytes() const;
+  // The written form in consecutive pieces, made on several cores.
+  QList<QByteArray> ToPieces() const;
   // Replaces the file atomically with the written form: on any failure the
   // previous file stays whole and std::runtime_error is thrown. A refused file
   // is never replaced: saving throws.
   void Save();
 
   void Clear();
+  // Exchanges the whole content, file name included; sections keep their
+  // addresses.
+  void Swap(TListStore &other);
   int SectionCount() const { return int(sections_.size()); }
   // Section names in store order, duplicates included.
   QStringList SectionNames() const;
@@ -77,19 +84,21 @@ public:
 
   // The section that lookups by s's name reach: the last of that name.
   const TListSection &Effective(const TListSection &s) const;
+  // Every section in store order, for work split over several cores.
+  std::vector<const TListSection *> SectionList() const;
   // Sections in store order; read-only.
   const std::list<TListSection> &Sections() const { return sections_; }
 
 private:
   TListSection *FindMutable(const QString &section) const;
   TListSection &AppendSection(const QString &name);
-  // False when some piece was not valid UTF-8 and was read as Latin-1.
-  bool Parse(QByteArrayView bytes);
-  void WriteAtomically(const QString &path, const QByteArray &bytes) const;
+  // Gives a section appended at the end its place in the index and its seq.
+  void Link(TListSection &s);
 
   QString fileName_;
   std::list<TListSection> sections_;
   QHash<QString, TListSection *> index_; // the last section of each name
   QByteArray damagedOriginal_;
   QString refused_;
+  quint64 nextSeq_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -11,21 +12,19 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "library/Addlist.h"
 #include "library/Listedit.h"
-#include "platform/Collate.h"
+#include "library/Parallel.h"
 #include "platform/Prompts.h"
 #include "settings/Regdata.h"
 
 TListMgr *ListMgr = nullptr;
 
 namespace {
-
-const QString kArtist = QStringLiteral("Artist");
-const QString kAlbum = QStringLiteral("Album");
-const QString kTitle = QStringLiteral("Title");
 
 // The file holds each value on one line, and a NUL ends its text: a line
 // break or NUL pasted into a field would split the record, or hide every
@@ -35,59 +34,124 @@ QString OneLine(QString s) {
   return s.replace(breaks, QStringLiteral(" "));
 }
 
-// Distinct names in locale order ignoring case; the first spelling met stays.
-class TNameList {
-public:
-  void Add(const QString &name) {
-    if (name.isEmpty() || seen_.contains(name))
-      return;
-    seen_.insert(name);
-    auto it = std::lower_bound(names_.begin(), names_.end(), name, [](const QString &a, const QString &b) {
-      return CollateCompareNoCase(a, b) < 0;
-    });
-    if (it != names_.end() && CollateCompareNoCase(*it, name) == 0)
-      return;
-    names_.insert(it, name);
-  }
-  QString Lines() const {
-    QString out;
-    for (const QString &n : names_)
-      out += n + "\r\n";
-    return out;
-  }
-
-private:
-  std::vector<QString> names_;
-  QSet<QString> seen_;
-};
-
-// Keeps the tree from repainting while it is rebuilt, also when a step throws.
+// Keeps a widget from repainting while it changes, also when a step throws.
 class TSuspendRedraw {
 public:
-  explicit TSuspendRedraw(QWidget *w) : w_(w) { w_->setUpdatesEnabled(false); }
-  ~TSuspendRedraw() { w_->setUpdatesEnabled(true); }
+  explicit TSuspendRedraw(QWidget *w) : w_(w), was_(w->updatesEnabled()) { w_->setUpdatesEnabled(false); }
+  ~TSuspendRedraw() { w_->setUpdatesEnabled(was_); }
 
 private:
   QWidget *w_;
+  bool was_;
 };
 
-void SortByCaption(QList<QTreeWidgetItem *> &nodes) {
-  // Captions fetched once: each text() call copies out of a QVariant.
-  std::vector<std::pair<QString, QTreeWidgetItem *>> keyed;
-  keyed.reserve(size_t(nodes.size()));
-  for (QTreeWidgetItem *n : nodes)
-    keyed.emplace_back(n->text(0), n);
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto &a, const auto &b) { return CollateLess(a.first, b.first); });
-  for (qsizetype i = 0; i < nodes.size(); ++i)
-    nodes[i] = keyed[size_t(i)].second;
+// More changed paths than this and building the tree anew is the cheaper way.
+constexpr size_t kMovedNodesLimit = 2000;
+
+// The distinct non-empty values that valueOf gives for the last section of
+// each path, in locale order ignoring case, the spelling met first in store
+// order kept; one per line, each ended by CR LF.
+QString NameLines(const TListStore &store, const std::function<QString(const TListSection &)> &valueOf) {
+  const std::vector<const TListSection *> all = store.SectionList();
+  const qsizetype n = qsizetype(all.size());
+  const int parts = ParallelParts(n, 20000);
+  std::vector<std::vector<QString>> found(static_cast<size_t>(parts));
+  ParallelFor(parts, [&](int i) {
+    QSet<QString> seen;
+    for (qsizetype k = PartBegin(n, i, parts), e = PartBegin(n, i + 1, parts); k < e; ++k) {
+      QString v = valueOf(store.Effective(*all[size_t(k)]));
+      if (!v.isEmpty() && !seen.contains(v)) {
+        seen.insert(v);
+        found[size_t(i)].push_back(std::move(v));
+      }
+    }
+  });
+  std::vector<QString> names;
+  QSet<QString> seen;
+  for (std::vector<QString> &part : found)
+    for (QString &v : part)
+      if (!seen.contains(v)) {
+        seen.insert(v);
+        names.push_back(std::move(v));
+      }
+  // Sorted once; of names equal but for case the order keeps the first met
+  // at the head of its run.
+  const TCollationOrder order(names, false);
+  QString out;
+  int runHead = -1;
+  for (int i : order.Order()) {
+    if (runHead >= 0 && order.SameIgnoringCase(runHead, i))
+      continue;
+    runHead = i;
+    out += names[size_t(i)];
+    out += QLatin1String("\r\n");
+  }
+  return out;
 }
+
+// The identity of a file at one moment: changed contents change it.
+struct TFileStamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{}, ctime{};
+  static TFileStamp Of(const QString &path) {
+    TFileStamp t;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+      t = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return t;
+  }
+  bool operator==(const TFileStamp &o) const {
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+           mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+           ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
 
 } // namespace
 
-TSongNode::TSongNode(const QString &fileName, const QString &title)
-    : QTreeWidgetItem(NodeType), FileName(fileName) {
-  setText(0, title);
+struct TListMgr::TPrefetch {
+  QString file;
+  TFileStamp stamp;
+  TListStore store;
+  QList<QTreeWidgetItem *> nodes;
+  bool ok = false;
+  std::thread worker;
+
+  explicit TPrefetch(const QString &f) : file(f) {
+    worker = std::thread([this] {
+      try {
+        stamp = TFileStamp::Of(file);
+        store.SetFileName(file);
+        store.Reload();
+        nodes = BuildTreeNodes(store);
+        ok = true;
+      } catch (...) {
+        // Read again where it is asked for, and fails there for the caller.
+      }
+    });
+  }
+  ~TPrefetch() {
+    if (worker.joinable())
+      worker.join();
+    qDeleteAll(nodes);
+  }
+  // True when the read is of file as it is now.
+  bool Fits(const QString &f) {
+    worker.join();
+    return ok && f == file && stamp == TFileStamp::Of(file);
+  }
+};
+
+TSongNode::TSongNode(const QString &fileName, const QString &title, quint64 seq)
+    : QTreeWidgetItem(NodeType), FileName(fileName), Title(title), Seq(seq) {}
+
+QVariant TSongNode::data(int column, int role) const {
+  if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+    return Title;
+  return QTreeWidgetItem::data(column, role);
 }
 
 int TSongNode::ImageIndex() const {
@@ -95,7 +159,7 @@ int TSongNode::ImageIndex() const {
 }
 
 aSongFile TSongNode::Song() const {
-  return {FileName, parent() ? parent()->text(0) : QString(), text(0)};
+  return {FileName, parent() ? parent()->text(0) : QString(), Title};
 }
 
 std::optional<aSongFile> SongOf(const QTreeWidgetItem *node) {
@@ -110,6 +174,7 @@ TListMgr::TListMgr(const QString &appPath, QObject *parent) : QObject(parent), A
   // Created at every start, whatever folder the settings name.
   QDir().mkpath(RipPath);
   ListFile = AppPath + "deflist.dat";
+  prefetch_ = std::make_unique<TPrefetch>(ListFile);
   LoadSettings();
 }
 
@@ -130,23 +195,57 @@ void TListMgr::LoadSettings() {
 }
 
 void TListMgr::OpenList(const QString &fileName) {
+  const std::unique_ptr<TPrefetch> pre = std::move(prefetch_);
   // The old nodes share their texts with the old records: drop both before
   // the file is read again, or a large library is held twice.
   if (Tree)
     Tree->clear();
   ListFile = fileName;
-  ListIni.SetFileName(fileName);
-  ListIni.Reload();
+  QList<QTreeWidgetItem *> nodes;
+  if (pre && pre->Fits(fileName)) {
+    ListIni.Swap(pre->store);
+    nodes.swap(pre->nodes);
+  } else {
+    ListIni.SetFileName(fileName);
+    ListIni.Reload();
+    nodes = BuildTreeNodes(ListIni);
+  }
   if (!ListIni.Refused().isEmpty())
     Prompts().MessageBox(QApplication::activeWindow(), ListIni.Refused(), QApplication::applicationName(),
                          TPrompts::IconWarning);
-  FillTree();
+  if (!Tree) {
+    qDeleteAll(nodes);
+    return;
+  }
+  TSuspendRedraw suspend(Tree);
+  Tree->addTopLevelItems(nodes);
+  treeStale_ = false;
 }
 
-void TListMgr::Changed() {
-  // A failed save throws before the tree is rebuilt; the file stays as it was.
-  ListIni.Save();
-  FillTree();
+void TListMgr::Changed(const std::vector<TTreePlace> &places) {
+  try {
+    ListIni.Save();
+  } catch (...) {
+    // The file stays as it was and so does the tree; the next change rebuilds it.
+    treeStale_ = true;
+    throw;
+  }
+  if (!Tree)
+    return;
+  if (treeStale_ || places.size() > kMovedNodesLimit) {
+    FillTree();
+    return;
+  }
+  TSuspendRedraw suspend(Tree);
+  if (!MoveTreeNodes(Tree, ListIni, places)) {
+    FillTree();
+    return;
+  }
+  // As a tree built anew: every node collapsed, nothing selected.
+  Tree->collapseAll();
+  Tree->setCurrentItem(nullptr);
+  Tree->clearSelection();
+  Tree->scrollToTop();
 }
 
 void TListMgr::SaveSong(QString FileName, QString Artist, QString Album, QString Title) {
@@ -157,53 +256,65 @@ void TListMgr::SaveSongs(const QString &Artist, const QList<aSongFile> &Songs) {
   if (Songs.isEmpty())
     return;
   const QString artist = OneLine(Artist);
-  for (const aSongFile &song : Songs) {
-    const QString key = OneLine(song.FileName);
-    ListIni.WriteString(key, kArtist, artist);
-    ListIni.WriteString(key, kAlbum, OneLine(song.Album));
-    ListIni.WriteString(key, kTitle, OneLine(song.Title));
+  QStringList keys;
+  for (const aSongFile &song : Songs)
+    keys << OneLine(song.FileName);
+  const std::vector<TTreePlace> places = TreePlaces(ListIni, keys);
+  for (qsizetype i = 0; i < Songs.size(); ++i) {
+    ListIni.WriteString(keys[i], LineName::Artist, artist);
+    ListIni.WriteString(keys[i], LineName::Album, OneLine(Songs[i].Album));
+    ListIni.WriteString(keys[i], LineName::Title, OneLine(Songs[i].Title));
   }
-  Changed();
+  Changed(places);
 }
 
 void TListMgr::DeleteSong(QString FileName) {
+  const std::vector<TTreePlace> places = TreePlaces(ListIni, {FileName});
   ListIni.EraseSection(FileName);
-  Changed();
+  Changed(places);
+}
+
+void TListMgr::DeleteWhere(const std::function<bool(const TListSection &)> &match) {
+  // Walking the names in store order and removing the section a name reaches
+  // (the last of that name) while it matches comes to this: of each path, the
+  // matching sections at the end of its chain go.
+  const std::vector<const TListSection *> all = ListIni.SectionList();
+  const qsizetype n = qsizetype(all.size());
+  const int parts = ParallelParts(n, 20000);
+  std::vector<QStringList> found(static_cast<size_t>(parts));
+  ParallelFor(parts, [&](int i) {
+    for (qsizetype k = PartBegin(n, i, parts), e = PartBegin(n, i + 1, parts); k < e; ++k)
+      if (!all[size_t(k)]->nextSame && match(*all[size_t(k)]))
+        found[size_t(i)] << all[size_t(k)]->name;
+  });
+  QStringList keys;
+  for (const QStringList &part : found)
+    keys << part;
+  const std::vector<TTreePlace> places = TreePlaces(ListIni, keys);
+  for (const QString &key : keys)
+    for (const TListSection *s = ListIni.Find(key); s && match(*s); s = ListIni.Find(key))
+      ListIni.EraseSection(key);
+  Changed(places);
 }
 
 void TListMgr::DeleteAlbum(QString Artist, QString Album) {
-  // By name, as every lookup goes: of two sections of one name the later one
-  // is read and removed first.
-  for (const QString &key : ListIni.SectionNames()) {
-    const TListSection *s = ListIni.Find(key);
-    if (s && TListStore::Value(s, kArtist) == Artist && TListStore::Value(s, kAlbum) == Album)
-      ListIni.EraseSection(key);
-  }
-  Changed();
+  DeleteWhere([&](const TListSection &s) {
+    return TListStore::Value(&s, LineName::Artist) == Artist && TListStore::Value(&s, LineName::Album) == Album;
+  });
 }
 
 void TListMgr::DeleteArtist(QString Artist) {
-  for (const QString &key : ListIni.SectionNames())
-    if (ListIni.ReadString(key, kArtist) == Artist)
-      ListIni.EraseSection(key);
-  Changed();
+  DeleteWhere([&](const TListSection &s) { return TListStore::Value(&s, LineName::Artist) == Artist; });
 }
 
 QString TListMgr::GetArtists() const {
-  TNameList names;
-  for (const TListSection &s : ListIni.Sections())
-    names.Add(TListStore::Value(&ListIni.Effective(s), kArtist));
-  return names.Lines();
+  return NameLines(ListIni, [](const TListSection &s) { return TListStore::Value(&s, LineName::Artist); });
 }
 
 QString TListMgr::GetAlbums(QString Artist) const {
-  TNameList names;
-  for (const TListSection &s : ListIni.Sections()) {
-    const TListSection &e = ListIni.Effective(s);
-    if (TListStore::Value(&e, kArtist) == Artist)
-      names.Add(TListStore::Value(&e, kAlbum));
-  }
-  return names.Lines();
+  return NameLines(ListIni, [&](const TListSection &s) {
+    return TListStore::Value(&s, LineName::Artist) == Artist ? TListStore::Value(&s, LineName::Album) : QString();
+  });
 }
 
 void TListMgr::FillTree() {
@@ -211,68 +322,8 @@ void TListMgr::FillTree() {
     return;
   TSuspendRedraw suspend(Tree);
   Tree->clear();
-
-  // Built detached and inserted in one go: a view that learns of each node
-  // separately takes seconds for a large library.
-  struct TAlbumNode {
-    QTreeWidgetItem *node;
-    QList<QTreeWidgetItem *> titles;
-  };
-  struct TArtistNode {
-    QTreeWidgetItem *node;
-    QHash<QString, int> albumIndex; // exact captions
-    std::vector<TAlbumNode> albums;
-  };
-  QHash<QString, int> artistIndex;
-  std::vector<TArtistNode> artists;
-
-  for (const TListSection &s : ListIni.Sections()) {
-    // Of two sections of one name, both nodes show the later one's values.
-    const TListSection &e = ListIni.Effective(s);
-    const QString album = TListStore::Value(&e, kAlbum);
-    const QString artist = TListStore::Value(&e, kArtist);
-    const QString title = TListStore::Value(&e, kTitle);
-
-    auto a = artistIndex.constFind(artist);
-    int ai;
-    if (a == artistIndex.cend()) {
-      ai = int(artists.size());
-      artistIndex.insert(artist, ai);
-      auto *n = new QTreeWidgetItem(QStringList{artist});
-      artists.push_back({n, {}, {}});
-    } else {
-      ai = *a;
-    }
-    TArtistNode &art = artists[ai];
-    auto b = art.albumIndex.constFind(album);
-    int bi;
-    if (b == art.albumIndex.cend()) {
-      bi = int(art.albums.size());
-      art.albumIndex.insert(album, bi);
-      auto *n = new QTreeWidgetItem(QStringList{album});
-      art.albums.push_back({n, {}});
-    } else {
-      bi = *b;
-    }
-    auto *t = new TSongNode(s.name, title);
-    art.albums[bi].titles << t;
-  }
-
-  QList<QTreeWidgetItem *> top;
-  top.reserve(qsizetype(artists.size()));
-  for (TArtistNode &art : artists) {
-    QList<QTreeWidgetItem *> albums;
-    for (TAlbumNode &alb : art.albums) {
-      SortByCaption(alb.titles);
-      alb.node->addChildren(alb.titles);
-      albums << alb.node;
-    }
-    SortByCaption(albums);
-    art.node->addChildren(albums);
-    top << art.node;
-  }
-  SortByCaption(top);
-  Tree->addTopLevelItems(top);
+  Tree->addTopLevelItems(BuildTreeNodes(ListIni));
+  treeStale_ = false;
 }
 
 void TListMgr::OpenAddDialog(const QString *artist, const QString *album) {
@@ -295,12 +346,12 @@ void TListMgr::AddSongsToAlbum(QString Artist, QString Album) { OpenAddDialog(&A
 
 void TListMgr::EditItem(QString FileName) {
   auto dlg = std::make_unique<TfrmEdit>(QApplication::activeWindow());
-  const QString artist = ListIni.ReadString(FileName, kArtist);
+  const QString artist = ListIni.ReadString(FileName, LineName::Artist);
   dlg->SetArtistList(GetArtists());
   dlg->ComboArtists->setEditText(artist);
   dlg->SetAlbumList(GetAlbums(artist));
-  dlg->ComboAlbums->setEditText(ListIni.ReadString(FileName, kAlbum));
-  dlg->EditSong->setText(ListIni.ReadString(FileName, kTitle));
+  dlg->ComboAlbums->setEditText(ListIni.ReadString(FileName, LineName::Album));
+  dlg->EditSong->setText(ListIni.ReadString(FileName, LineName::Title));
   dlg->SetFileName(FileName);
   dlg->exec();
   if (!dlg->Cancelled)

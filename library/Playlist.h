@@ -10,9 +10,13 @@
 #include <QObject>
 #include <QString>
 #include <QTreeWidgetItem>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "library/ListStore.h"
+#include "library/PlaylistTree.h"
 
 class QTreeWidget;
 
@@ -23,18 +27,30 @@ struct aSongFile {
   QString Title; // also the node's caption
 };
 
-// A title node of the library tree. It keeps the record's key; the album and
-// title are its parent's caption and its own (a large library is 100,000 of
-// these, so nothing is stored twice).
+// The three line names the library reads and writes.
+namespace LineName {
+inline const QString Artist = QStringLiteral("Artist");
+inline const QString Album = QStringLiteral("Album");
+inline const QString Title = QStringLiteral("Title");
+} // namespace LineName
+
+// A title node of the library tree. It keeps the record's key and title
+// (sharing their text with the store) and shows the title as its caption; the
+// album is its parent's caption. A large library is a million of these, so
+// the node holds no caption of its own.
 class TSongNode : public QTreeWidgetItem {
 public:
   static constexpr int NodeType = QTreeWidgetItem::UserType + 1;
   // The node's mark: 1 for a WAV file, 2 for anything else.
   static constexpr int WavImage = 1, OtherImage = 2;
-  TSongNode(const QString &fileName, const QString &title);
+  // seq: the store position of the node's section (TListSection::seq).
+  TSongNode(const QString &fileName, const QString &title, quint64 seq);
+  QVariant data(int column, int role) const override;
   aSongFile Song() const;
   int ImageIndex() const;
   QString FileName;
+  QString Title;
+  quint64 Seq; // orders equal titles as the store does
 };
 
 // The song record of a title node; none for an artist or album node.
@@ -87,8 +103,19 @@ public:
   void LoadSettings();
 
 private:
+  struct TPrefetch;
   void OpenAddDialog(const QString *artist, const QString *album);
-  void Changed();
+  // Saves, then moves the nodes of the changed records (their places from
+  // before the change) or, where that cannot be done, rebuilds the tree.
+  void Changed(const std::vector<TTreePlace> &places);
+  // Removes, section by section from the last, the sections of every path
+  // whose values match: what deleting along the list of names does.
+  void DeleteWhere(const std::function<bool(const TListSection &)> &match);
+
+  // The library file read, and its tree built, while the rest of the program
+  // starts: the first OpenList of that file takes them if it is unchanged.
+  std::unique_ptr<TPrefetch> prefetch_;
+  bool treeStale_ = false; // a save failed: the tree no longer shows the store
 };
 
 extern TListMgr *ListMgr;

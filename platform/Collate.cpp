@@ -14,6 +14,8 @@ const QCollator &NoCaseCollator() {
       loc = QLocale(QLocale::English, QLocale::UnitedStates);
     QCollator c(loc);
     c.setCaseSensitivity(Qt::CaseInsensitive);
+    // The collator opens itself on first use: here, before any thread shares it.
+    c.compare(u"a", u"b");
     return c;
   }();
   return collator;
@@ -25,6 +27,8 @@ int CollateCompareNoCase(const QString &a, const QString &b) {
   const int r = NoCaseCollator().compare(a, b);
   return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
+
+QCollatorSortKey CollateKeyNoCase(const QString &s) { return NoCaseCollator().sortKey(s); }
 
 int CollateCompare(const QString &a, const QString &b) {
   if (const int r = CollateCompareNoCase(a, b))

@@ -1,0 +1,251 @@
+#include "library/PlaylistTree.h"
+
+#include <QHash>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "library/Parallel.h"
+#include "library/Playlist.h"
+#include "platform/Collate.h"
+
+namespace {
+
+// One record as the tree shows it: the values of the last section of its path.
+struct TShown {
+  QString artist, album, title;
+  const TListSection *section;
+  size_t artistHash;
+};
+
+TShown Shown(const TListStore &store, const TListSection &s) {
+  const TListSection &e = store.Effective(s);
+  TShown r{TListStore::Value(&e, LineName::Artist), TListStore::Value(&e, LineName::Album),
+           TListStore::Value(&e, LineName::Title), &s, 0};
+  r.artistHash = qHash(r.artist);
+  return r;
+}
+
+void SortByCaption(QList<QTreeWidgetItem *> &nodes) {
+  // Captions fetched once: each text() call copies out of a QVariant.
+  std::vector<std::pair<QString, QTreeWidgetItem *>> keyed;
+  keyed.reserve(size_t(nodes.size()));
+  for (QTreeWidgetItem *n : nodes)
+    keyed.emplace_back(n->text(0), n);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto &a, const auto &b) { return CollateLess(a.first, b.first); });
+  for (qsizetype i = 0; i < nodes.size(); ++i)
+    nodes[i] = keyed[size_t(i)].second;
+}
+
+// The nodes of the artists whose hash falls to this part, each artist
+// complete and sorted below; records in store order, so equal titles keep it.
+QList<QTreeWidgetItem *> BuildPart(const std::vector<TShown> &shown, int part, int parts) {
+  struct TAlbum {
+    QTreeWidgetItem *node;
+    QList<QTreeWidgetItem *> titles;
+  };
+  struct TArtist {
+    QTreeWidgetItem *node;
+    QHash<QString, int> albumIndex; // exact captions
+    std::vector<TAlbum> albums;
+  };
+  QHash<QString, int> artistIndex;
+  std::vector<TArtist> artists;
+  for (const TShown &r : shown) {
+    if (int(r.artistHash % size_t(parts)) != part)
+      continue;
+    auto a = artistIndex.constFind(r.artist);
+    if (a == artistIndex.cend()) {
+      a = artistIndex.insert(r.artist, int(artists.size()));
+      artists.push_back({new QTreeWidgetItem(QStringList{r.artist}), {}, {}});
+    }
+    TArtist &art = artists[size_t(*a)];
+    auto b = art.albumIndex.constFind(r.album);
+    if (b == art.albumIndex.cend()) {
+      b = art.albumIndex.insert(r.album, int(art.albums.size()));
+      art.albums.push_back({new QTreeWidgetItem(QStringList{r.album}), {}});
+    }
+    art.albums[size_t(*b)].titles << new TSongNode(r.section->name, r.title, r.section->seq);
+  }
+  QList<QTreeWidgetItem *> top;
+  top.reserve(qsizetype(artists.size()));
+  for (TArtist &art : artists) {
+    QList<QTreeWidgetItem *> albums;
+    for (TAlbum &alb : art.albums) {
+      SortByCaption(alb.titles);
+      alb.node->addChildren(alb.titles);
+      albums << alb.node;
+    }
+    SortByCaption(albums);
+    art.node->addChildren(albums);
+    top << art.node;
+  }
+  return top;
+}
+
+// The first child of parent (the top level when null) whose caption is not
+// before caption, and whether it is caption itself.
+std::pair<int, bool> FindCaption(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &caption) {
+  const int n = parent ? parent->childCount() : tree->topLevelItemCount();
+  int lo = 0, hi = n;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    const QTreeWidgetItem *node = parent ? parent->child(mid) : tree->topLevelItem(mid);
+    if (CollateCompare(node->text(0), caption) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  const QTreeWidgetItem *at = lo < n ? (parent ? parent->child(lo) : tree->topLevelItem(lo)) : nullptr;
+  return {lo, at && at->text(0) == caption};
+}
+
+// The artist or album node of that caption; made in its place when create.
+QTreeWidgetItem *Group(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &caption, bool create) {
+  const auto [at, found] = FindCaption(tree, parent, caption);
+  if (found)
+    return parent ? parent->child(at) : tree->topLevelItem(at);
+  if (!create)
+    return nullptr;
+  auto *node = new QTreeWidgetItem(QStringList{caption});
+  if (parent)
+    parent->insertChild(at, node);
+  else
+    tree->insertTopLevelItem(at, node);
+  return node;
+}
+
+void InsertTitle(QTreeWidgetItem *album, TSongNode *song) {
+  // Equal titles keep the store order, as a stable sort of the records leaves them.
+  int lo = 0, hi = album->childCount();
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    const auto *n = static_cast<const TSongNode *>(album->child(mid));
+    const int c = CollateCompare(n->Title, song->Title);
+    if (c < 0 || (c == 0 && n->Seq < song->Seq))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  album->insertChild(lo, song);
+}
+
+} // namespace
+
+QList<QTreeWidgetItem *> BuildTreeNodes(const TListStore &store) {
+  std::vector<const TListSection *> all;
+  all.reserve(size_t(store.SectionCount()));
+  for (const TListSection &s : store.Sections())
+    all.push_back(&s);
+  const qsizetype n = qsizetype(all.size());
+  std::vector<TShown> shown(all.size());
+  const int readParts = ParallelParts(n, 20000);
+  ParallelFor(readParts, [&](int i) {
+    for (qsizetype k = PartBegin(n, i, readParts), e = PartBegin(n, i + 1, readParts); k < e; ++k)
+      shown[size_t(k)] = Shown(store, *all[size_t(k)]);
+  });
+  const int parts = ParallelParts(n, 20000);
+  std::vector<QList<QTreeWidgetItem *>> built(static_cast<size_t>(parts));
+  ParallelFor(parts, [&](int i) { built[size_t(i)] = BuildPart(shown, i, parts); });
+
+  std::vector<QTreeWidgetItem *> nodes;
+  std::vector<QString> captions;
+  for (const QList<QTreeWidgetItem *> &part : built)
+    for (QTreeWidgetItem *node : part) {
+      nodes.push_back(node);
+      captions.push_back(node->text(0));
+    }
+  QList<QTreeWidgetItem *> top;
+  top.reserve(qsizetype(nodes.size()));
+  const TCollationOrder order(captions, true);
+  for (int i : order.Order())
+    top << nodes[size_t(i)];
+  return top;
+}
+
+std::vector<TTreePlace> TreePlaces(const TListStore &store, const QStringList &keys) {
+  std::vector<TTreePlace> places;
+  QSet<QString> seen;
+  for (const QString &key : keys) {
+    if (seen.contains(key))
+      continue;
+    seen.insert(key);
+    TTreePlace p{key, false, {}, {}, {}};
+    if (const TListSection *s = store.Find(key)) {
+      p.existed = true;
+      p.artist = TListStore::Value(s, LineName::Artist);
+      p.album = TListStore::Value(s, LineName::Album);
+      p.title = TListStore::Value(s, LineName::Title);
+    }
+    places.push_back(std::move(p));
+  }
+  return places;
+}
+
+bool MoveTreeNodes(QTreeWidget *tree, const TListStore &store, const std::vector<TTreePlace> &places) {
+  for (const TTreePlace &p : places) {
+    if (!p.existed)
+      continue;
+    QTreeWidgetItem *artist = Group(tree, nullptr, p.artist, false);
+    QTreeWidgetItem *album = artist ? Group(tree, artist, p.album, false) : nullptr;
+    if (!album)
+      return false;
+    bool any = false;
+    for (int i = album->childCount() - 1; i >= 0; --i)
+      if (static_cast<const TSongNode *>(album->child(i))->FileName == p.key) {
+        delete album->child(i);
+        any = true;
+      }
+    if (!any)
+      return false;
+    if (album->childCount() == 0)
+      delete album;
+    if (artist->childCount() == 0)
+      delete artist;
+  }
+  for (const TTreePlace &p : places) {
+    const TListSection *last = store.Find(p.key);
+    for (const TListSection *s = last; s; s = s->prevSame) {
+      const TShown r = Shown(store, *s);
+      QTreeWidgetItem *album = Group(tree, Group(tree, nullptr, r.artist, true), r.album, true);
+      InsertTitle(album, new TSongNode(s->name, r.title, s->seq));
+    }
+  }
+  return true;
+}
+
+TCollationOrder::TCollationOrder(const std::vector<QString> &names, bool caseLast) : names_(names) {
+  const qsizetype n = qsizetype(names.size());
+  keys_.resize(names.size());
+  order_.resize(names.size());
+  const int parts = ParallelParts(n, 2000);
+  auto less = [this, caseLast](int a, int b) {
+    int c = keys_[size_t(a)]->compare(*keys_[size_t(b)]);
+    // Equal keys: the full comparison decides (it also orders what the keys
+    // cannot tell apart).
+    if (c == 0)
+      c = caseLast ? CollateCompare(names_[size_t(a)], names_[size_t(b)])
+                   : CollateCompareNoCase(names_[size_t(a)], names_[size_t(b)]);
+    return c != 0 ? c < 0 : a < b;
+  };
+  std::vector<qsizetype> bounds;
+  for (int i = 0; i <= parts; ++i)
+    bounds.push_back(PartBegin(n, i, parts));
+  ParallelFor(parts, [&](int i) {
+    for (qsizetype k = bounds[size_t(i)]; k < bounds[size_t(i) + 1]; ++k) {
+      keys_[size_t(k)] = CollateKeyNoCase(names[size_t(k)]);
+      order_[size_t(k)] = int(k);
+    }
+    std::sort(order_.begin() + bounds[size_t(i)], order_.begin() + bounds[size_t(i) + 1], less);
+  });
+  // The sorted parts merged pairwise.
+  for (size_t width = 1; width < size_t(parts); width *= 2)
+    for (size_t i = 0; i + width < size_t(parts); i += 2 * width)
+      std::inplace_merge(order_.begin() + bounds[i], order_.begin() + bounds[i + width],
+                         order_.begin() + bounds[std::min(i + 2 * width, size_t(parts))], less);
+}
+
+bool TCollationOrder::SameIgnoringCase(int a, int b) const {
+  return keys_[size_t(a)]->compare(*keys_[size_t(b)]) == 0 &&
+         CollateCompareNoCase(names_[size_t(a)], names_[size_t(b)]) == 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The library tree's nodes: built for a whole store on several cores, and
+// changed one record at a time in their sorted places.
+#include <QCollatorSortKey>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "library/ListStore.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Every record of the store as detached nodes, artists in order, each with
+// its albums and titles in order. Needs no tree and no user-interface thread.
+QList<QTreeWidgetItem *> BuildTreeNodes(const TListStore &store);
+
+// Where the nodes of one path are before a change.
+struct TTreePlace {
+  QString key;
+  bool existed = false;
+  QString artist, album, title;
+};
+
+// The places of keys in the store as it is now, each path once.
+std::vector<TTreePlace> TreePlaces(const TListStore &store, const QStringList &keys);
+
+// Moves the nodes of each place to where the store now puts them: the old
+// ones removed (with an artist or album left empty), one node for each
+// section of the path inserted in its sorted place. False when a node is not
+// where its place says: the tree must then be built anew.
+bool MoveTreeNodes(QTreeWidget *tree, const TListStore &store, const std::vector<TTreePlace> &places);
+
+// The order of names by the tree's comparison (ties by their index), or
+// ignoring case only; made on several cores with collation keys.
+class TCollationOrder {
+public:
+  TCollationOrder(const std::vector<QString> &names, bool caseLast);
+  const std::vector<int> &Order() const { return order_; }
+  // Names a and b are the same name but for letter case.
+  bool SameIgnoringCase(int a, int b) const;
+
+private:
+  const std::vector<QString> &names_;
+  std::vector<std::optional<QCollatorSortKey>> keys_;
+  std::vector<int> order_;
+};
