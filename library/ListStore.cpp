@@ -133,6 +133,7 @@ bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out) {
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       cur = &out.emplace_back();
       cur->name = decode(trim(line.sliced(1, line.size() - 2)));
+      cur->hash = qHash(cur->name);
       cur->lines.reserve(3);
       continue;
     }
@@ -206,8 +207,74 @@ void PutSection(QByteArray &out, const TListSection &s) {
 
 } // namespace
 
+size_t TSectionIndex::SlotOf(const QString &name, size_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  while (slots_[i] && !(slots_[i]->hash == hash && slots_[i]->name == name))
+    i = (i + 1) & mask;
+  return i;
+}
+
+TListSection *TSectionIndex::Find(const QString &name, size_t hash) const {
+  return slots_.empty() ? nullptr : slots_[SlotOf(name, hash)];
+}
+
+void TSectionIndex::Reserve(size_t sections) {
+  size_t size = 16;
+  while (size < 2 * sections + 2)
+    size *= 2;
+  if (size <= slots_.size())
+    return;
+  std::vector<TListSection *> old(size, nullptr);
+  old.swap(slots_);
+  for (TListSection *s : old)
+    if (s)
+      slots_[SlotOf(s->name, s->hash)] = s;
+}
+
+TListSection *TSectionIndex::Replace(TListSection *s) {
+  Reserve(used_ + 1);
+  TListSection *&slot = slots_[SlotOf(s->name, s->hash)];
+  TListSection *was = slot;
+  if (!was)
+    ++used_;
+  slot = s;
+  return was;
+}
+
+void TSectionIndex::Remove(const TListSection *s) {
+  if (slots_.empty())
+    return;
+  const size_t mask = slots_.size() - 1;
+  size_t hole = SlotOf(s->name, s->hash);
+  if (!slots_[hole])
+    return;
+  slots_[hole] = nullptr;
+  --used_;
+  // Later entries of the run move up into the hole when their probe started
+  // at or before it, so that no lookup stops short of them.
+  for (size_t i = (hole + 1) & mask; slots_[i]; i = (i + 1) & mask) {
+    const size_t home = slots_[i]->hash & mask;
+    if (((i - home) & mask) >= ((i - hole) & mask)) {
+      slots_[hole] = slots_[i];
+      slots_[i] = nullptr;
+      hole = i;
+    }
+  }
+}
+
+void TSectionIndex::Clear() {
+  slots_.clear();
+  used_ = 0;
+}
+
+void TSectionIndex::Swap(TSectionIndex &o) noexcept {
+  slots_.swap(o.slots_);
+  std::swap(used_, o.used_);
+}
+
 void TListStore::Clear() {
-  index_.clear();
+  index_.Clear();
   sections_.clear();
   damagedOriginal_.clear();
   refused_.clear();
@@ -216,7 +283,7 @@ void TListStore::Clear() {
 void TListStore::Swap(TListStore &o) {
   std::swap(fileName_, o.fileName_);
   sections_.swap(o.sections_);
-  index_.swap(o.index_);
+  index_.Swap(o.index_);
   std::swap(damagedOriginal_, o.damagedOriginal_);
   std::swap(refused_, o.refused_);
   std::swap(nextSeq_, o.nextSeq_);
@@ -224,11 +291,10 @@ void TListStore::Swap(TListStore &o) {
 
 void TListStore::Link(TListSection &s) {
   s.seq = nextSeq_++;
-  TListSection *&last = index_[s.name];
+  TListSection *last = index_.Replace(&s);
   s.prevSame = last;
   if (last)
     last->nextSame = &s;
-  last = &s;
 }
 
 TListSection &TListStore::AppendSection(const QString &name) {
@@ -236,6 +302,7 @@ TListSection &TListStore::AppendSection(const QString &name) {
   auto it = std::prev(sections_.end());
   it->self = it;
   it->name = name;
+  it->hash = qHash(name);
   Link(*it);
   return *it;
 }
@@ -305,7 +372,7 @@ void TListStore::LoadFromBytes(const QByteArray &raw) {
   size_t total = 0;
   for (const std::list<TListSection> &part : read)
     total += part.size();
-  index_.reserve(qsizetype(total));
+  index_.Reserve(total);
   for (std::list<TListSection> &part : read) {
     damaged = damaged || !valid[size_t(&part - read.data())];
     for (auto it = part.begin(); it != part.end(); ++it) {
@@ -326,29 +393,50 @@ std::vector<const TListSection *> TListStore::SectionList() const {
   return all;
 }
 
-QList<QByteArray> TListStore::ToPieces() const {
-  const std::vector<const TListSection *> all = SectionList();
-  const int parts = ParallelParts(qsizetype(all.size()), 20000);
-  QList<QByteArray> pieces(parts);
-  ParallelFor(parts, [&](int i) {
-    const qsizetype b = PartBegin(qsizetype(all.size()), i, parts), e = PartBegin(qsizetype(all.size()), i + 1, parts);
-    qsizetype size = 0;
-    for (qsizetype k = b; k < e; ++k) {
-      size += all[size_t(k)]->name.size() + 6;
-      for (const TListLine &l : all[size_t(k)]->lines)
-        size += l.name.size() + l.value.size() + 3;
+std::function<QByteArray()> TListStore::Pieces() const {
+  // A batch of pieces at a time, one piece a core, so that the written form
+  // is never whole in memory.
+  struct TState {
+    std::vector<const TListSection *> all;
+    size_t next = 0;
+    std::vector<QByteArray> batch;
+    size_t taken = 0;
+  };
+  auto st = std::make_shared<TState>();
+  st->all = SectionList();
+  return [st]() -> QByteArray {
+    if (st->taken == st->batch.size()) {
+      constexpr size_t kPerPiece = 4000;
+      const qsizetype left = qsizetype(st->all.size() - st->next);
+      if (left <= 0)
+        return QByteArray();
+      const int parts = ParallelParts(left, qsizetype(kPerPiece));
+      st->batch.assign(size_t(parts), QByteArray());
+      st->taken = 0;
+      ParallelFor(parts, [&](int i) {
+        const size_t b = st->next + size_t(i) * kPerPiece;
+        const size_t e = std::min(b + kPerPiece, st->all.size());
+        qsizetype size = 0;
+        for (size_t k = b; k < e; ++k) {
+          size += st->all[k]->name.size() + 6;
+          for (const TListLine &l : st->all[k]->lines)
+            size += l.name.size() + l.value.size() + 3;
+        }
+        QByteArray &out = st->batch[size_t(i)];
+        out.reserve(size + size / 8);
+        for (size_t k = b; k < e; ++k)
+          PutSection(out, *st->all[k]);
+      });
+      st->next = std::min(st->next + size_t(parts) * kPerPiece, st->all.size());
     }
-    QByteArray &out = pieces[i];
-    out.reserve(size + size / 8);
-    for (qsizetype k = b; k < e; ++k)
-      PutSection(out, *all[size_t(k)]);
-  });
-  return pieces;
+    return std::move(st->batch[st->taken++]);
+  };
 }
 
 QByteArray TListStore::ToBytes() const {
   QByteArray out;
-  for (const QByteArray &piece : ToPieces())
+  const std::function<QByteArray()> next = Pieces();
+  for (QByteArray piece = next(); !piece.isNull(); piece = next())
     out += piece;
   return out;
 }
@@ -364,12 +452,12 @@ void TListStore::Save() {
     for (int n = 2; QFile::exists(keep); ++n)
       keep = fileName_ + ".bak" + QString::number(n);
     QString why;
-    if (!ReplaceFileAtomically(keep, {damagedOriginal_}, &why))
+    if (!ReplaceFileAtomically(keep, damagedOriginal_, &why))
       Fail("Cannot save the library file", keep, why);
     damagedOriginal_.clear();
   }
   QString why;
-  if (!ReplaceFileAtomically(fileName_, ToPieces(), &why))
+  if (!ReplaceFileAtomically(fileName_, Pieces(), &why))
     Fail("Cannot save the library file", fileName_, why);
 }
 
@@ -382,7 +470,7 @@ QStringList TListStore::SectionNames() const {
 }
 
 TListSection *TListStore::FindMutable(const QString &section) const {
-  return index_.value(section, nullptr);
+  return index_.Find(section, qHash(section));
 }
 
 const TListSection *TListStore::Find(const QString &section) const { return FindMutable(section); }
@@ -390,7 +478,16 @@ const TListSection *TListStore::Find(const QString &section) const { return Find
 const TListSection &TListStore::Effective(const TListSection &s) const {
   // Through the index, not along the chain: a file repeating one path many
   // times would make every walk of the store quadratic.
-  return s.nextSame ? *FindMutable(s.name) : s;
+  return s.nextSame ? *index_.Find(s.name, s.hash) : s;
+}
+
+const QString &TListStore::ValueRef(const TListSection *s, const QString &name) {
+  static const QString none;
+  if (s)
+    for (auto it = s->lines.rbegin(); it != s->lines.rend(); ++it)
+      if (it->hasValue && SameName(it->name, name))
+        return it->value;
+  return none;
 }
 
 QString TListStore::Value(const TListSection *s, const QString &name, const QString &def) {
@@ -423,10 +520,11 @@ void TListStore::EraseSection(const QString &section) {
   TListSection *s = FindMutable(section);
   if (!s)
     return;
-  index_.remove(s->name);
   if (TListSection *prev = s->prevSame) {
     prev->nextSame = nullptr;
-    index_.insert(prev->name, prev);
+    index_.Replace(prev);
+  } else {
+    index_.Remove(s);
   }
   sections_.erase(s->self);
 }

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -29,6 +30,26 @@ struct TListSection {
   TListSection *nextSame = nullptr; // the later one, which lookups reach instead
   std::list<TListSection>::iterator self;
   quint64 seq = 0; // grows along the store order, never reused
+  size_t hash = 0; // qHash of name
+};
+
+// The last section of each name: an open table probed linearly over the
+// hashes the sections keep, so that joining a million sections hashes no text.
+class TSectionIndex {
+public:
+  TListSection *Find(const QString &name, size_t hash) const;
+  // Puts s in the place of its name; returns the section that held it.
+  TListSection *Replace(TListSection *s);
+  // Empties the place of s's name.
+  void Remove(const TListSection *s);
+  void Reserve(size_t sections);
+  void Clear();
+  void Swap(TSectionIndex &o) noexcept;
+
+private:
+  size_t SlotOf(const QString &name, size_t hash) const;
+  std::vector<TListSection *> slots_; // a power of two, at most half full
+  size_t used_ = 0;
 };
 
 class TListStore {
@@ -49,8 +70,10 @@ public:
   void LoadFromBytes(const QByteArray &bytes);
   // The written form: "[name]", its lines, an empty line; CR LF throughout.
   QByteArray ToBytes() const;
-  // The written form in consecutive pieces, made on several cores.
-  QList<QByteArray> ToPieces() const;
+  // The written form piece by piece, made on several cores: each call gives
+  // the next piece, a null one after the last. The store must not change
+  // while the pieces are taken.
+  std::function<QByteArray()> Pieces() const;
   // Replaces the file atomically with the written form: on any failure the
   // previous file stays whole and std::runtime_error is thrown. A refused file
   // is never replaced: saving throws.
@@ -67,6 +90,9 @@ public:
   const TListSection *Find(const QString &section) const;
   // The value of the last line called name; def when there is none.
   static QString Value(const TListSection *s, const QString &name, const QString &def = QString());
+  // The same without a copy: the value itself, or an empty text; it lives as
+  // long as its line.
+  static const QString &ValueRef(const TListSection *s, const QString &name);
   QString ReadString(const QString &section, const QString &name,
                      const QString &def = QString()) const;
   // Replaces the line in place, or appends it; creates the section at the end.
@@ -97,7 +123,7 @@ private:
 
   QString fileName_;
   std::list<TListSection> sections_;
-  QHash<QString, TListSection *> index_; // the last section of each name
+  TSectionIndex index_;
   QByteArray damagedOriginal_;
   QString refused_;
   quint64 nextSeq_ = 0;

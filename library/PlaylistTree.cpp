@@ -10,19 +10,17 @@
 
 namespace {
 
-// One record as the tree shows it: the values of the last section of its path.
+// One record as the tree shows it: the values of the last section of its
+// path (pointers into the store: a million records are read at once).
 struct TShown {
-  QString artist, album, title;
+  const QString *artist, *album, *title;
   const TListSection *section;
-  size_t artistHash;
 };
 
 TShown Shown(const TListStore &store, const TListSection &s) {
   const TListSection &e = store.Effective(s);
-  TShown r{TListStore::Value(&e, LineName::Artist), TListStore::Value(&e, LineName::Album),
-           TListStore::Value(&e, LineName::Title), &s, 0};
-  r.artistHash = qHash(r.artist);
-  return r;
+  return {&TListStore::ValueRef(&e, LineName::Artist), &TListStore::ValueRef(&e, LineName::Album),
+          &TListStore::ValueRef(&e, LineName::Title), &s};
 }
 
 void SortByCaption(QList<QTreeWidgetItem *> &nodes) {
@@ -37,9 +35,9 @@ void SortByCaption(QList<QTreeWidgetItem *> &nodes) {
     nodes[i] = keyed[size_t(i)].second;
 }
 
-// The nodes of the artists whose hash falls to this part, each artist
-// complete and sorted below; records in store order, so equal titles keep it.
-QList<QTreeWidgetItem *> BuildPart(const std::vector<TShown> &shown, int part, int parts) {
+// The nodes of the artists of one part, each artist complete and sorted
+// below. The records come in store order, so equal titles keep it.
+template <class ForEachRecord> QList<QTreeWidgetItem *> BuildPart(ForEachRecord forEach) {
   struct TAlbum {
     QTreeWidgetItem *node;
     QList<QTreeWidgetItem *> titles;
@@ -51,22 +49,20 @@ QList<QTreeWidgetItem *> BuildPart(const std::vector<TShown> &shown, int part, i
   };
   QHash<QString, int> artistIndex;
   std::vector<TArtist> artists;
-  for (const TShown &r : shown) {
-    if (int(r.artistHash % size_t(parts)) != part)
-      continue;
-    auto a = artistIndex.constFind(r.artist);
+  forEach([&](const TShown &r) {
+    auto a = artistIndex.constFind(*r.artist);
     if (a == artistIndex.cend()) {
-      a = artistIndex.insert(r.artist, int(artists.size()));
-      artists.push_back({new QTreeWidgetItem(QStringList{r.artist}), {}, {}});
+      a = artistIndex.insert(*r.artist, int(artists.size()));
+      artists.push_back({new QTreeWidgetItem(QStringList{*r.artist}), {}, {}});
     }
     TArtist &art = artists[size_t(*a)];
-    auto b = art.albumIndex.constFind(r.album);
+    auto b = art.albumIndex.constFind(*r.album);
     if (b == art.albumIndex.cend()) {
-      b = art.albumIndex.insert(r.album, int(art.albums.size()));
-      art.albums.push_back({new QTreeWidgetItem(QStringList{r.album}), {}});
+      b = art.albumIndex.insert(*r.album, int(art.albums.size()));
+      art.albums.push_back({new QTreeWidgetItem(QStringList{*r.album}), {}});
     }
-    art.albums[size_t(*b)].titles << new TSongNode(r.section->name, r.title, r.section->seq);
-  }
+    art.albums[size_t(*b)].titles << new TSongNode(r.section->name, *r.title, r.section->seq);
+  });
   QList<QTreeWidgetItem *> top;
   top.reserve(qsizetype(artists.size()));
   for (TArtist &art : artists) {
@@ -133,20 +129,29 @@ void InsertTitle(QTreeWidgetItem *album, TSongNode *song) {
 } // namespace
 
 QList<QTreeWidgetItem *> BuildTreeNodes(const TListStore &store) {
-  std::vector<const TListSection *> all;
-  all.reserve(size_t(store.SectionCount()));
-  for (const TListSection &s : store.Sections())
-    all.push_back(&s);
+  const std::vector<const TListSection *> all = store.SectionList();
   const qsizetype n = qsizetype(all.size());
   std::vector<TShown> shown(all.size());
-  const int readParts = ParallelParts(n, 20000);
-  ParallelFor(readParts, [&](int i) {
-    for (qsizetype k = PartBegin(n, i, readParts), e = PartBegin(n, i + 1, readParts); k < e; ++k)
+  // Read in parts of the store; each artist then goes to the part its hash
+  // names, which builds its nodes. of[r][p]: the records of read part r for
+  // building part p, in store order.
+  const int parts = ParallelParts(n, 5000);
+  std::vector<std::vector<std::vector<int>>> of(static_cast<size_t>(parts));
+  ParallelFor(parts, [&](int r) {
+    of[size_t(r)].resize(size_t(parts));
+    for (qsizetype k = PartBegin(n, r, parts), e = PartBegin(n, r + 1, parts); k < e; ++k) {
       shown[size_t(k)] = Shown(store, *all[size_t(k)]);
+      of[size_t(r)][qHash(*shown[size_t(k)].artist) % size_t(parts)].push_back(int(k));
+    }
   });
-  const int parts = ParallelParts(n, 20000);
   std::vector<QList<QTreeWidgetItem *>> built(static_cast<size_t>(parts));
-  ParallelFor(parts, [&](int i) { built[size_t(i)] = BuildPart(shown, i, parts); });
+  ParallelFor(parts, [&](int p) {
+    built[size_t(p)] = BuildPart([&](const auto &take) {
+      for (int r = 0; r < parts; ++r)
+        for (int k : of[size_t(r)][size_t(p)])
+          take(shown[size_t(k)]);
+    });
+  });
 
   std::vector<QTreeWidgetItem *> nodes;
   std::vector<QString> captions;
@@ -207,8 +212,8 @@ bool MoveTreeNodes(QTreeWidget *tree, const TListStore &store, const std::vector
     const TListSection *last = store.Find(p.key);
     for (const TListSection *s = last; s; s = s->prevSame) {
       const TShown r = Shown(store, *s);
-      QTreeWidgetItem *album = Group(tree, Group(tree, nullptr, r.artist, true), r.album, true);
-      InsertTitle(album, new TSongNode(s->name, r.title, s->seq));
+      QTreeWidgetItem *album = Group(tree, Group(tree, nullptr, *r.artist, true), *r.album, true);
+      InsertTitle(album, new TSongNode(s->name, *r.title, s->seq));
     }
   }
   return true;

@@ -1,12 +1,15 @@
 #include "platform/SafeFile.h"
 
 #include <QSaveFile>
+#include <utility>
 
 bool ReplaceFileAtomically(const QString &path, const QByteArray &bytes, QString *why) {
-  return ReplaceFileAtomically(path, QList<QByteArray>{bytes}, why);
+  bool given = false;
+  return ReplaceFileAtomically(
+      path, [&]() { return std::exchange(given, true) ? QByteArray() : bytes; }, why);
 }
 
-bool ReplaceFileAtomically(const QString &path, const QList<QByteArray> &pieces, QString *why) {
+bool ReplaceFileAtomically(const QString &path, const std::function<QByteArray()> &nextPiece, QString *why) {
   QSaveFile f(path);
   // Unbuffered: QSaveFile loses an error of the final flush inside commit()
   // and would put a truncated file in place (a full disk).
@@ -15,7 +18,7 @@ bool ReplaceFileAtomically(const QString &path, const QList<QByteArray> &pieces,
       *why = f.errorString();
     return false;
   }
-  for (const QByteArray &bytes : pieces)
+  for (QByteArray bytes = nextPiece(); !bytes.isNull(); bytes = nextPiece())
     if (f.write(bytes) != bytes.size()) {
       if (why)
         *why = f.errorString();
