@@ -134,13 +134,16 @@ struct TListMgr::TPrefetch {
     });
   }
   ~TPrefetch() {
+    Wait();
+    qDeleteAll(nodes);
+  }
+  void Wait() {
     if (worker.joinable())
       worker.join();
-    qDeleteAll(nodes);
   }
   // True when the read is of file as it is now.
   bool Fits(const QString &f) {
-    worker.join();
+    Wait();
     return ok && f == file && stamp == TFileStamp::Of(file);
   }
 };
@@ -192,6 +195,11 @@ void TListMgr::LoadSettings() {
   BitRate = Reg->ReadInteger("Settings", "MP3BitRate", 256);
   BitRateText = QString::number(BitRate);
   RipPath = Reg->ReadString("Settings", "DefaultRip", RipPath);
+}
+
+void TListMgr::WaitForStartRead() {
+  if (prefetch_)
+    prefetch_->Wait();
 }
 
 void TListMgr::OpenList(const QString &fileName) {

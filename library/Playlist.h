@@ -75,6 +75,8 @@ public:
   QTreeWidget *Tree = nullptr; // the tree the library fills (the main window's)
 
   void OpenList(const QString &fileName);
+  // Until the read begun at creation has ended; OpenList waits by itself.
+  void WaitForStartRead();
   // Line breaks and NULs in the texts are stored as spaces: each value is one
   // line of the file.
   void SaveSong(QString FileName, QString Artist, QString Album, QString Title);

@@ -90,6 +90,36 @@ TEST_F(Library, PathsThatDifferInLetterCaseAreTwoSongs) {
   EXPECT_EQ(File(), Song("/m/Song.mp3", "A", "B", "First"));
 }
 
+TEST(LibraryStart, TheLibraryReadWhileStartingIsTheFileAsItIsWhenOpened) {
+  TTempProgramDir dir;
+  dir.WriteFile("deflist.dat", Song("/m/a.mp3", "A", "B", "a"));
+  QTreeWidget tree;
+  {
+    TListMgr mgr(dir.AppPath());
+    mgr.Tree = &tree;
+    mgr.OpenList(mgr.ListFile);
+    EXPECT_EQ(TreeLines(&tree), (QStringList{"A", "  B", "    a </m/a.mp3 2>"}));
+  }
+  {
+    TListMgr mgr(dir.AppPath());
+    mgr.Tree = &tree;
+    mgr.WaitForStartRead();
+    dir.WriteFile("deflist.dat", Song("/m/a.mp3", "A", "B", "a") + Song("/m/c.mp3", "C", "D", "c"));
+    mgr.OpenList(mgr.ListFile);
+    EXPECT_EQ(TreeLines(&tree), (QStringList{"A", "  B", "    a </m/a.mp3 2>", "C", "  D", "    c </m/c.mp3 2>"}))
+        << "changed after the start began";
+  }
+  {
+    TListMgr mgr(dir.AppPath());
+    mgr.Tree = &tree;
+    dir.WriteFile("other.dat", Song("/m/o.mp3", "O", "P", "o"));
+    mgr.OpenList(dir.Path("other.dat"));
+    EXPECT_EQ(TreeLines(&tree), (QStringList{"O", "  P", "    o </m/o.mp3 2>"}));
+    mgr.SaveSong("/m/n.mp3", "O", "P", "n");
+    EXPECT_EQ(dir.ReadFile("other.dat"), Song("/m/o.mp3", "O", "P", "o") + Song("/m/n.mp3", "O", "P", "n"));
+  }
+}
+
 TEST(LibraryStart, AFileThatIsNoRegularFileIsRefusedAndLeftAlone) {
   TTempProgramDir dir;
   const QString file = dir.Path("deflist.dat");

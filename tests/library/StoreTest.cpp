@@ -7,6 +7,7 @@
 #include <QStringEncoder>
 #include <QThread>
 #include <functional>
+#include <random>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <sys/stat.h>
@@ -103,6 +104,69 @@ TEST(LibraryStore, ReadingRules) {
     s.LoadFromBytes(c.file);
     EXPECT_EQ(s.ToBytes(), c.written);
     EXPECT_EQ(s.LoadedDamaged(), c.kept);
+  }
+}
+
+TEST(LibraryStore, ALargeFileReadsAsItsLinesSay) {
+  // Large enough to be read in parts; the parts must join as one reading.
+  // Every record is written in some other layout than the written form.
+  std::mt19937 rng(7);
+  const char *ends[] = {"\r\n", "\n", "\r"};
+  QByteArray file = "before any header\r\n[unclosed\r\n", written;
+  for (int i = 0; i < 40000; ++i) {
+    auto end = [&] { return ends[rng() % 3]; };
+    const QByteArray path = "/m/" + QByteArray::number(i % 39000) + ".mp3"; // some paths twice
+    const QByteArray title = (i % 1000 == 0) ? "caf\xC3\xA9" : "t" + QByteArray::number(i);
+    file += QByteArray(rng() % 3, ' ') + "[" + path + "]" + QByteArray(rng() % 2, '\t') + end();
+    if (rng() % 4 == 0)
+      file += QByteArray("; a note") + end() + end();
+    file += "Title = " + title + end() + "[no header" + end() + "Album=[x]" + end();
+    written += "[" + path + "]\r\nTitle=" + title + "\r\n[no header\r\nAlbum=[x]\r\n\r\n";
+  }
+  TListStore s;
+  s.LoadFromBytes(file);
+  EXPECT_FALSE(s.LoadedDamaged());
+  EXPECT_EQ(s.SectionCount(), 40000);
+  EXPECT_TRUE(s.ToBytes() == written);
+  EXPECT_EQ(s.ReadString("/m/5.mp3", "Title"), "t39005") << "the later of a repeated path";
+
+  file.replace("t20001", "t\xE9");
+  s.LoadFromBytes(file);
+  EXPECT_TRUE(s.LoadedDamaged());
+  EXPECT_EQ(s.ReadString("/m/20001.mp3", "title"), "t\u00e9");
+  EXPECT_EQ(s.ReadString("/m/0.mp3", "title"), "caf\u00e9") << "other pieces stay UTF-8";
+}
+
+TEST(LibraryStore, PathsStayFoundThroughManyWritesAndRemovals) {
+  // Against a plain model: the written form after each round of random
+  // writes and removals over paths that often repeat.
+  std::mt19937 rng(11);
+  TListStore s;
+  std::vector<std::pair<QString, QString>> model; // sections in order: path, title
+  for (int round = 0; round < 40; ++round) {
+    for (int op = 0; op < 200; ++op) {
+      const QString path = QString("/m/%1").arg(rng() % 150);
+      if (rng() % 3 == 0) {
+        s.EraseSection(path);
+        for (auto it = model.rbegin(); it != model.rend(); ++it)
+          if (it->first == path) {
+            model.erase(std::next(it).base());
+            break;
+          }
+      } else {
+        const QString title = QString::number(rng());
+        s.WriteString(path, "Title", title);
+        auto it = std::find_if(model.rbegin(), model.rend(), [&](const auto &e) { return e.first == path; });
+        if (it != model.rend())
+          it->second = title;
+        else
+          model.emplace_back(path, title);
+      }
+    }
+    QByteArray expected;
+    for (const auto &[path, title] : model)
+      expected += Song(path, "", "", title).replace("Artist=\r\nAlbum=\r\n", "");
+    ASSERT_EQ(s.ToBytes(), expected) << "round " << round;
   }
 }
 
