@@ -1,12 +1,14 @@
 #pragma once
 // Splitting one large job of the library (reading, writing, building the
 // tree) over the machine's cores. The parts must touch disjoint data.
+#include <QThreadPool>
 #include <QtGlobal>
-#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 // How many parts work units make when each part should hold at least grain
 // units: 1 for small jobs, at most the number of cores.
@@ -15,31 +17,43 @@ inline int ParallelParts(qsizetype work, qsizetype grain) {
   return int(qBound<qsizetype>(1, work / qMax<qsizetype>(1, grain), cores));
 }
 
-// Runs part(i) for every i in [0, parts), part 0 on the calling thread, and
-// returns once all have ended. The first exception a part throws is thrown
-// here, after the others have ended.
+// Runs part(i) for every i in [0, parts) on the global thread pool and the
+// calling thread, and returns once all have ended. The pool's threads live on
+// between jobs: a thread started for each job costs more than the work. The
+// calling thread takes parts as well, so a job started from a pool thread
+// never waits for a part no thread is free to run. The first exception a
+// part throws is thrown here, after the others have ended.
 template <class F> void ParallelFor(int parts, F part) {
-  std::exception_ptr failure;
-  std::mutex m;
-  auto run = [&](int i) {
-    try {
-      part(i);
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(m);
-      if (!failure)
-        failure = std::current_exception();
+  struct TShared {
+    std::atomic<int> next{0}, done{0};
+    std::mutex m;
+    std::condition_variable allDone;
+    std::exception_ptr failure;
+  };
+  auto shared = std::make_shared<TShared>();
+  // A helper that starts after every part was taken touches nothing but shared.
+  auto work = [shared, parts, &part] {
+    for (int i; (i = shared->next++) < parts;) {
+      try {
+        part(i);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(shared->m);
+        if (!shared->failure)
+          shared->failure = std::current_exception();
+      }
+      if (++shared->done == parts) {
+        std::lock_guard<std::mutex> lock(shared->m);
+        shared->allDone.notify_all();
+      }
     }
   };
-  std::vector<std::thread> threads;
-  threads.reserve(size_t(qMax(0, parts - 1)));
   for (int i = 1; i < parts; ++i)
-    threads.emplace_back(run, i);
-  if (parts > 0)
-    run(0);
-  for (std::thread &t : threads)
-    t.join();
-  if (failure)
-    std::rethrow_exception(failure);
+    QThreadPool::globalInstance()->start(work);
+  work();
+  std::unique_lock<std::mutex> lock(shared->m);
+  shared->allDone.wait(lock, [&] { return shared->done == parts; });
+  if (shared->failure)
+    std::rethrow_exception(shared->failure);
 }
 
 // The bounds of part i of n when count units are split evenly.
