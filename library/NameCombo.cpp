@@ -3,9 +3,13 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QSignalBlocker>
+#include <QStringListModel>
 
 QComboBox *NewNameCombo(QWidget *parent) {
   auto *box = new QComboBox(parent);
+  // A plain list of texts: a collector's hundred thousand artists are one
+  // list, not a hundred thousand items.
+  box->setModel(new QStringListModel(box));
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
   // A case-insensitive completer would turn "glasshouse" into an existing
@@ -17,12 +21,9 @@ QComboBox *NewNameCombo(QWidget *parent) {
 
 void SetComboList(QComboBox *box, const QString &names) {
   const QString text = box->currentText();
-  {
-    QSignalBlocker quiet(box);
-    box->clear();
-    box->addItems(names.split("\r\n", Qt::SkipEmptyParts));
-    box->setEditText(text);
-  }
+  QSignalBlocker quiet(box);
+  static_cast<QStringListModel *>(box->model())->setStringList(names.split("\r\n", Qt::SkipEmptyParts));
+  box->setEditText(text);
 }
 
 QString FileNamePart(const QString &path) { return path.mid(path.lastIndexOf('/') + 1); }

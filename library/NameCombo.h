@@ -8,7 +8,8 @@ class QWidget;
 // An editable box that keeps what is typed as typed: no completion into
 // another entry's letter case, nothing added to the list.
 QComboBox *NewNameCombo(QWidget *parent);
-// Replaces the list with the lines of names (CR LF ended); the typed text stays.
+// Replaces the list with the lines of names (CR LF ended); the typed text
+// stays. Only for a box made by NewNameCombo.
 void SetComboList(QComboBox *box, const QString &names);
 // The file-name part of a path: the text after the last "/".
 QString FileNamePart(const QString &path);

@@ -316,10 +316,14 @@ void TListMgr::DeleteArtist(QString Artist) {
 }
 
 QString TListMgr::GetArtists() const {
+  if (Tree && !treeStale_)
+    return TreeArtistLines(Tree);
   return NameLines(ListIni, [](const TListSection &s) { return TListStore::Value(&s, LineName::Artist); });
 }
 
 QString TListMgr::GetAlbums(QString Artist) const {
+  if (Tree && !treeStale_)
+    return TreeAlbumLines(Tree, Artist);
   return NameLines(ListIni, [&](const TListSection &s) {
     return TListStore::Value(&s, LineName::Artist) == Artist ? TListStore::Value(&s, LineName::Album) : QString();
   });

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "library/Parallel.h"
 #include "library/Playlist.h"
@@ -21,6 +23,59 @@ TShown Shown(const TListStore &store, const TListSection &s) {
   const TListSection &e = store.Effective(s);
   return {&TListStore::ValueRef(&e, LineName::Artist), &TListStore::ValueRef(&e, LineName::Album),
           &TListStore::ValueRef(&e, LineName::Title), &s};
+}
+
+// The tree's order of artists: by key, then by the full comparison.
+int CompareArtist(const TArtistNode *node, const QCollatorSortKey &key, const QString &caption) {
+  const int c = node->Key.compare(key);
+  return c != 0 ? c : CollateCompare(node->text(0), caption);
+}
+
+bool ArtistLess(const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+  const auto *y = static_cast<const TArtistNode *>(b);
+  return CompareArtist(static_cast<const TArtistNode *>(a), y->Key, y->text(0)) < 0;
+}
+
+// The store position of the first song below node.
+quint64 FirstSeq(const QTreeWidgetItem *node) {
+  if (node->type() == TSongNode::NodeType)
+    return static_cast<const TSongNode *>(node)->Seq;
+  quint64 first = ~quint64(0);
+  for (int i = 0; i < node->childCount(); ++i)
+    first = std::min(first, FirstSeq(node->child(i)));
+  return first;
+}
+
+// Of each run of names equal but for case among nodes (in the tree's order),
+// the one whose first song comes first in the store; empty names left out.
+QString RunHeads(const QList<QTreeWidgetItem *> &nodes,
+                 const std::function<bool(const QTreeWidgetItem *, const QTreeWidgetItem *)> &same) {
+  QString out;
+  QList<QTreeWidgetItem *> named;
+  for (QTreeWidgetItem *n : nodes)
+    if (!n->text(0).isEmpty())
+      named << n;
+  for (qsizetype i = 0; i < named.size();) {
+    qsizetype j = i + 1;
+    while (j < named.size() && same(named[i], named[j]))
+      ++j;
+    const QTreeWidgetItem *head = named[i];
+    for (qsizetype k = i + 1; j > i + 1 && k < j; ++k)
+      if (FirstSeq(named[k]) < FirstSeq(head))
+        head = named[k];
+    out += head->text(0);
+    out += QLatin1String("\r\n");
+    i = j;
+  }
+  return out;
+}
+
+QList<QTreeWidgetItem *> Children(const QTreeWidgetItem *parent) {
+  QList<QTreeWidgetItem *> l;
+  l.reserve(parent->childCount());
+  for (int i = 0; i < parent->childCount(); ++i)
+    l << parent->child(i);
+  return l;
 }
 
 void SortByCaption(QList<QTreeWidgetItem *> &nodes) {
@@ -53,7 +108,7 @@ template <class ForEachRecord> QList<QTreeWidgetItem *> BuildPart(ForEachRecord 
     auto a = artistIndex.constFind(*r.artist);
     if (a == artistIndex.cend()) {
       a = artistIndex.insert(*r.artist, int(artists.size()));
-      artists.push_back({new QTreeWidgetItem(QStringList{*r.artist}), {}, {}});
+      artists.push_back({new TArtistNode(*r.artist), {}, {}});
     }
     TArtist &art = artists[size_t(*a)];
     auto b = art.albumIndex.constFind(*r.album);
@@ -76,18 +131,22 @@ template <class ForEachRecord> QList<QTreeWidgetItem *> BuildPart(ForEachRecord 
     art.node->addChildren(albums);
     top << art.node;
   }
+  std::sort(top.begin(), top.end(), ArtistLess);
   return top;
 }
 
 // The first child of parent (the top level when null) whose caption is not
 // before caption, and whether it is caption itself.
-std::pair<int, bool> FindCaption(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &caption) {
+std::pair<int, bool> FindCaption(const QTreeWidget *tree, const QTreeWidgetItem *parent, const QString &caption) {
   const int n = parent ? parent->childCount() : tree->topLevelItemCount();
+  const std::optional<QCollatorSortKey> key = parent ? std::nullopt : std::optional(CollateKeyNoCase(caption));
   int lo = 0, hi = n;
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
     const QTreeWidgetItem *node = parent ? parent->child(mid) : tree->topLevelItem(mid);
-    if (CollateCompare(node->text(0), caption) < 0)
+    const int c = parent ? CollateCompare(node->text(0), caption)
+                         : CompareArtist(static_cast<const TArtistNode *>(node), *key, caption);
+    if (c < 0)
       lo = mid + 1;
     else
       hi = mid;
@@ -103,11 +162,13 @@ QTreeWidgetItem *Group(QTreeWidget *tree, QTreeWidgetItem *parent, const QString
     return parent ? parent->child(at) : tree->topLevelItem(at);
   if (!create)
     return nullptr;
-  auto *node = new QTreeWidgetItem(QStringList{caption});
-  if (parent)
+  if (parent) {
+    auto *node = new QTreeWidgetItem(QStringList{caption});
     parent->insertChild(at, node);
-  else
-    tree->insertTopLevelItem(at, node);
+    return node;
+  }
+  auto *node = new TArtistNode(caption);
+  tree->insertTopLevelItem(at, node);
   return node;
 }
 
@@ -153,18 +214,13 @@ QList<QTreeWidgetItem *> BuildTreeNodes(const TListStore &store) {
     });
   });
 
-  std::vector<QTreeWidgetItem *> nodes;
-  std::vector<QString> captions;
-  for (const QList<QTreeWidgetItem *> &part : built)
-    for (QTreeWidgetItem *node : part) {
-      nodes.push_back(node);
-      captions.push_back(node->text(0));
-    }
+  // Each part's artists come sorted; merged pairwise.
   QList<QTreeWidgetItem *> top;
-  top.reserve(qsizetype(nodes.size()));
-  const TCollationOrder order(captions, true);
-  for (int i : order.Order())
-    top << nodes[size_t(i)];
+  for (const QList<QTreeWidgetItem *> &part : built) {
+    const qsizetype middle = top.size();
+    top << part;
+    std::inplace_merge(top.begin(), top.begin() + middle, top.end(), ArtistLess);
+  }
   return top;
 }
 
@@ -253,4 +309,28 @@ TCollationOrder::TCollationOrder(const std::vector<QString> &names, bool caseLas
 bool TCollationOrder::SameIgnoringCase(int a, int b) const {
   return keys_[size_t(a)]->compare(*keys_[size_t(b)]) == 0 &&
          CollateCompareNoCase(names_[size_t(a)], names_[size_t(b)]) == 0;
+}
+
+TArtistNode::TArtistNode(const QString &caption) : QTreeWidgetItem(NodeType), Key(CollateKeyNoCase(caption)) {
+  setText(0, caption);
+}
+
+QString TreeArtistLines(const QTreeWidget *tree) {
+  QList<QTreeWidgetItem *> top;
+  top.reserve(tree->topLevelItemCount());
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    top << tree->topLevelItem(i);
+  return RunHeads(top, [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+    return static_cast<const TArtistNode *>(a)->Key.compare(static_cast<const TArtistNode *>(b)->Key) == 0 &&
+           CollateCompareNoCase(a->text(0), b->text(0)) == 0;
+  });
+}
+
+QString TreeAlbumLines(QTreeWidget *tree, const QString &artist) {
+  const QTreeWidgetItem *node = Group(tree, nullptr, artist, false);
+  if (!node)
+    return QString();
+  return RunHeads(Children(node), [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+    return CollateCompareNoCase(a->text(0), b->text(0)) == 0;
+  });
 }

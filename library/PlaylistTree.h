@@ -5,13 +5,28 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidgetItem>
 #include <optional>
 #include <vector>
 
 #include "library/ListStore.h"
 
 class QTreeWidget;
-class QTreeWidgetItem;
+
+// An artist node: its caption's collation key is kept, as the artists are
+// many and are sorted and searched by it.
+class TArtistNode : public QTreeWidgetItem {
+public:
+  static constexpr int NodeType = QTreeWidgetItem::UserType + 2;
+  explicit TArtistNode(const QString &caption);
+  const QCollatorSortKey Key;
+};
+
+// The tree's lists for the add and edit dialogs, read off the tree, which
+// already holds every distinct name sorted: as GetArtists and GetAlbums give
+// them. Only while the tree shows the whole store.
+QString TreeArtistLines(const QTreeWidget *tree);
+QString TreeAlbumLines(QTreeWidget *tree, const QString &artist);
 
 // Every record of the store as detached nodes, artists in order, each with
 // its albums and titles in order. Needs no tree and no user-interface thread.

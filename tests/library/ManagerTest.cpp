@@ -140,11 +140,17 @@ TEST_F(Library, ArtistAndAlbumListsIgnoreCaseAndKeepTheFirstSpelling) {
        Song("/3", "Glasshouse", "Studio", "t") + Song("/4", "", "Nameless", "t") +
        Song("/5", "GLASSHOUSE", "live", "t") + Song("/6", "GLASSHOUSE", "", "t") +
        Song("/7", "GLASSHOUSE", "Acoustic", "t"));
-  EXPECT_EQ(ListMgr->GetArtists(), "Copper\r\nGLASSHOUSE\r\n");
-  EXPECT_EQ(ListMgr->GetAlbums("GLASSHOUSE"), "Acoustic\r\nLive\r\n")
-      << "the artist compares exactly; empty albums are left out";
-  EXPECT_EQ(ListMgr->GetAlbums("Glasshouse"), "Studio\r\n");
-  EXPECT_EQ(ListMgr->GetAlbums("Nobody"), "");
+  // Read off the tree, and off the records alone where there is no tree.
+  for (QTreeWidget *tree : {frmMain->Tree, static_cast<QTreeWidget *>(nullptr)}) {
+    SCOPED_TRACE(tree ? "tree" : "records");
+    ListMgr->Tree = tree;
+    EXPECT_EQ(ListMgr->GetArtists(), "Copper\r\nGLASSHOUSE\r\n");
+    EXPECT_EQ(ListMgr->GetAlbums("GLASSHOUSE"), "Acoustic\r\nLive\r\n")
+        << "the artist compares exactly; empty albums are left out";
+    EXPECT_EQ(ListMgr->GetAlbums("Glasshouse"), "Studio\r\n");
+    EXPECT_EQ(ListMgr->GetAlbums("Nobody"), "");
+  }
+  ListMgr->Tree = frmMain->Tree;
 }
 
 TEST_F(Library, DeletingAnAlbumKeepsOtherArtistsAlbumsOfThatName) {
