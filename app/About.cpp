@@ -12,16 +12,12 @@
 #include <QScreen>
 #include <cmath>
 
+#include "app/Controls.h"
 #include "platform/ColorText.h"
 #include "platform/Fonts.h"
 #include "platform/ShellOpen.h"
 
 namespace {
-template <class W> W *Place(W *w, int x, int y, int cw, int ch) {
-  w->setGeometry(x, y, cw, ch);
-  return w;
-}
-
 const char *const kCredits =
     "Korvane keeps, plays, rips and converts your music.\n"
     "\n"
@@ -58,8 +54,7 @@ QPixmap Banner(int w, int h) {
 } // namespace
 
 TFormAbout::TFormAbout(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName("FormAbout");
   const QString title = QCoreApplication::applicationName();
   setWindowTitle("About " + title);

@@ -70,3 +70,9 @@ private:
   QPixmap picture_;
   bool pressed_ = false;
 };
+
+// Sets a control's place (left, top, width, height) as a form definition gives it.
+template <class W> W *Place(W *w, int x, int y, int cw, int ch) {
+  w->setGeometry(x, y, cw, ch);
+  return w;
+}

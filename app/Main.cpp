@@ -31,11 +31,6 @@ TfrmMain *frmMain = nullptr;
 
 namespace {
 const QColor kKey = ColorFromBgr(TfrmMain::KeyColor);
-
-template <class W> W *Place(W *w, int x, int y, int cw, int ch) {
-  w->setGeometry(x, y, cw, ch);
-  return w;
-}
 } // namespace
 
 TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {

@@ -8,14 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/Controls.h"
 #include "library/Playlist.h"
 #include "settings/Regdata.h"
 
 namespace {
-template <class W> W *Place(W *w, int x, int y, int cw, int ch) {
-  w->setGeometry(x, y, cw, ch);
-  return w;
-}
 const int kDefaultBitRateItem = 4; // "256"
 } // namespace
 

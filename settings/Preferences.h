@@ -36,9 +36,8 @@ public:
   void FormShow();
   void ButBrowse1Click();
   void Button1Click();
-  void Button2Click();
+  void Button2Click(); // as closing by the frame or Esc: nothing is written
 
 protected:
   void showEvent(QShowEvent *e) override;
-  // Closing by the frame cancels: QDialog rejects on close.
 };
