@@ -137,6 +137,24 @@ TEST_F(CliProcess, ExistingOutputsAreSkippedUnlessForced) {
   EXPECT_EQ(ReadBytes(Path("out/a.wav")).size(), 44 + 176400);
 }
 
+TEST_F(CliProcess, AProgressLineOnlyOnATerminal) {
+  Wav("a.wav", 1.0);
+  Wav("b.wav", 1.0);
+  const TResult plain = Run({"-j", "1", "a.wav"});
+  EXPECT_EQ(plain.code, 0);
+  EXPECT_FALSE(plain.err.contains('\r')) << plain.err.toStdString();
+  // script gives the command a terminal and copies what it wrote to it.
+  QProcess p;
+  p.setProcessEnvironment(Env());
+  p.setWorkingDirectory(dir.path());
+  p.start("script", {"-qec", program + " -j 1 b.wav", "/dev/null"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0);
+  const QString tty = QString::fromLocal8Bit(p.readAllStandardOutput());
+  EXPECT_TRUE(tty.contains(QRegularExpression("\rfiles [01]/1  audio 00:0[01]/00:01 "))) << tty.toStdString();
+  EXPECT_TRUE(tty.contains("b.wav -> b.mp3"));
+}
+
 TEST_F(CliProcess, StoredSettingsAreTheDefaults) {
   QDir().mkpath(Path("config/Quillane"));
   WriteBytes(Path("config/Quillane/Korvane.conf"),
