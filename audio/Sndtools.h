@@ -116,9 +116,11 @@ public:
   template <class TRecord, class TJob>
   void RunJobs(std::vector<TRecord> &jobs, const QString &caption, qint64 &total, qint64 &done,
                TJob job);
-  // Per job: the current bar and length, and the job's three log lines.
-  void BeginJob(const QString &headerLine, const QString &source, const QString &dest,
-                qint64 length);
+  // Per job: the current bar and length of the job's decode stream, and the
+  // job's three log lines. The stream's length, or -1 after "Source File"
+  // when there is no stream (a source gone or damaged since it was listed).
+  qint64 BeginJob(const QString &headerLine, AudioLib::Handle stream, const QString &source,
+                  const QString &dest);
   // The completion line and an empty one, then the current display back to 0.
   void EndJob(const QString &completionLine, qint64 batchDone);
   void ShowProgress(qint64 current, qint64 overall);

@@ -56,13 +56,18 @@ void TTools::EndBatch() {
     frmMain->BringToFront();
 }
 
-void TTools::BeginJob(const QString &headerLine, const QString &source, const QString &dest,
-                      qint64 length) {
+qint64 TTools::BeginJob(const QString &headerLine, AudioLib::Handle stream,
+                       const QString &source, const QString &dest) {
+  const qint64 length = stream ? qMax<qint64>(0, AudioLib::ChannelLengthBytes(stream)) : 0;
   frmProgress->PBCurrent->SetMaxBytes(length);
   frmProgress->LabCurTotal->setText(BytesToTime(length));
   frmProgress->AddLine(headerLine);
   frmProgress->AddLine(" Source: " + source);
   frmProgress->AddLine(" Destination: " + dest);
+  if (stream)
+    return length;
+  ReportError("Source File");
+  return -1;
 }
 
 void TTools::EndJob(const QString &completionLine, qint64 batchDone) {

@@ -68,12 +68,9 @@ bool TTools::WriteMp3Job(const QString &headerLine, Handle stream, const QString
                          const QString &dest, const aMp3Settings &mp3,
                          const std::function<bool()> &dataEnded) {
   const TStreamOwner owner{stream};
-  const qint64 length = stream ? qMax<qint64>(0, ChannelLengthBytes(stream)) : 0;
-  BeginJob(headerLine, source, dest, length);
-  if (!stream) {
-    ReportError("Source File");
+  const qint64 length = BeginJob(headerLine, stream, source, dest);
+  if (length < 0)
     return false;
-  }
   const int chunk = EncoderOpen(dest, mp3.BitRate, length, mp3.Crc, mp3.Original, mp3.Private,
                                 source);
   if (chunk < 0)

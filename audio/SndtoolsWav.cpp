@@ -8,12 +8,9 @@ using namespace AudioLib;
 bool TTools::WriteWavJob(const QString &headerLine, Handle stream, const QString &source,
                          const QString &dest, const std::function<bool()> &dataEnded) {
   const TStreamOwner owner{stream};
-  const qint64 length = stream ? qMax<qint64>(0, ChannelLengthBytes(stream)) : 0;
-  BeginJob(headerLine, source, dest, length);
-  if (!stream) {
-    ReportError("Source File");
+  const qint64 length = BeginJob(headerLine, stream, source, dest);
+  if (length < 0)
     return false;
-  }
   TWavWriter wav;
   if (!wav.Create(dest, source)) {
     ReportError("Destination File");

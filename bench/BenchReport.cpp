@@ -31,3 +31,17 @@ double BenchPeakMb() {
   getrusage(RUSAGE_SELF, &ru);
   return double(ru.ru_maxrss) / 1024.0;
 }
+
+bool BenchRun(const std::string &cmd) { return std::system(cmd.c_str()) == 0; }
+
+bool BenchMusic(const std::string &path, int seconds, int rateHz, int bits) {
+  return BenchRun("sox -q -n -r " + std::to_string(rateHz) + " -b " + std::to_string(bits) +
+                  " -c 2 '" + path + "' synth " + std::to_string(seconds) +
+                  " sine 440 pinknoise vol 0.5");
+}
+
+void BenchHeadless() {
+  if (!std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "korvane-none", 1);
+}

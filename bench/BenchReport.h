@@ -10,3 +10,13 @@ void BenchReport(const std::string &name, double value, const std::string &unit,
 double BenchNow();
 // Peak resident memory of this process, MB.
 double BenchPeakMb();
+
+// Runs a shell command; true when it succeeds.
+bool BenchRun(const std::string &cmd);
+// Writes `seconds` of a tone on the left and pink noise on the right as a
+// stereo WAV: the noise keeps an MP3 encoder busy at the full bit rate, as
+// music does. Needs sox.
+bool BenchMusic(const std::string &path, int seconds, int rateHz = 44100, int bits = 16);
+// Offscreen windows and the silent device, on any machine; before the
+// application object is made.
+void BenchHeadless();

@@ -20,8 +20,6 @@
 
 namespace {
 
-bool Run(const std::string &cmd) { return std::system(cmd.c_str()) == 0; }
-
 // Best seconds of each of two tasks over `rounds` rounds, taking turns, so a
 // load that comes and goes on the machine weighs on both alike.
 template <class F, class G> std::pair<double, double> BestOfEach(int rounds, F f, G g) {
@@ -100,17 +98,12 @@ struct TLame {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (!std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "korvane-none", 1);
+  BenchHeadless();
   TApplication app(argc, argv);
   QTemporaryDir dir;
   const std::string d = dir.path().toStdString();
   const std::string music = d + "/music.wav", mp3 = d + "/song.mp3";
-  // Three minutes of a tone on the left and pink noise on the right: the noise
-  // keeps the encoder busy at the full bit rate, as music does.
-  if (!Run("sox -q -n -r 44100 -b 16 -c 2 '" + music + "' synth 180 sine 440 pinknoise vol 0.5") ||
-      !Run("lame --quiet -b 256 '" + music + "' '" + mp3 + "'")) {
+  if (!BenchMusic(music, 180) || !BenchRun("lame --quiet -b 256 '" + music + "' '" + mp3 + "'")) {
     std::fprintf(stderr, "bench_convert: needs sox and lame to make its files\n");
     return 1;
   }
@@ -133,7 +126,7 @@ int main(int argc, char **argv) {
     Tools->RunWavToMp3Jobs();
   };
   const auto [ours, cli] = BestOfEach(3, encode, [&] {
-    Run("lame --quiet -b 256 -m s -p '" + music + "' '" + d + "/cli.mp3'");
+    BenchRun("lame --quiet -b 256 -m s -p '" + music + "' '" + d + "/cli.mp3'");
   });
   std::vector<short> pcm = ReadPcm(music);
   const auto [oursAgain, bare] = BestOfEach(3, encode, [&] { lame.Encode(pcm); });
@@ -151,7 +144,7 @@ int main(int argc, char **argv) {
         Tools->AddMp3ToWavJob(qmp3, ourWav, mp3Length);
         Tools->RunMp3ToWavJobs();
       },
-      [&] { Run("mpg123 -q -w '" + d + "/cli.wav' '" + mp3 + "'"); });
+      [&] { BenchRun("mpg123 -q -w '" + d + "/cli.wav' '" + mp3 + "'"); });
   if (QFileInfo(ourWav).size() < 30000000) {
     std::fprintf(stderr, "bench_convert: the WAV job did not run\n");
     return 1;

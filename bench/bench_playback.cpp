@@ -17,8 +17,6 @@
 
 namespace {
 
-bool Run(const std::string &cmd) { return std::system(cmd.c_str()) == 0; }
-
 // Seconds for the best of five runs of f.
 template <class F> double Best(F f) {
   double best = 1e9;
@@ -57,22 +55,15 @@ double CpuSeconds() {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (!std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  // The figure is for the silent device, on any machine.
-  setenv("SDL_AUDIODRIVER", "korvane-none", 1);
+  BenchHeadless();
   TApplication app(argc, argv);
   QTemporaryDir dir;
   const std::string d = dir.path().toStdString();
   const std::string music = d + "/music44.wav", mp3 = d + "/song.mp3", wav = d + "/song48.wav",
                     short44 = d + "/short44.wav", shortMp3 = d + "/short.mp3";
-  // Three minutes of a tone on the left and pink noise on the right: the noise
-  // keeps the MP3 encoder busy at the full bit rate, as music does.
-  if (!Run("sox -q -n -r 44100 -b 16 -c 2 '" + music + "' synth 180 sine 440 pinknoise vol 0.5") ||
-      !Run("lame --quiet -b 256 '" + music + "' '" + mp3 + "'") ||
-      !Run("sox -q -n -r 48000 -b 24 -c 2 '" + wav + "' synth 180 sine 440 pinknoise vol 0.5") ||
-      !Run("sox -q -n -r 44100 -b 16 -c 2 '" + short44 + "' synth 30 sine 440 pinknoise vol 0.5") ||
-      !Run("lame --quiet -b 128 '" + short44 + "' '" + shortMp3 + "'")) {
+  if (!BenchMusic(music, 180) || !BenchRun("lame --quiet -b 256 '" + music + "' '" + mp3 + "'") ||
+      !BenchMusic(wav, 180, 48000, 24) || !BenchMusic(short44, 30) ||
+      !BenchRun("lame --quiet -b 128 '" + short44 + "' '" + shortMp3 + "'")) {
     std::fprintf(stderr, "bench_playback: needs sox and lame to make its files\n");
     return 1;
   }
@@ -83,11 +74,11 @@ int main(int argc, char **argv) {
     return 1;
   }
   const double ours = Best([&] { DecodeAll(qmp3); });
-  const double ref = Best([&] { Run("mpg123 -q -s '" + mp3 + "' >/dev/null"); });
+  const double ref = Best([&] { BenchRun("mpg123 -q -s '" + mp3 + "' >/dev/null"); });
   BenchReport("decode_mp3_s", ours, "s", "mpg123 -q -s", ref);
   const double oursWav = Best([&] { DecodeAll(qwav); });
   const double refWav =
-      Best([&] { Run("sox '" + wav + "' -r 44100 -b 16 -c 2 -t raw /dev/null"); });
+      Best([&] { BenchRun("sox '" + wav + "' -r 44100 -b 16 -c 2 -t raw /dev/null"); });
   BenchReport("decode_wav_s", oursWav, "s", "sox -r 44100 -b 16 -c 2", refWav);
 
   // Play 30 s to the end with every timer of the display running.
