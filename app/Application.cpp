@@ -88,6 +88,8 @@ int KorvaneMain(int argc, char **argv) {
   TApplication app(argc, argv);
   QApplication::setApplicationName("Korvane");
   QApplication::setApplicationDisplayName("Korvane");
+  // The window belongs to the menu entry's launcher (its icon in task bars).
+  QGuiApplication::setDesktopFileName("korvane");
 
   auto guard = std::make_unique<TInstanceGuard>();
   try {

@@ -10,6 +10,7 @@
 
 #include "app/Controls.h"
 #include "library/Playlist.h"
+#include "platform/Fonts.h"
 #include "settings/Regdata.h"
 
 namespace {
@@ -20,6 +21,7 @@ TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   setObjectName("frmPref");
   setWindowTitle("Preferences");
   setFixedSize(433, 289);
+  setFont(ClassicFont("MS Sans Serif", -11)); // the captions are laid out for it
 
   GroupBox1 = Place(new QGroupBox("Explorer Shell Items", this), 8, 8, 417, 81);
   CheckShellWav = Place(
