@@ -45,7 +45,7 @@ bool TWavWriter::Finish() {
     return false;
   bool ok = file_.flush() && !failed_;
   // The data written, and no more than the 32-bit fields can say.
-  const qint64 data = qMin<qint64>(file_.pos() - HeaderBytes, 0xFFFFFFFFLL - 36);
+  const qint64 data = qBound<qint64>(0, file_.pos() - HeaderBytes, 0xFFFFFFFFLL - 36);
   ok = file_.seek(4) && file_.write(U32(quint32(data + 36))) == 4 && ok;
   ok = file_.seek(40) && file_.write(U32(quint32(data))) == 4 && ok;
   ok = file_.flush() && ok;
