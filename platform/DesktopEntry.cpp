@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "platform/SafeFile.h"
 
@@ -30,18 +33,18 @@ QString ExecCommandLine(const QString &exePath) {
   return "\"" + quoted + "\" %f";
 }
 
+namespace {
+// The characters a value cannot hold as they are, each with its escape letter.
+const std::pair<QChar, QChar> kEscapes[] = {{'\\', '\\'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}};
+
 QString EscapeEntryValue(const QString &value) {
   QString out;
   for (qsizetype i = 0; i < value.size(); ++i) {
     const QChar c = value[i];
-    if (c == '\\')
-      out += "\\\\";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '\r')
-      out += "\\r";
-    else if (c == '\t')
-      out += "\\t";
+    const auto *e = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                 [c](const auto &p) { return p.first == c; });
+    if (e != std::end(kEscapes))
+      out += QString('\\') + e->second;
     else if (c == ' ' && i == 0)
       out += "\\s"; // a reader trims blanks after "="
     else
@@ -58,16 +61,12 @@ QString UnescapeEntryValue(const QString &raw) {
       continue;
     }
     const QChar n = raw[++i];
+    const auto *e = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                 [n](const auto &p) { return p.second == n; });
     if (n == 's')
       out += ' ';
-    else if (n == 'n')
-      out += '\n';
-    else if (n == 't')
-      out += '\t';
-    else if (n == 'r')
-      out += '\r';
-    else if (n == '\\')
-      out += '\\';
+    else if (e != std::end(kEscapes))
+      out += e->first;
     else
       out += QString('\\') + n; // not a string escape: left for the Exec quoting
   }
@@ -80,6 +79,7 @@ QByteArray FormatEntry(const TEntryKeys &keys) {
     text += key.toUtf8() + "=" + EscapeEntryValue(value).toUtf8() + "\n";
   return text;
 }
+} // namespace
 
 QString ReadEntryValue(const QString &file, const QString &key) {
   QFile f(file);

@@ -22,19 +22,13 @@ QString ApplicationsFolder();
 // The Exec value that starts exePath with one file: the path quoted, then %f.
 QString ExecCommandLine(const QString &exePath);
 
-// The string escaping of a value, and its reverse.
-QString EscapeEntryValue(const QString &value);
-QString UnescapeEntryValue(const QString &raw);
-
-// The text of an entry: the [Desktop Entry] group with keys in the given
-// order, values escaped.
-QByteArray FormatEntry(const TEntryKeys &keys);
 // A key of the [Desktop Entry] group of the file, unescaped; empty when the
 // file, the group or the key is missing.
 QString ReadEntryValue(const QString &file, const QString &key);
 
-// Writes the entry file in one piece, making its folder as needed. False, with
-// the reason in why, when it cannot be written.
+// Writes the entry file in one piece: the [Desktop Entry] group with the keys
+// in the given order, values escaped; its folder is made as needed. False,
+// with the reason in why, when it cannot be written.
 bool WriteEntryFile(const QString &file, const TEntryKeys &keys, QString *why = nullptr);
 
 // The program's own, visible entry (its launcher): Name=title, Exec the
