@@ -14,17 +14,11 @@
 namespace {
 bool Run(const std::string &cmd) { return std::system(cmd.c_str()) == 0; }
 
-// Seconds of the best of `runs` runs of cmd, or -1 when one fails. The
-// commands overwrite their outputs, so every run does the whole work.
-double Seconds(const std::string &cmd, int runs = 1) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    const double t0 = BenchNow();
-    if (!Run(cmd))
-      return -1;
-    best = std::min(best, BenchNow() - t0);
-  }
-  return best;
+// Seconds of one run of cmd, or -1 when it fails. The commands overwrite
+// their outputs, so every run does the whole work.
+double Seconds(const std::string &cmd) {
+  const double t0 = BenchNow();
+  return Run(cmd) ? BenchNow() - t0 : -1;
 }
 } // namespace
 
@@ -45,11 +39,17 @@ int main() {
     }
   const std::string convert = std::string(KORVANE_CONVERT) + " -q --force --bitrate 256 ";
   const std::string in = "'" + d + "/in/'*.wav";
-  // The short runs take the best of three, as a busy machine slows them most.
-  const double many = Seconds(convert + "-j " + cores_s + " -o '" + d + "/many' " + in, 3);
+  const std::string manyCmd = convert + "-j " + cores_s + " -o '" + d + "/many' " + in;
+  const std::string lameCmd = "cd '" + d + "/in' && ls *.wav | xargs -P " + cores_s +
+                              " -I{} lame --quiet -b 256 {} '" + d + "/lame/{}.mp3'";
+  // The short runs take turns and the best of three each, so a busy spell of
+  // the machine cannot fall on one side only.
+  double many = 1e9, lame = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    lame = std::min(lame, Seconds(lameCmd));
+    many = std::min(many, Seconds(manyCmd));
+  }
   const double one = Seconds(convert + "-j 1 -o '" + d + "/one' " + in);
-  const double lame = Seconds("cd '" + d + "/in' && ls *.wav | xargs -P " + cores_s +
-                              " -I{} lame --quiet -b 256 {} '" + d + "/lame/{}.mp3'", 3);
   if (many <= 0 || one <= 0 || lame <= 0) {
     std::fprintf(stderr, "bench_cli: a run failed (korvane-convert or lame)\n");
     return 1;
