@@ -39,9 +39,9 @@ for n in "${names[@]}"; do
   last=$(grep -E '#[0-9]+.*(cov|ft):' "$work/log" | tail -1)
   cov=$(grep -o 'cov: [0-9]*' <<<"$last" | grep -o '[0-9]*$')
   ft=$(grep -o 'ft: [0-9]*' <<<"$last" | grep -o '[0-9]*$')
-  corpus=$(find "$work/corpus" -type f | wc -l)
+  corpus=$(grep -o 'corp: [0-9]*/[0-9a-zA-Z]*' <<<"$last" | cut -c7-)
   if [ "$rc" = 0 ]; then
-    echo "fuzz target $n ... ok (${runs:-?} runs, cov ${cov:-?}, ft ${ft:-?}, corpus $corpus)"
+    echo "fuzz target $n ... ok (${runs:-?} runs, cov ${cov:-?}, ft ${ft:-?}, corpus ${corpus:-?})"
   else
     status=1
     kept=$(ls -t "$work/findings" 2>/dev/null | head -1)

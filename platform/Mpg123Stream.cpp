@@ -126,7 +126,7 @@ bool StreamAt(const std::vector<unsigned char> &buf, size_t at) {
 // takes time in proportion to that count while it resamples (any rate but
 // 44100 Hz): a damaged count of billions would hold the open for a minute.
 bool InfoCountImpossible(const unsigned char *p, size_t avail, off_t dataBytes) {
-  if (((p[1] >> 1) & 3) != 1)
+  if (avail < 4 || p[0] != 0xFF || (p[1] & 0xE0) != 0xE0 || ((p[1] >> 1) & 3) != 1)
     return false;
   const bool mpeg1 = ((p[1] >> 3) & 3) == 3, mono = (p[3] >> 6) == 3;
   // Where mpg123 looks: past the header and the side information.
@@ -147,7 +147,7 @@ bool InfoCountImpossible(const unsigned char *p, size_t avail, off_t dataBytes) 
 
 // Whether the file holds MPEG audio frames near its start, after any ID3v2
 // tags (whose size says how much to pass over, pictures and padding included);
-// in `badCount` whether the first frame's Xing or Info header is to be ignored.
+// in `badCount` whether a Xing or Info header is to be ignored.
 bool LooksLikeMpegAudio(const std::string &path, bool *badCount) {
   std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!f)
@@ -171,7 +171,10 @@ bool LooksLikeMpegAudio(const std::string &path, bool *badCount) {
   const off_t fileBytes = off_t(std::filesystem::file_size(path, ec));
   for (size_t at = 0; at < SearchBytes && at < buf.size(); ++at)
     if (StreamAt(buf, at)) {
-      *badCount = !ec && InfoCountImpossible(&buf[at], buf.size() - at, fileBytes - start - off_t(at));
+      // mpg123 reads the header in the first frame it takes, which may come
+      // before the chain: it asks for fewer frames in a row.
+      for (size_t p = 0; p <= at && !ec && !*badCount; ++p)
+        *badCount = InfoCountImpossible(&buf[p], buf.size() - p, fileBytes - start - off_t(p));
       return true;
     }
   return false;

@@ -280,17 +280,30 @@ TEST_F(AudioLibFiles, AFrameCountTheFileCannotHoldIsNotBelieved) {
     GTEST_SKIP() << "no LAME library to make the song";
   const QByteArray mp3 = ReadBytes(Path("song.mp3"));
   const qsizetype info = mp3.indexOf("Info");
-  ASSERT_GE(info, 0);
-  ASSERT_TRUE(mp3[info + 7] & 1) << "the header counts the frames";
-  QByteArray counted = mp3, without = mp3;
+  ASSERT_TRUE(info > 0 && info < 384 && (mp3[info + 7] & 1)) << "the first frame counts the frames";
+  QByteArray counted = mp3;
   counted.replace(info + 8, 4, "\xFF\xFF\xFF\xF0");
+  QByteArray without = mp3;
   without.replace(info, 4, QByteArray(4, 0));
-  WriteBytes(Path("counted.mp3"), counted);
-  WriteBytes(Path("without.mp3"), without);
-  const TDecoded c = Decode(Path("counted.mp3")), w = Decode(Path("without.mp3"));
-  ASSERT_NE(c.handle, 0u) << "error " << c.error;
-  EXPECT_EQ(c.length, w.length);
-  EXPECT_EQ(c.pcm, w.pcm);
+  // Two frames of 384 bytes, then a gap: the first frames that follow each
+  // other long enough to prove the song come after the header.
+  auto gapped = [](const QByteArray &b) { return b.left(768) + QByteArray(100, 0) + b.mid(768); };
+  const struct {
+    const char *name;
+    QByteArray counted, without;
+  } cases[] = {
+      {"in the song's first frame", counted, without},
+      {"in a frame before the song's proof", gapped(counted), gapped(without)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(Path("counted.mp3"), c.counted);
+    WriteBytes(Path("without.mp3"), c.without);
+    const TDecoded d = Decode(Path("counted.mp3")), w = Decode(Path("without.mp3"));
+    ASSERT_NE(d.handle, 0u) << "error " << d.error;
+    EXPECT_EQ(d.length, w.length);
+    EXPECT_TRUE(d.pcm == w.pcm);
+  }
 }
 
 void NoLog(void *, int, SDL_LogPriority, const char *) {}
