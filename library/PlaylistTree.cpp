@@ -116,14 +116,17 @@ template <class ForEachRecord> QList<QTreeWidgetItem *> BuildPart(ForEachRecord 
       b = art.albumIndex.insert(*r.album, int(art.albums.size()));
       art.albums.push_back({new QTreeWidgetItem(QStringList{*r.album}), {}});
     }
-    art.albums[size_t(*b)].titles << new TSongNode(r.section->name, *r.title, r.section->seq);
+    const int bi = *b;
+    art.albums[size_t(bi)].titles << new TSongNode(r.section->name, *r.title, r.section->seq);
   });
   QList<QTreeWidgetItem *> top;
   top.reserve(qsizetype(artists.size()));
   for (TArtist &art : artists) {
     QList<QTreeWidgetItem *> albums;
     for (TAlbum &alb : art.albums) {
-      SortByCaption(alb.titles);
+      std::stable_sort(alb.titles.begin(), alb.titles.end(), [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        return CollateLess(static_cast<const TSongNode *>(a)->Title, static_cast<const TSongNode *>(b)->Title);
+      });
       alb.node->addChildren(alb.titles);
       albums << alb.node;
     }
