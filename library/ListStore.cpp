@@ -62,7 +62,7 @@ QByteArray Utf16ToUtf8(QByteArrayView bytes, bool bigEndian, bool &damaged) {
 
 // Reads bytes by the reading rules into out, sections not yet linked. False
 // when some piece was not valid UTF-8 and was read as Latin-1.
-bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out) {
+bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out, std::deque<QString> &nameTexts) {
   // Lines are split and trimmed on the bytes: every byte the rules look at
   // (CR, LF, blanks, '[', ']', ';', '=') is a byte of its own in UTF-8 too.
   // Only the pieces that are kept are decoded, so the file never exists twice
@@ -93,21 +93,19 @@ bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out) {
   };
   // The line names repeat in every section, artists and albums in many:
   // share one copy of each.
-  std::vector<std::pair<QByteArrayView, QString>> names;
+  std::vector<std::pair<QByteArrayView, const QString *>> names;
   QHash<QByteArrayView, QString> shared;
   auto name = [&](QByteArrayView b) {
     for (const auto &[k, v] : names)
       if (k == b)
         return v;
-    QString s = decode(b);
-    if (s.isNull())
-      s = QString(""); // a line "=value" has an empty, not a missing, name
+    const QString *s = &nameTexts.emplace_back(decode(b));
     if (names.size() < 16)
       names.emplace_back(b, s);
     return s;
   };
-  auto value = [&](const QString &n, QByteArrayView b) {
-    if (n.compare(u"Artist", Qt::CaseInsensitive) != 0 && n.compare(u"Album", Qt::CaseInsensitive) != 0)
+  auto value = [&](const QString *n, QByteArrayView b) {
+    if (n->compare(u"Artist", Qt::CaseInsensitive) != 0 && n->compare(u"Album", Qt::CaseInsensitive) != 0)
       return decode(b);
     auto it = shared.constFind(b);
     if (it != shared.cend())
@@ -141,11 +139,10 @@ bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out) {
       continue;
     const qsizetype eq = line.indexOf('=');
     if (eq < 0) {
-      cur->lines.push_back({decode(line), QString(), false});
+      cur->lines.push_back({nullptr, decode(line)});
     } else {
-      QString n = name(trim(line.first(eq)));
-      QString v = value(n, trim(line.sliced(eq + 1)));
-      cur->lines.push_back({std::move(n), std::move(v), true});
+      const QString *n = name(trim(line.first(eq)));
+      cur->lines.push_back({n, value(n, trim(line.sliced(eq + 1)))});
     }
   }
   return valid;
@@ -195,11 +192,11 @@ void PutSection(QByteArray &out, const TListSection &s) {
   put(s.name);
   out += "]\r\n";
   for (const TListLine &l : s.lines) {
-    put(l.name);
-    if (l.hasValue) {
+    if (l.name) {
+      put(*l.name);
       out += '=';
-      put(l.value);
     }
+    put(l.value);
     out += "\r\n";
   }
   out += "\r\n";
@@ -264,7 +261,7 @@ void TSectionIndex::Remove(const TListSection *s) {
 }
 
 void TSectionIndex::Clear() {
-  slots_.clear();
+  std::vector<TListSection *>().swap(slots_);
   used_ = 0;
 }
 
@@ -278,6 +275,8 @@ void TListStore::Clear() {
   sections_.clear();
   damagedOriginal_.clear();
   refused_.clear();
+  names_.clear();
+  writtenNames_.clear();
 }
 
 void TListStore::Swap(TListStore &o) {
@@ -287,6 +286,16 @@ void TListStore::Swap(TListStore &o) {
   std::swap(damagedOriginal_, o.damagedOriginal_);
   std::swap(refused_, o.refused_);
   std::swap(nextSeq_, o.nextSeq_);
+  names_.swap(o.names_);
+  writtenNames_.swap(o.writtenNames_);
+}
+
+const QString *TListStore::Intern(const QString &name) {
+  // Written names are few (the program writes three); each is kept once.
+  for (const QString &n : writtenNames_)
+    if (n == name)
+      return &n;
+  return &writtenNames_.emplace_back(name);
 }
 
 void TListStore::Link(TListSection &s) {
@@ -365,9 +374,12 @@ void TListStore::LoadFromBytes(const QByteArray &raw) {
   std::vector<std::list<TListSection>> read;
   read.resize(static_cast<size_t>(parts));
   std::vector<char> valid(size_t(parts), 1);
+  const size_t firstTable = names_.size();
+  for (int i = 0; i < parts; ++i)
+    names_.push_back(std::make_unique<std::deque<QString>>());
   ParallelFor(parts, [&](int i) {
     const qsizetype b = begin[size_t(i)], e = begin[size_t(i) + 1];
-    valid[size_t(i)] = ParseChunk(bytes.sliced(b, e - b), read[size_t(i)]);
+    valid[size_t(i)] = ParseChunk(bytes.sliced(b, e - b), read[size_t(i)], *names_[firstTable + size_t(i)]);
   });
   size_t total = 0;
   for (const std::list<TListSection> &part : read)
@@ -420,7 +432,7 @@ std::function<QByteArray()> TListStore::Pieces() const {
         for (size_t k = b; k < e; ++k) {
           size += st->all[k]->name.size() + 6;
           for (const TListLine &l : st->all[k]->lines)
-            size += l.name.size() + l.value.size() + 3;
+            size += (l.name ? l.name->size() : 0) + l.value.size() + 3;
         }
         QByteArray &out = st->batch[size_t(i)];
         out.reserve(size + size / 8);
@@ -485,7 +497,7 @@ const QString &TListStore::ValueRef(const TListSection *s, const QString &name) 
   static const QString none;
   if (s)
     for (auto it = s->lines.rbegin(); it != s->lines.rend(); ++it)
-      if (it->hasValue && SameName(it->name, name))
+      if (it->name && SameName(*it->name, name))
         return it->value;
   return none;
 }
@@ -494,7 +506,7 @@ QString TListStore::Value(const TListSection *s, const QString &name, const QStr
   if (!s)
     return def;
   for (auto it = s->lines.rbegin(); it != s->lines.rend(); ++it)
-    if (it->hasValue && SameName(it->name, name))
+    if (it->name && SameName(*it->name, name))
       return it->value;
   return def;
 }
@@ -509,11 +521,11 @@ void TListStore::WriteString(const QString &section, const QString &name, const 
   if (!s)
     s = &AppendSection(section);
   for (auto it = s->lines.rbegin(); it != s->lines.rend(); ++it)
-    if (it->hasValue && SameName(it->name, name)) {
-      *it = {name, value, true};
+    if (it->name && SameName(*it->name, name)) {
+      *it = {Intern(name), value};
       return;
     }
-  s->lines.push_back({name, value, true});
+  s->lines.push_back({Intern(name), value});
 }
 
 void TListStore::EraseSection(const QString &section) {

@@ -14,13 +14,16 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <deque>
 #include <list>
+#include <memory>
 #include <vector>
 
 struct TListLine {
-  QString name;
+  // The line's name, held once by the store for all lines of that name; null
+  // for a line without "=", whose whole text is value.
+  const QString *name = nullptr;
   QString value;
-  bool hasValue = true; // false: a line without "=", kept as its text (name)
 };
 
 struct TListSection {
@@ -127,4 +130,9 @@ private:
   QByteArray damagedOriginal_;
   QString refused_;
   quint64 nextSeq_ = 0;
+  // The texts the lines' names point to: one table for each part of the file
+  // read, one for the names written since.
+  std::vector<std::unique_ptr<std::deque<QString>>> names_;
+  std::deque<QString> writtenNames_;
+  const QString *Intern(const QString &name);
 };
