@@ -132,12 +132,14 @@ public:
   // Lets pending window messages run: repaints, timers and the progress
   // window's Cancel.
   void PumpMessages();
-  // After every block of a job: the progress display, at most every
-  // RefreshMs (painting it after every 4 KB chunk would cost a tenth of the
-  // encoding), and the pending messages every time, so a click on Cancel is
-  // seen at the next block.
+  // After every block of a job: the pending messages at most every PumpMs
+  // and the progress display at most every ShowMs, both also at the job's
+  // first block. A pump costs some 80 us and a repaint of the bars 200 us,
+  // against 250 us for encoding a 4 KB chunk; a click on Cancel is still seen
+  // within 10 ms.
   void BlockDone(qint64 current, qint64 overall);
-  static constexpr int RefreshMs = 20;
+  int PumpMs = 10;
+  static constexpr int ShowMs = 100;
 
   // --- WAV-producing jobs (SndtoolsWav.cpp) ---
   qint64 WavJobsTotal = 0, WavJobsDone = 0;
@@ -218,7 +220,7 @@ private:
   void BeginRecord(qint64 length);
   void EndBatch();
   std::unique_ptr<TMp3Writer> mp3_; // the open MP3 file of the running job
-  QElapsedTimer refresh_;           // since the display was last shown
+  QElapsedTimer pumped_, shown_;    // since BlockDone last pumped, showed
   // Reports a failed start by the code the library gave, if the short table names it.
   void ReportStartFailure(int code);
   int barShift_ = 0;

@@ -96,6 +96,7 @@ protected:
   // the message pump after a block of the given job (1 = the first), once a
   // third of that job is done.
   void CancelDuringJob(int job) {
+    Tools->PumpMs = 0; // a pump after every block, however fast the machine
     auto *poll = new QTimer(frmProgress); // a 0 ms timer runs at every pump
     poll->setInterval(0);
     QObject::connect(poll, &QTimer::timeout, frmProgress, [this, job, poll] {

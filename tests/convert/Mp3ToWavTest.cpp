@@ -82,6 +82,23 @@ TEST_F(Mp3ToWav, CancelDuringTheSecondOfThreeFiles) {
   EXPECT_TRUE(Tools->Mp3ToWavJobs.empty());
 }
 
+TEST_F(Mp3ToWav, ACancelIsSeenAtOnceBetweenRefreshes) {
+  // 20 s of MP3 decode in some 20 ms: only a few message pumps, the first one
+  // after the first block.
+  Tools->AddMp3ToWavJob(Mp3("long.mp3", 20.0), Path("long.wav"), 20 * 176400);
+  QTimer click; // runs at the first pump
+  click.setInterval(0);
+  QObject::connect(&click, &QTimer::timeout, [&] {
+    if (frmProgress->isVisible() && Tools->WavJobsDone > 0) {
+      click.stop();
+      frmProgress->ButCancel->click();
+    }
+  });
+  click.start();
+  Tools->RunMp3ToWavJobs();
+  EXPECT_EQ(WavSizes(Path("long.wav")), Matching(44 + 40960)) << "stopped after its first block";
+}
+
 TEST_F(Mp3ToWav, FilesTheUserGotWrongAreReportedAndNothingIsHarmed) {
   const QString mp3 = Mp3("song.mp3", 0.5);
   QDir().mkpath(Path("folder.wav"));
