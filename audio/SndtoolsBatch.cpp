@@ -28,11 +28,15 @@ void TTools::ShowProgress(qint64 current, qint64 overall) {
 void TTools::PumpMessages() { QCoreApplication::processEvents(); }
 
 void TTools::BlockDone(qint64 current, qint64 overall) {
-  if (!refresh_.isValid() || refresh_.elapsed() >= RefreshMs) {
+  const bool first = !pumped_.isValid();
+  if (first || shown_.elapsed() >= ShowMs) {
     ShowProgress(current, overall);
-    refresh_.start();
+    shown_.start();
   }
-  PumpMessages();
+  if (first || pumped_.elapsed() >= PumpMs) {
+    PumpMessages();
+    pumped_.start();
+  }
 }
 
 void TTools::BeginBatch(const QString &caption, qint64 total) {
@@ -64,6 +68,7 @@ qint64 TTools::BeginJob(const QString &headerLine, AudioLib::Handle stream,
   frmProgress->AddLine(headerLine);
   frmProgress->AddLine(" Source: " + source);
   frmProgress->AddLine(" Destination: " + dest);
+  pumped_.invalidate(); // the first block shows and pumps at once
   if (stream)
     return length;
   ReportError("Source File");
