@@ -128,6 +128,10 @@ void Apply(TIniLines &ini, const QString &section, const QString &key, const QSt
   // A line break would split the entry; profile files hold one line per key.
   QString v = value;
   v.replace('\r', ' ').replace('\n', ' ');
+  // Reading trims a value and drops one pair of enclosing quotes: a value
+  // those rules would change is written in quotes of its own.
+  if (v != v.trimmed() || StripQuotes(v) != v)
+    v = '"' + v + '"';
   int begin, end;
   if (!ini.FindSection(section, begin, end)) {
     ini.TerminateLastLine();

@@ -124,21 +124,23 @@ bool StreamAt(const std::vector<unsigned char> &buf, size_t at) {
 // Whether the Xing or Info header in the layer III frame at p counts more
 // frames than `dataBytes` can hold at the stream's lowest bit rate. mpg123
 // takes time in proportion to that count while it resamples (any rate but
-// 44100 Hz): a damaged count of billions would hold the open for a minute.
+// 44100 Hz): a damaged count of billions would hold the open for half a minute.
 bool InfoCountImpossible(const unsigned char *p, size_t avail, off_t dataBytes) {
   if (avail < 4 || p[0] != 0xFF || (p[1] & 0xE0) != 0xE0 || ((p[1] >> 1) & 3) != 1)
     return false;
   const bool mpeg1 = ((p[1] >> 3) & 3) == 3, mono = (p[3] >> 6) == 3;
   // Where mpg123 looks: past the header and the side information.
   const size_t at = 4 + (mono ? (mpeg1 ? 17 : 9) : (mpeg1 ? 32 : 17));
-  if (avail < at + 12 || (std::memcmp(p + at, "Xing", 4) != 0 && std::memcmp(p + at, "Info", 4) != 0))
+  if (avail < at + 12 ||
+      (std::memcmp(p + at, "Xing", 4) != 0 && std::memcmp(p + at, "Info", 4) != 0))
     return false;
   auto be32 = [](const unsigned char *q) {
     return quint32(q[0]) << 24 | quint32(q[1]) << 16 | quint32(q[2]) << 8 | q[3];
   };
   if (!(be32(p + at + 4) & 1))
     return false; // no frame count
-  const unsigned char lowest[4] = {p[0], p[1], static_cast<unsigned char>((p[2] & 0x0C) | 0x10), p[3]};
+  const unsigned char lowest[4] = {p[0], p[1], static_cast<unsigned char>((p[2] & 0x0C) | 0x10),
+                                   p[3]};
   int kind = 0;
   bool silent = false;
   const int minBytes = FrameBytes(lowest, 4, &kind, &silent);

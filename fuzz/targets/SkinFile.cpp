@@ -20,9 +20,9 @@ struct TShown {
 
 // A skin as the window would show it.
 TShown Shown(const TSkins &s) {
-  const QString *texts[] = {&s.SkinColor, &s.TrimColor,  &s.FontColor,
+  const QString *texts[] = {&s.SkinColor,       &s.TrimColor,  &s.FontColor,
                             &s.SelectFontColor, &s.SelBgColor, &s.LedColor,
-                            &s.LedFontColor, &s.QueColor,   &s.QueFontColor};
+                            &s.LedFontColor,    &s.QueColor,   &s.QueFontColor};
   TShown shown{s.SkinNumber, {}};
   for (size_t i = 0; i < shown.colors.size(); ++i)
     shown.colors[i] = StringToColor(*texts[i], QColor());

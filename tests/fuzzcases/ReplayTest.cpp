@@ -30,7 +30,8 @@ private:
 TEST_P(FuzzReplay, KeptInputsHoldTheProperties) {
   const TFuzzTarget target = GetParam();
   int replayed = 0;
-  for (const QString &folder : {QStringLiteral("tests/fuzzcases/"), QStringLiteral("fuzz/corpus/")}) {
+  for (const QString &folder :
+       {QStringLiteral("tests/fuzzcases/"), QStringLiteral("fuzz/corpus/")}) {
     const QDir dir(QStringLiteral(KORVANE_SOURCE_DIR "/") + folder + target.name);
     for (const QFileInfo &fi : dir.entryInfoList(QDir::Files)) {
       QFile f(fi.filePath());

@@ -133,6 +133,19 @@ TEST(IniFile, WritesRewriteInPlaceAndAppendInOrder) {
   EXPECT_EQ(dir.ReadFile("new.ini"), "[Settings]\r\nLastSkin=0\r\n");
 }
 
+TEST(IniFile, AValueReadsBackAsItWasWritten) {
+  TTempProgramDir dir;
+  TIniFile ini(dir.Path("t.ini"));
+  for (const QString &value : {"plain", "\"clRed\"", "'x'", "\"\"", " lead", "trail ", "\"", "\"a'",
+                               "a \"b\" c", ""}) {
+    SCOPED_TRACE(value.toStdString());
+    ini.WriteString("Skin0", "SkinColor", value);
+    EXPECT_EQ(ini.ReadString("Skin0", "SkinColor", "(default)"), value);
+  }
+  ini.WriteString("Skin0", "SkinColor", "\"clRed\"");
+  EXPECT_EQ(dir.ReadFile("t.ini"), "[Skin0]\r\nSkinColor=\"\"clRed\"\"\r\n");
+}
+
 TEST(IniFile, AFailedWriteThrowsAndLeavesNoFile) {
   TTempProgramDir dir;
   const QString path = dir.Path("NoSuchFolder/skindata.dat");
