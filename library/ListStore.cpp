@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,19 +176,22 @@ qsizetype NextHeader(QByteArrayView bytes, qsizetype from) {
 
 // One section in the written form, appended to out.
 void PutSection(QByteArray &out, const TListSection &s) {
+  // Copied as ASCII in one pass over the text; encoded again in the rare
+  // case that it was not.
   auto put = [&out](const QString &t) {
     const char16_t *d = reinterpret_cast<const char16_t *>(t.constData());
-    const qsizetype n = t.size();
-    for (qsizetype i = 0; i < n; ++i)
-      if (d[i] >= 0x80) {
-        out += t.toUtf8();
-        return;
-      }
-    const qsizetype at = out.size();
+    const qsizetype n = t.size(), at = out.size();
     out.resize(at + n);
     char *w = out.data() + at;
-    for (qsizetype i = 0; i < n; ++i)
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+      seen |= d[i];
       w[i] = char(d[i]);
+    }
+    if (seen >= 0x80) {
+      out.resize(at);
+      out += t.toUtf8();
+    }
   };
   out += '[';
   put(s.name);
@@ -273,6 +278,7 @@ void TSectionIndex::Swap(TSectionIndex &o) noexcept {
 void TListStore::Clear() {
   index_.Clear();
   sections_.clear();
+  std::vector<const TListSection *>().swap(order_);
   damagedOriginal_.clear();
   refused_.clear();
   names_.clear();
@@ -282,6 +288,7 @@ void TListStore::Clear() {
 void TListStore::Swap(TListStore &o) {
   std::swap(fileName_, o.fileName_);
   sections_.swap(o.sections_);
+  order_.swap(o.order_);
   index_.Swap(o.index_);
   std::swap(damagedOriginal_, o.damagedOriginal_);
   std::swap(refused_, o.refused_);
@@ -300,6 +307,7 @@ const QString *TListStore::Intern(const QString &name) {
 
 void TListStore::Link(TListSection &s) {
   s.seq = nextSeq_++;
+  order_.push_back(&s);
   TListSection *last = index_.Replace(&s);
   s.prevSame = last;
   if (last)
@@ -385,6 +393,7 @@ void TListStore::LoadFromBytes(const QByteArray &raw) {
   for (const std::list<TListSection> &part : read)
     total += part.size();
   index_.Reserve(total);
+  order_.reserve(total);
   for (std::list<TListSection> &part : read) {
     damaged = damaged || !valid[size_t(&part - read.data())];
     for (auto it = part.begin(); it != part.end(); ++it) {
@@ -397,49 +406,61 @@ void TListStore::LoadFromBytes(const QByteArray &raw) {
     damagedOriginal_ = raw;
 }
 
-std::vector<const TListSection *> TListStore::SectionList() const {
-  std::vector<const TListSection *> all;
-  all.reserve(sections_.size());
-  for (const TListSection &s : sections_)
-    all.push_back(&s);
-  return all;
+
+namespace {
+
+constexpr size_t kSectionsPerPiece = 4000;
+
+// The written form of a batch of pieces from section from on, a piece a core.
+std::vector<QByteArray> MakePieces(const std::vector<const TListSection *> &all, size_t from) {
+  const int parts = ParallelParts(qsizetype(all.size() - from), qsizetype(kSectionsPerPiece));
+  std::vector<QByteArray> batch(static_cast<size_t>(parts));
+  ParallelFor(parts, [&](int i) {
+    const size_t b = from + size_t(i) * kSectionsPerPiece, e = std::min(b + kSectionsPerPiece, all.size());
+    qsizetype size = 0;
+    for (size_t k = b; k < e; ++k) {
+      size += all[k]->name.size() + 6;
+      for (const TListLine &l : all[k]->lines)
+        size += (l.name ? l.name->size() : 0) + l.value.size() + 3;
+    }
+    QByteArray &out = batch[size_t(i)];
+    out.reserve(size + size / 8);
+    for (size_t k = b; k < e; ++k)
+      PutSection(out, *all[k]);
+  });
+  return batch;
 }
 
+} // namespace
+
 std::function<QByteArray()> TListStore::Pieces() const {
-  // A batch of pieces at a time, one piece a core, so that the written form
-  // is never whole in memory.
+  // A batch of pieces at a time, so that the written form is never whole in
+  // memory; the next batch is made while the pieces of one are taken.
   struct TState {
-    std::vector<const TListSection *> all;
-    size_t next = 0;
+    explicit TState(const std::vector<const TListSection *> &sections) : all(sections) {}
+    const std::vector<const TListSection *> &all;
+    size_t next = 0; // the first section after the batch being made
+    std::future<std::vector<QByteArray>> making;
     std::vector<QByteArray> batch;
     size_t taken = 0;
+    void StartNext() {
+      if (next >= all.size())
+        return;
+      making = std::async(std::launch::async, MakePieces, std::cref(all), next);
+      next = std::min(next + size_t(ParallelParts(qsizetype(all.size() - next), qsizetype(kSectionsPerPiece))) *
+                                 kSectionsPerPiece,
+                      all.size());
+    }
   };
-  auto st = std::make_shared<TState>();
-  st->all = SectionList();
+  auto st = std::make_shared<TState>(order_);
+  st->StartNext();
   return [st]() -> QByteArray {
     if (st->taken == st->batch.size()) {
-      constexpr size_t kPerPiece = 4000;
-      const qsizetype left = qsizetype(st->all.size() - st->next);
-      if (left <= 0)
+      if (!st->making.valid())
         return QByteArray();
-      const int parts = ParallelParts(left, qsizetype(kPerPiece));
-      st->batch.assign(size_t(parts), QByteArray());
+      st->batch = st->making.get();
       st->taken = 0;
-      ParallelFor(parts, [&](int i) {
-        const size_t b = st->next + size_t(i) * kPerPiece;
-        const size_t e = std::min(b + kPerPiece, st->all.size());
-        qsizetype size = 0;
-        for (size_t k = b; k < e; ++k) {
-          size += st->all[k]->name.size() + 6;
-          for (const TListLine &l : st->all[k]->lines)
-            size += (l.name ? l.name->size() : 0) + l.value.size() + 3;
-        }
-        QByteArray &out = st->batch[size_t(i)];
-        out.reserve(size + size / 8);
-        for (size_t k = b; k < e; ++k)
-          PutSection(out, *st->all[k]);
-      });
-      st->next = std::min(st->next + size_t(parts) * kPerPiece, st->all.size());
+      st->StartNext();
     }
     return std::move(st->batch[st->taken++]);
   };
@@ -475,9 +496,9 @@ void TListStore::Save() {
 
 QStringList TListStore::SectionNames() const {
   QStringList l;
-  l.reserve(qsizetype(sections_.size()));
-  for (const TListSection &s : sections_)
-    l << s.name;
+  l.reserve(qsizetype(order_.size()));
+  for (const TListSection *s : order_)
+    l << s->name;
   return l;
 }
 
@@ -538,5 +559,8 @@ void TListStore::EraseSection(const QString &section) {
   } else {
     index_.Remove(s);
   }
+  // The array is in seq order.
+  order_.erase(std::lower_bound(order_.begin(), order_.end(), s->seq,
+                                [](const TListSection *x, quint64 seq) { return x->seq < seq; }));
   sections_.erase(s->self);
 }

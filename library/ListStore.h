@@ -114,7 +114,7 @@ public:
   // The section that lookups by s's name reach: the last of that name.
   const TListSection &Effective(const TListSection &s) const;
   // Every section in store order, for work split over several cores.
-  std::vector<const TListSection *> SectionList() const;
+  const std::vector<const TListSection *> &SectionList() const { return order_; }
   // Sections in store order; read-only.
   const std::list<TListSection> &Sections() const { return sections_; }
 
@@ -126,6 +126,7 @@ private:
 
   QString fileName_;
   std::list<TListSection> sections_;
+  std::vector<const TListSection *> order_; // the same in an array: walked without chasing links
   TSectionIndex index_;
   QByteArray damagedOriginal_;
   QString refused_;

@@ -52,7 +52,7 @@ constexpr size_t kMovedNodesLimit = 2000;
 // each path, in locale order ignoring case, the spelling met first in store
 // order kept; one per line, each ended by CR LF.
 QString NameLines(const TListStore &store, const std::function<QString(const TListSection &)> &valueOf) {
-  const std::vector<const TListSection *> all = store.SectionList();
+  const std::vector<const TListSection *> &all = store.SectionList();
   const qsizetype n = qsizetype(all.size());
   const int parts = ParallelParts(n, 20000);
   std::vector<std::vector<QString>> found(static_cast<size_t>(parts));
@@ -286,7 +286,7 @@ void TListMgr::DeleteWhere(const std::function<bool(const TListSection &)> &matc
   // Walking the names in store order and removing the section a name reaches
   // (the last of that name) while it matches comes to this: of each path, the
   // matching sections at the end of its chain go.
-  const std::vector<const TListSection *> all = ListIni.SectionList();
+  const std::vector<const TListSection *> &all = ListIni.SectionList();
   const qsizetype n = qsizetype(all.size());
   const int parts = ParallelParts(n, 20000);
   std::vector<QStringList> found(static_cast<size_t>(parts));

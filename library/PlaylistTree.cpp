@@ -193,7 +193,7 @@ void InsertTitle(QTreeWidgetItem *album, TSongNode *song) {
 } // namespace
 
 QList<QTreeWidgetItem *> BuildTreeNodes(const TListStore &store) {
-  const std::vector<const TListSection *> all = store.SectionList();
+  const std::vector<const TListSection *> &all = store.SectionList();
   const qsizetype n = qsizetype(all.size());
   std::vector<TShown> shown(all.size());
   // Read in parts of the store; each artist then goes to the part its hash
