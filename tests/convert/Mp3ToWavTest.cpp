@@ -83,13 +83,15 @@ TEST_F(Mp3ToWav, CancelDuringTheSecondOfThreeFiles) {
 }
 
 TEST_F(Mp3ToWav, ACancelIsSeenAtOnceBetweenRefreshes) {
-  // 20 s of MP3 decode in some 20 ms: only a few message pumps, the first one
-  // after the first block.
-  Tools->AddMp3ToWavJob(Mp3("long.mp3", 20.0), Path("long.wav"), 20 * 176400);
-  QTimer click; // runs at the first pump
+  // 20 s of MP3 decode in some 20 ms: only a few message pumps, one of them
+  // after the first block of each job.
+  const QString first = Mp3("first.mp3", 0.2), second = Mp3("long.mp3", 20.0);
+  Tools->AddMp3ToWavJob(first, Path("first.wav"), 0.2 * 176400);
+  Tools->AddMp3ToWavJob(second, Path("long.wav"), 20 * 176400);
+  QTimer click; // runs at every pump
   click.setInterval(0);
   QObject::connect(&click, &QTimer::timeout, [&] {
-    if (frmProgress->isVisible() && Tools->WavJobsDone > 0) {
+    if (Log().contains(" Source: " + second)) {
       click.stop();
       frmProgress->ButCancel->click();
     }
