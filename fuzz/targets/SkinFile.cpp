@@ -1,8 +1,8 @@
 // The skin file: loading the remembered skin never fails, and saving it and
-// loading again shows the same skin in the same colours.
+// loading again shows the same skin in the same colours. (A colour text can
+// change at a save where it held a line break, which is written as a blank.)
 #include <QColor>
 #include <QDir>
-#include <QFile>
 #include <array>
 
 #include "fuzz/targets/FuzzSupport.h"
@@ -12,27 +12,24 @@
 
 namespace {
 
-struct TShown {
+struct TSkinRead {
   int number;
-  std::array<QColor, 9> colors;
-  bool operator==(const TShown &) const = default;
+  std::array<QColor, 9> colors; // invalid where the text is no colour
+  bool operator==(const TSkinRead &) const = default;
 };
 
-// A skin as the window would show it.
-TShown Shown(const TSkins &s) {
-  const QString *texts[] = {&s.SkinColor,       &s.TrimColor,  &s.FontColor,
-                            &s.SelectFontColor, &s.SelBgColor, &s.LedColor,
-                            &s.LedFontColor,    &s.QueColor,   &s.QueFontColor};
-  TShown shown{s.SkinNumber, {}};
-  for (size_t i = 0; i < shown.colors.size(); ++i)
-    shown.colors[i] = StringToColor(*texts[i], QColor());
-  return shown;
-}
-
-TShown LoadRemembered(const QString &appPath) {
+TSkinRead LoadRemembered(const QString &appPath, bool saveAfter) {
   TSkins skins(appPath);
   skins.LoadSkin(skins.SkinNumber);
-  return Shown(skins);
+  const QString texts[] = {skins.SkinColor,       skins.TrimColor,  skins.FontColor,
+                           skins.SelectFontColor, skins.SelBgColor, skins.LedColor,
+                           skins.LedFontColor,    skins.QueColor,   skins.QueFontColor};
+  TSkinRead read{skins.SkinNumber, {}};
+  for (size_t i = 0; i < read.colors.size(); ++i)
+    read.colors[i] = StringToColor(texts[i], QColor());
+  if (saveAfter)
+    skins.SaveSkin();
+  return read;
 }
 
 } // namespace
@@ -42,12 +39,6 @@ void FuzzSkinFile(const uint8_t *data, size_t size) {
   QDir().mkpath(appPath + "Skins");
   FuzzScratchFile("skin/Skins/skindata.dat",
                   QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
-  TShown before;
-  {
-    TSkins skins(appPath);
-    skins.LoadSkin(skins.SkinNumber);
-    before = Shown(skins);
-    skins.SaveSkin();
-  }
-  FuzzCheck(LoadRemembered(appPath) == before, "a saved skin loads as another");
+  const TSkinRead before = LoadRemembered(appPath, true);
+  FuzzCheck(LoadRemembered(appPath, false) == before, "a saved skin loads as another");
 }
