@@ -446,7 +446,8 @@ std::function<QByteArray()> TListStore::Pieces() const {
     void StartNext() {
       if (next >= all.size())
         return;
-      making = std::async(std::launch::async, MakePieces, std::cref(all), next);
+      making = std::async(InForkedChild() ? std::launch::deferred : std::launch::async, MakePieces, std::cref(all),
+                          next);
       next = std::min(next + size_t(ParallelParts(qsizetype(all.size() - next), qsizetype(kSectionsPerPiece))) *
                                  kSectionsPerPiece,
                       all.size());

@@ -10,9 +10,15 @@
 #include <mutex>
 #include <thread>
 
+// True in a child forked from this process: it has one thread, and the
+// pool's other threads and locks are not its own.
+bool InForkedChild();
+
 // How many parts work units make when each part should hold at least grain
-// units: 1 for small jobs, at most the number of cores.
+// units: 1 for small jobs or in a forked child, at most the number of cores.
 inline int ParallelParts(qsizetype work, qsizetype grain) {
+  if (InForkedChild())
+    return 1;
   const qsizetype cores = qMax<qsizetype>(1, std::thread::hardware_concurrency());
   return int(qBound<qsizetype>(1, work / qMax<qsizetype>(1, grain), cores));
 }
@@ -24,6 +30,10 @@ inline int ParallelParts(qsizetype work, qsizetype grain) {
 // never waits for a part no thread is free to run. The first exception a
 // part throws is thrown here, after the others have ended.
 template <class F> void ParallelFor(int parts, F part) {
+  if (parts == 1) {
+    part(0);
+    return;
+  }
   struct TShared {
     std::atomic<int> next{0}, done{0};
     std::mutex m;

@@ -5,8 +5,10 @@
 
 namespace {
 
+// One collator a thread: a collator opens itself on first use, and the
+// library sorts on several threads at once.
 const QCollator &NoCaseCollator() {
-  static const QCollator collator = [] {
+  thread_local const QCollator collator = [] {
     QLocale loc = QLocale::system();
     // QCollator compares code units under the C locale, which would put every
     // capital before every small letter.
@@ -14,8 +16,6 @@ const QCollator &NoCaseCollator() {
       loc = QLocale(QLocale::English, QLocale::UnitedStates);
     QCollator c(loc);
     c.setCaseSensitivity(Qt::CaseInsensitive);
-    // The collator opens itself on first use: here, before any thread shares it.
-    c.compare(u"a", u"b");
     return c;
   }();
   return collator;

@@ -11,7 +11,7 @@ int CollateCompare(const QString &a, const QString &b);
 // The locale order ignoring case; 0 means the same name in another case.
 int CollateCompareNoCase(const QString &a, const QString &b);
 // A key whose order (QCollatorSortKey::compare) is CollateCompareNoCase's:
-// sorting many names, each key is made once and compares cheaply. Safe to call
-// from several threads at once.
+// sorting many names, each key is made once and compares cheaply. Every
+// function here may be called from several threads at once.
 QCollatorSortKey CollateKeyNoCase(const QString &s);
 inline bool CollateLess(const QString &a, const QString &b) { return CollateCompare(a, b) < 0; }
