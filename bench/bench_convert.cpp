@@ -125,11 +125,11 @@ int main(int argc, char **argv) {
     Tools->AddWavToMp3Job(qmusic, ourMp3, wavLength, 256, true, false, false);
     Tools->RunWavToMp3Jobs();
   };
-  const auto [ours, cli] = BestOfEach(3, encode, [&] {
+  const auto [ours, cli] = BestOfEach(5, encode, [&] {
     BenchRun("lame --quiet -b 256 -m s -p '" + music + "' '" + d + "/cli.mp3'");
   });
   std::vector<short> pcm = ReadPcm(music);
-  const auto [oursAgain, bare] = BestOfEach(3, encode, [&] { lame.Encode(pcm); });
+  const auto [oursAgain, bare] = BestOfEach(5, encode, [&] { lame.Encode(pcm); });
   if (!shown || QFileInfo(ourMp3).size() < 5000000) {
     std::fprintf(stderr, "bench_convert: the MP3 job did not run under the progress window\n");
     return 1;
