@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "audio/Sndtools.h"
+#include "platform/Fonts.h"
 
 TfrmProgress *frmProgress = nullptr;
 
@@ -36,6 +37,7 @@ TfrmProgress::TfrmProgress(QWidget *parent)
   frmProgress = this;
   setWindowTitle("Operation Progress");
   setFixedSize(441, 335);
+  setFont(ClassicFont("MS Sans Serif", -11));
   // The converter or ripper that started the batch is hidden while it runs:
   // this window is then the only one that takes input.
   setWindowModality(Qt::ApplicationModal);
@@ -94,6 +96,10 @@ void TfrmProgress::ShowCentred() {
   if (QWidget *owner = parentWidget())
     move(owner->geometry().center() - rect().center());
   show();
+  // Shown again, a window keeps its old place in the stack: without a window
+  // manager it would open under the main window that the last batch raised.
+  raise();
+  activateWindow();
   PBCurrent->setFocus();
 }
 

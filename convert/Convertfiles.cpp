@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "audio/Sndtools.h"
+#include "platform/Fonts.h"
 #include "platform/Prompts.h"
 
 namespace {
@@ -21,11 +22,13 @@ TfrmConvertFiles::TfrmConvertFiles(QWidget *parent, const QString &caption,
     : QDialog(parent), filter_(filter) {
   setWindowTitle(caption);
   setFixedSize(514, 409);
+  setFont(ClassicFont("MS Sans Serif", -11)); // the captions are laid out for it
 
   GroupBox2 = new QGroupBox("What to Convert", this);
   GroupBox2->setGeometry(8, 8, 500, layout.groupHeight);
   Label2 = new QLabel("Add the Files you want to convert...", GroupBox2);
   Label2->setGeometry(8, 18, 297, 17);
+  Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop); // centred, its descenders fall under the list
 
   FileList = new QTreeWidget(GroupBox2);
   FileList->setGeometry(8, 32, 484, layout.listHeight);
