@@ -87,7 +87,6 @@ int KorvaneMain(int argc, char **argv) {
 
   TApplication app(argc, argv);
   QApplication::setApplicationName("Korvane");
-  QApplication::setApplicationDisplayName("Korvane");
   // The window belongs to the menu entry's launcher (its icon in task bars).
   QGuiApplication::setDesktopFileName("korvane");
 
