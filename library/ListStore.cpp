@@ -265,6 +265,50 @@ void TSectionIndex::Remove(const TListSection *s) {
   }
 }
 
+void TSectionIndex::Fill(const std::vector<TListSection *> &sections) {
+  Reserve(sections.size());
+  const size_t mask = slots_.size() - 1;
+  const qsizetype n = qsizetype(sections.size());
+  const int parts = ParallelParts(n, 20000);
+  // A path met again goes aside: which of its sections took the place first
+  // depends on the threads, so its chain is made afterwards in store order.
+  std::vector<std::vector<TListSection *>> again(static_cast<size_t>(parts));
+  ParallelFor(parts, [&](int part) {
+    for (qsizetype k = PartBegin(n, part, parts), e = PartBegin(n, part + 1, parts); k < e; ++k) {
+      TListSection *s = sections[size_t(k)];
+      for (size_t i = s->hash & mask;; i = (i + 1) & mask) {
+        std::atomic_ref<TListSection *> slot(slots_[i]);
+        TListSection *held = slot.load(std::memory_order_acquire);
+        if (!held && slot.compare_exchange_strong(held, s, std::memory_order_acq_rel))
+          break;
+        // Taken, also by another thread just now (held then says by whom).
+        if (held->hash == s->hash && held->name == s->name) {
+          again[size_t(part)].push_back(s);
+          break;
+        }
+      }
+    }
+  });
+  size_t repeated = 0;
+  QHash<size_t, std::vector<TListSection *>> chains; // by slot
+  for (const std::vector<TListSection *> &part : again)
+    for (TListSection *s : part) {
+      chains[SlotOf(s->name, s->hash)].push_back(s);
+      ++repeated;
+    }
+  used_ = sections.size() - repeated;
+  for (auto it = chains.begin(); it != chains.end(); ++it) {
+    std::vector<TListSection *> &chain = it.value();
+    chain.push_back(slots_[it.key()]);
+    std::sort(chain.begin(), chain.end(), [](const TListSection *a, const TListSection *b) { return a->seq < b->seq; });
+    for (size_t k = 1; k < chain.size(); ++k) {
+      chain[k]->prevSame = chain[k - 1];
+      chain[k - 1]->nextSame = chain[k];
+    }
+    slots_[it.key()] = chain.back();
+  }
+}
+
 void TSectionIndex::Clear() {
   std::vector<TListSection *>().swap(slots_);
   used_ = 0;
@@ -389,19 +433,26 @@ void TListStore::LoadFromBytes(const QByteArray &raw) {
     const qsizetype b = begin[size_t(i)], e = begin[size_t(i) + 1];
     valid[size_t(i)] = ParseChunk(bytes.sliced(b, e - b), read[size_t(i)], *names_[firstTable + size_t(i)]);
   });
-  size_t total = 0;
-  for (const std::list<TListSection> &part : read)
-    total += part.size();
-  index_.Reserve(total);
-  order_.reserve(total);
-  for (std::list<TListSection> &part : read) {
-    damaged = damaged || !valid[size_t(&part - read.data())];
-    for (auto it = part.begin(); it != part.end(); ++it) {
-      it->self = it; // splicing keeps the iterators
-      Link(*it);
-    }
-    sections_.splice(sections_.end(), part);
+  // Places in the store order and in the index, also on several cores.
+  std::vector<size_t> offset(size_t(parts) + 1, 0);
+  for (int i = 0; i < parts; ++i) {
+    offset[size_t(i) + 1] = offset[size_t(i)] + read[size_t(i)].size();
+    damaged = damaged || !valid[size_t(i)];
   }
+  std::vector<TListSection *> all(offset.back());
+  ParallelFor(parts, [&](int i) {
+    size_t k = offset[size_t(i)];
+    for (auto it = read[size_t(i)].begin(); it != read[size_t(i)].end(); ++it, ++k) {
+      it->self = it; // splicing keeps the iterators
+      it->seq = nextSeq_ + k;
+      all[k] = &*it;
+    }
+  });
+  nextSeq_ += all.size();
+  index_.Fill(all);
+  order_.assign(all.begin(), all.end());
+  for (std::list<TListSection> &part : read)
+    sections_.splice(sections_.end(), part);
   if (damaged)
     damagedOriginal_ = raw;
 }

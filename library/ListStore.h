@@ -46,6 +46,9 @@ public:
   // Empties the place of s's name.
   void Remove(const TListSection *s);
   void Reserve(size_t sections);
+  // Fills an empty table with sections given in store order, on several
+  // threads; sections of one name are chained in that order.
+  void Fill(const std::vector<TListSection *> &sections);
   void Clear();
   void Swap(TSectionIndex &o) noexcept;
 

@@ -14,6 +14,9 @@
 // pool's other threads and locks are not its own.
 bool InForkedChild();
 
+// Prepares the calling thread's heap for a large job, once a thread.
+void WarmThreadHeap();
+
 // How many parts work units make when each part should hold at least grain
 // units: 1 for small jobs or in a forked child, at most the number of cores.
 inline int ParallelParts(qsizetype work, qsizetype grain) {
@@ -43,6 +46,7 @@ template <class F> void ParallelFor(int parts, F part) {
   auto shared = std::make_shared<TShared>();
   // A helper that starts after every part was taken touches nothing but shared.
   auto work = [shared, parts, &part] {
+    WarmThreadHeap();
     for (int i; (i = shared->next++) < parts;) {
       try {
         part(i);

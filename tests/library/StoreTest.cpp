@@ -129,6 +129,8 @@ TEST(LibraryStore, ALargeFileReadsAsItsLinesSay) {
   EXPECT_EQ(s.SectionCount(), 40000);
   EXPECT_TRUE(s.ToBytes() == written);
   EXPECT_EQ(s.ReadString("/m/5.mp3", "Title"), "t39005") << "the later of a repeated path";
+  s.EraseSection("/m/5.mp3");
+  EXPECT_EQ(s.ReadString("/m/5.mp3", "Title"), "t5") << "then the earlier";
 
   file.replace("t20001", "t\xE9");
   s.LoadFromBytes(file);
