@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QCompleter>
+#include <QListView>
 #include <QSignalBlocker>
 #include <QStringListModel>
 
@@ -10,6 +11,10 @@ QComboBox *NewNameCombo(QWidget *parent) {
   // A plain list of texts: a collector's hundred thousand artists are one
   // list, not a hundred thousand items.
   box->setModel(new QStringListModel(box));
+  // Neither the box's width nor its drop-down rows are measured name by name.
+  box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  if (auto *rows = qobject_cast<QListView *>(box->view()))
+    rows->setUniformItemSizes(true);
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
   // A case-insensitive completer would turn "glasshouse" into an existing
