@@ -395,6 +395,11 @@ void TfrmMain::ActionHelpExecute() {
 void TfrmMain::RunDialog(QWidget *dialog) {
   // One showing per dialog; destroyed also when the modal loop throws.
   std::unique_ptr<QWidget> owner(dialog);
+  // Centred on this window; Qt's own placement guesses a frame this window
+  // has not got and opens the dialog 40 pixels high. A dialog that placed
+  // itself (About, on the desktop) stays where it is.
+  if (!dialog->testAttribute(Qt::WA_Moved))
+    dialog->move(geometry().center() - dialog->rect().center());
   if (auto *d = qobject_cast<QDialog *>(dialog))
     d->exec();
 }

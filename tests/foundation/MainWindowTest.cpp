@@ -1,9 +1,11 @@
 // The main window's life: construction, hand-over receiving end, command line,
 // error handler, placement across two starts.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <QWindow>
@@ -108,6 +110,29 @@ TEST(MainWindow, OnlyTheToolbarBackgroundAndTheInnerFramesDragTheWindow) {
     EXPECT_EQ(frmMain->pos(), c.drags ? start + shake : start) << "a move after the release";
     if (c.widget == frmMain->ImgButPlay)
       EXPECT_EQ(plays, playsBefore + 1) << "the click reaches the picture";
+  }
+}
+
+TEST(MainWindow, MenuDialogsOpenCentredOnTheWindowAndAboutOnTheDesktop) {
+  TScriptedPrompts prompts;
+  TTestModules m;
+  frmMain->show();
+  frmMain->move(37, 51); // anywhere but the screen's centre
+  const QPoint desktop = QGuiApplication::primaryScreen()->availableGeometry().center();
+  struct Case {
+    QAction *action;
+    bool onDesktop;
+  } cases[] = {{frmMain->ActionPrefs, false},         {frmMain->ActionCdRipper, false},
+               {frmMain->ActionMp3ToWav, false},      {frmMain->ActionWavToMp3Blade, false},
+               {frmMain->ActionAbout, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.action->text().toStdString());
+    QPoint centre;
+    WhenShown<QDialog>([&](QDialog *d) { centre = d->geometry().center(); });
+    c.action->trigger();
+    const QPoint want = c.onDesktop ? desktop : frmMain->geometry().center();
+    // A frame margin of the test platform and half pixels may move it a little.
+    EXPECT_LE((centre - want).manhattanLength(), 4) << centre.x() << "," << centre.y();
   }
 }
 
