@@ -91,6 +91,5 @@ bool TTools::WriteMp3Job(const QString &headerLine, Handle stream, const QString
     mp3_.reset();
     return false;
   }
-  EncoderClose();
-  return true;
+  return EncoderClose();
 }

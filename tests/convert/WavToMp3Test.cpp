@@ -170,6 +170,14 @@ TEST_F(WavToMp3, FailuresReportAndLeaveNothingOpenOrHarmed) {
   }
 }
 
+// A file small enough to sit in the write buffer fails only at its close.
+TEST_F(WavToMp3, AFileThatCannotBeClosedIsNoSuccess) {
+  EXPECT_FALSE(Tools->ConvertWavToMp3File(Wav("short.wav", 0.1), "/dev/full", 256, false, false,
+                                          false));
+  EXPECT_EQ(Errors(), QStringList{"Finalizing MP3"});
+  EXPECT_FALSE(Log().contains("*** Completed ***"));
+}
+
 TEST_F(WavToMp3, AnEmptySourceStillMakesAFinishedFile) {
   const QString wav = Wav("empty.wav", 0);
   Tools->AddWavToMp3Job(wav, Mp3Name(wav), 0, 256, false, false, false);
