@@ -244,14 +244,13 @@ int Run(const TOptions &opt) {
   TBoard board;
   std::vector<TPlanned> plan = Plan(opt);
 
-  const bool needEncoder = std::any_of(plan.begin(), plan.end(), [](const TPlanned &p) {
-    return Pending(p) && p.To == TTarget::Mp3;
-  });
-  if (needEncoder && !BladeEnc::Loaded() && !BladeEnc::Load()) {
-    const QString name = qEnvironmentVariable("KORVANE_MP3_ENCODER", "libmp3lame.so.0");
+  auto encodes = [](const TPlanned &p) { return Pending(p) && p.To == TTarget::Mp3; };
+  if (std::any_of(plan.begin(), plan.end(), encodes) && !BladeEnc::Loaded() &&
+      !BladeEnc::Load()) {
     for (TPlanned &p : plan)
-      if (Pending(p) && p.To == TTarget::Mp3)
-        p.Error = QString("no MP3 encoder: %1 could not be loaded").arg(name);
+      if (encodes(p))
+        p.Error = QString("no MP3 encoder: %1 could not be loaded")
+                      .arg(BladeEnc::DefaultLibraryName());
   }
   std::vector<TPlanned *> todo;
   for (TPlanned &p : plan) {

@@ -86,11 +86,13 @@ bool ValidBitRate(uint32_t kbps) {
 
 } // namespace
 
+QString DefaultLibraryName() {
+  return qEnvironmentVariable("KORVANE_MP3_ENCODER", "libmp3lame.so.0");
+}
+
 bool Load(const QString &libName) {
   Unload();
-  QString name = libName;
-  if (name.isEmpty())
-    name = qEnvironmentVariable("KORVANE_MP3_ENCODER", "libmp3lame.so.0");
+  const QString name = libName.isEmpty() ? DefaultLibraryName() : libName;
   auto l = std::make_unique<TLame>();
   l->lib.reset(dlopen(QFile::encodeName(name).constData(), RTLD_NOW | RTLD_LOCAL));
   if (!l->lib)

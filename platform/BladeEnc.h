@@ -45,9 +45,11 @@ enum Err : uint32_t {
 using Stream = uint32_t; // 0 = none
 
 // Opens the library and finds every entry point; true only when all are there.
-// An empty name means $KORVANE_MP3_ENCODER, or "libmp3lame.so.0" when unset.
-// A library already loaded is unloaded first.
+// An empty name means DefaultLibraryName(). A library already loaded is
+// unloaded first.
 bool Load(const QString &libName = QString());
+// $KORVANE_MP3_ENCODER, or "libmp3lame.so.0" when unset.
+QString DefaultLibraryName();
 void Unload();
 bool Loaded();
 
