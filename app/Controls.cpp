@@ -1,7 +1,10 @@
 #include "app/Controls.h"
 
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include "audio/Mp3Writer.h"
 
 void TMouseArea::mouseMoveEvent(QMouseEvent *e) {
   if (OnMouseMove)
@@ -57,4 +60,14 @@ void TImage::mouseReleaseEvent(QMouseEvent *e) {
   pressed_ = false;
   if (wasPressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
     emit Clicked();
+}
+
+void FillBitRateBox(QComboBox *box) {
+  for (const int kbps : OfferedBitRates)
+    box->addItem(QString::number(kbps));
+}
+
+void SelectBitRate(QComboBox *box, const QString &stored) {
+  const int item = box->findText(stored);
+  box->setCurrentIndex(item >= 0 ? item : box->findText(QString::number(DefaultBitRate)));
 }

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+class QComboBox;
+
 // A widget that reports its mouse presses, moves and releases to handlers,
 // also those a child let through to it.
 class TMouseArea : public QWidget {
@@ -76,3 +78,8 @@ template <class W> W *Place(W *w, int x, int y, int cw, int ch) {
   w->setGeometry(x, y, cw, ch);
   return w;
 }
+
+// An MP3 bit-rate box: filled with the offered rates, then set to a stored
+// rate, or to the default one when the stored is none of them.
+void FillBitRateBox(QComboBox *box);
+void SelectBitRate(QComboBox *box, const QString &stored);

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include "app/Controls.h"
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
 #include "platform/Fonts.h"
@@ -67,7 +68,7 @@ TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
   (new QLabel("Bitrate:", mp3))->setGeometry(8, 24, 40, 17);
   ComboBitrate = new QComboBox(mp3);
   ComboBitrate->setGeometry(52, 20, 97, 21);
-  ComboBitrate->addItems({"128", "160", "192", "224", "256", "320"});
+  FillBitRateBox(ComboBitrate);
   CheckCRC = new QCheckBox("CRC Checksum", mp3);
   CheckCRC->setGeometry(168, 22, 105, 17);
   CheckOriginal = new QCheckBox("Original", mp3);
@@ -84,8 +85,7 @@ TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
 
   ComboDrives->addItems(SplitLines(Tools->GetCdDrives()));
   EditFolder->setText(ListMgr->RipPath);
-  const int rate = ComboBitrate->findText(ListMgr->BitRateText);
-  ComboBitrate->setCurrentIndex(rate >= 0 ? rate : 4);
+  SelectBitRate(ComboBitrate, ListMgr->BitRateText);
   CheckCRC->setChecked(ListMgr->Mp3Crc);
   CheckOriginal->setChecked(ListMgr->Mp3Original);
   CheckPrivate->setChecked(ListMgr->Mp3Private);

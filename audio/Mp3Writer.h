@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <vector>
 
+// The bit rates the dialogs and the command line offer (kbit/s), and the one
+// taken where a stored rate is none of them.
+constexpr int OfferedBitRates[] = {128, 160, 192, 224, 256, 320};
+constexpr int DefaultBitRate = 256;
+
 class TMp3Writer {
 public:
   ~TMp3Writer();

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <cstdio>
 
+#include "audio/Mp3Writer.h"
 #include "convert/Convertfiles.h"
 #include "platform/AudioLib.h"
 #include "settings/Regdata.h"
@@ -16,10 +17,8 @@
 namespace CliConvert {
 namespace {
 
-const int BitRates[] = {128, 160, 192, 224, 256, 320};
-
 bool OfferedBitRate(int kbps) {
-  for (const int r : BitRates)
+  for (const int r : OfferedBitRates)
     if (r == kbps)
       return true;
   return false;
@@ -27,7 +26,7 @@ bool OfferedBitRate(int kbps) {
 
 QString BitRateList() {
   QStringList l;
-  for (const int r : BitRates)
+  for (const int r : OfferedBitRates)
     l << QString::number(r);
   return l.join(", ");
 }
@@ -45,7 +44,7 @@ QString Identity(const QString &path) {
 TMp3Choice StoredMp3Choice(const TReg &reg) {
   TMp3Choice c;
   const int kbps = reg.ReadInteger("Settings", "MP3BitRate", 256);
-  c.BitRate = OfferedBitRate(kbps) ? kbps : 256;
+  c.BitRate = OfferedBitRate(kbps) ? kbps : DefaultBitRate;
   c.Crc = reg.ReadBool("Settings", "MP3CRC", false);
   c.Original = reg.ReadBool("Settings", "MP3Original", false);
   c.Private = reg.ReadBool("Settings", "MP3Private", false);

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "app/Controls.h"
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
 
@@ -16,9 +17,8 @@ TfrmWavToMp3::TfrmWavToMp3(QWidget *parent)
   (new QLabel("Bitrate:", GroupBox3))->setGeometry(11, 24, 38, 17);
   ComboBitrate = new QComboBox(GroupBox3);
   ComboBitrate->setGeometry(51, 20, 97, 24);
-  ComboBitrate->addItems({"128", "160", "192", "224", "256", "320"});
-  const int saved = ComboBitrate->findText(ListMgr->BitRateText);
-  ComboBitrate->setCurrentIndex(saved >= 0 ? saved : 4);
+  FillBitRateBox(ComboBitrate);
+  SelectBitRate(ComboBitrate, ListMgr->BitRateText);
   CheckCRC = new QCheckBox("CRC Checksum", GroupBox3);
   CheckCRC->setGeometry(176, 24, 97, 17);
   CheckCRC->setChecked(ListMgr->Mp3Crc);

@@ -13,10 +13,6 @@
 #include "platform/Fonts.h"
 #include "settings/Regdata.h"
 
-namespace {
-const int kDefaultBitRateItem = 4; // "256"
-} // namespace
-
 TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   setObjectName("frmPref");
   setWindowTitle("Preferences");
@@ -40,7 +36,7 @@ TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   GroupBox3 = Place(new QGroupBox("Default MP3 Settings", this), 8, 168, 417, 65);
   Label4 = Place(new QLabel("Bitrate:", GroupBox3), 19, 22, 38, 17);
   ComboBitrate = new QComboBox(GroupBox3);
-  ComboBitrate->addItems({"128", "160", "192", "224", "256", "320"});
+  FillBitRateBox(ComboBitrate);
   ComboBitrate->setGeometry(59, 20, 97, ComboBitrate->sizeHint().height());
   CheckCRC = Place(new QCheckBox("CRC Checksum", GroupBox3), 168, 22, 97, 17);
   CheckOriginal = Place(new QCheckBox("Original", GroupBox3), 275, 22, 61, 17);
@@ -76,8 +72,7 @@ void TfrmPref::FormShow() {
   CheckOriginal->setChecked(Mp3Original);
   CheckPrivate->setChecked(Mp3Private);
   EditRip->setText(RipPath);
-  const int item = ComboBitrate->findText(BitRateText, Qt::MatchExactly);
-  ComboBitrate->setCurrentIndex(item >= 0 ? item : kDefaultBitRateItem);
+  SelectBitRate(ComboBitrate, BitRateText);
 }
 
 void TfrmPref::ButBrowse1Click() {
