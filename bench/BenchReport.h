@@ -1,7 +1,9 @@
 #pragma once
 // Benchmark figures: printed as a table row and appended, one JSON object per
 // line, to the file named by KORVANE_BENCH_OUT; bench/run.sh gathers them.
+#include <algorithm>
 #include <string>
+#include <utility>
 
 void BenchReport(const std::string &name, double value, const std::string &unit,
                  const std::string &refName, double refValue);
@@ -20,3 +22,18 @@ bool BenchMusic(const std::string &path, int seconds, int rateHz = 44100, int bi
 // Offscreen windows and the silent device, on any machine; before the
 // application object is made.
 void BenchHeadless();
+
+// Best seconds of each of two tasks over `rounds` rounds, taking turns, so a
+// load that comes and goes on the machine weighs on both alike.
+template <class F, class G> std::pair<double, double> BenchBestOfEach(int rounds, F f, G g) {
+  double bf = 1e9, bg = 1e9;
+  for (int i = 0; i < rounds; ++i) {
+    double t0 = BenchNow();
+    f();
+    bf = std::min(bf, BenchNow() - t0);
+    t0 = BenchNow();
+    g();
+    bg = std::min(bg, BenchNow() - t0);
+  }
+  return {bf, bg};
+}

@@ -12,13 +12,11 @@
 #include "BenchReport.h"
 
 namespace {
-bool Run(const std::string &cmd) { return std::system(cmd.c_str()) == 0; }
-
 // Seconds of one run of cmd, or -1 when it fails. The commands overwrite
 // their outputs, so every run does the whole work.
 double Seconds(const std::string &cmd) {
   const double t0 = BenchNow();
-  return Run(cmd) ? BenchNow() - t0 : -1;
+  return BenchRun(cmd) ? BenchNow() - t0 : -1;
 }
 } // namespace
 
@@ -32,7 +30,7 @@ int main() {
   for (const char *sub : {"/in", "/many", "/one", "/lame"})
     QDir().mkpath(QString::fromStdString(d + sub));
   for (int i = 0; i < 2 * cores; ++i)
-    if (!Run("sox -q -R -n -r 44100 -b 16 -c 2 '" + d + "/in/w" + std::to_string(i) +
+    if (!BenchRun("sox -q -R -n -r 44100 -b 16 -c 2 '" + d + "/in/w" + std::to_string(i) +
              ".wav' synth 60 sine " + std::to_string(300 + 7 * i) + " pinknoise vol 0.5")) {
       std::fprintf(stderr, "bench_cli: needs sox to make its files\n");
       return 1;
@@ -42,15 +40,11 @@ int main() {
   const std::string manyCmd = convert + "-j " + cores_s + " -o '" + d + "/many' " + in;
   const std::string lameCmd = "cd '" + d + "/in' && ls *.wav | xargs -P " + cores_s +
                               " -I{} lame --quiet -b 256 {} '" + d + "/lame/{}.mp3'";
-  // The short runs take turns and the best of three each, so a busy spell of
-  // the machine cannot fall on one side only.
-  double many = 1e9, lame = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    lame = std::min(lame, Seconds(lameCmd));
-    many = std::min(many, Seconds(manyCmd));
-  }
+  bool ran = true;
+  const auto [lame, many] = BenchBestOfEach(3, [&] { ran = BenchRun(lameCmd) && ran; },
+                                            [&] { ran = BenchRun(manyCmd) && ran; });
   const double one = Seconds(convert + "-j 1 -o '" + d + "/one' " + in);
-  if (many <= 0 || one <= 0 || lame <= 0) {
+  if (!ran || one <= 0) {
     std::fprintf(stderr, "bench_cli: a run failed (korvane-convert or lame)\n");
     return 1;
   }

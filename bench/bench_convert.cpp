@@ -20,21 +20,6 @@
 
 namespace {
 
-// Best seconds of each of two tasks over `rounds` rounds, taking turns, so a
-// load that comes and goes on the machine weighs on both alike.
-template <class F, class G> std::pair<double, double> BestOfEach(int rounds, F f, G g) {
-  double bf = 1e9, bg = 1e9;
-  for (int i = 0; i < rounds; ++i) {
-    double t0 = BenchNow();
-    f();
-    bf = std::min(bf, BenchNow() - t0);
-    t0 = BenchNow();
-    g();
-    bg = std::min(bg, BenchNow() - t0);
-  }
-  return {bf, bg};
-}
-
 // The WAV's 16-bit stereo samples, read before the clock starts.
 std::vector<short> ReadPcm(const std::string &path) {
   SF_INFO info{};
@@ -125,11 +110,11 @@ int main(int argc, char **argv) {
     Tools->AddWavToMp3Job(qmusic, ourMp3, wavLength, 256, true, false, false);
     Tools->RunWavToMp3Jobs();
   };
-  const auto [ours, cli] = BestOfEach(5, encode, [&] {
+  const auto [ours, cli] = BenchBestOfEach(5, encode, [&] {
     BenchRun("lame --quiet -b 256 -m s -p '" + music + "' '" + d + "/cli.mp3'");
   });
   std::vector<short> pcm = ReadPcm(music);
-  const auto [oursAgain, bare] = BestOfEach(5, encode, [&] { lame.Encode(pcm); });
+  const auto [oursAgain, bare] = BenchBestOfEach(5, encode, [&] { lame.Encode(pcm); });
   if (!shown || QFileInfo(ourMp3).size() < 5000000) {
     std::fprintf(stderr, "bench_convert: the MP3 job did not run under the progress window\n");
     return 1;
@@ -138,7 +123,7 @@ int main(int argc, char **argv) {
   BenchReport("encode_mp3_lib_s", oursAgain, "s", "LAME library, bare loop", bare);
 
   const QString ourWav = QString::fromStdString(d + "/ours.wav");
-  const auto [oursWav, cliWav] = BestOfEach(
+  const auto [oursWav, cliWav] = BenchBestOfEach(
       5,
       [&] {
         Tools->AddMp3ToWavJob(qmp3, ourWav, mp3Length);

@@ -17,17 +17,6 @@
 
 namespace {
 
-// Seconds for the best of five runs of f.
-template <class F> double Best(F f) {
-  double best = 1e9;
-  for (int i = 0; i < 5; ++i) {
-    const double t0 = BenchNow();
-    f();
-    best = std::min(best, BenchNow() - t0);
-  }
-  return best;
-}
-
 // Opens a decode stream and reads it to the end, as the conversion jobs do.
 qint64 DecodeAll(const QString &path) {
   const AudioLib::Handle h = AudioLib::StreamCreateFile(path, AudioLib::FlagDecode);
@@ -73,12 +62,13 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "bench_playback: the layer did not decode its files\n");
     return 1;
   }
-  const double ours = Best([&] { DecodeAll(qmp3); });
-  const double ref = Best([&] { BenchRun("mpg123 -q -s '" + mp3 + "' >/dev/null"); });
+  const auto [ours, ref] = BenchBestOfEach(5, [&] { DecodeAll(qmp3); }, [&] {
+    BenchRun("mpg123 -q -s '" + mp3 + "' >/dev/null");
+  });
   BenchReport("decode_mp3_s", ours, "s", "mpg123 -q -s", ref);
-  const double oursWav = Best([&] { DecodeAll(qwav); });
-  const double refWav =
-      Best([&] { BenchRun("sox '" + wav + "' -r 44100 -b 16 -c 2 -t raw /dev/null"); });
+  const auto [oursWav, refWav] = BenchBestOfEach(5, [&] { DecodeAll(qwav); }, [&] {
+    BenchRun("sox '" + wav + "' -r 44100 -b 16 -c 2 -t raw /dev/null");
+  });
   BenchReport("decode_wav_s", oursWav, "s", "sox -r 44100 -b 16 -c 2", refWav);
 
   // Play 30 s to the end with every timer of the display running.
