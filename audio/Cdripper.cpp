@@ -152,11 +152,17 @@ void TfrmCdRipper::ButPreviewClick() {
   Tools->PlayCdTrack(selected.first()->text(ColTrack));
 }
 
-void TfrmCdRipper::ButFolderClick() {
-  if (!ListMgr->BrowseForFolder(EditFolder->text(), "Select a folder to rip the tracks to..."))
-    return;
+QString TfrmCdRipper::PickFolder(const QString &start) {
+  if (!ListMgr->BrowseForFolder(start, "Select a folder to rip the tracks to..."))
+    return QString();
   const QString folder = ListMgr->FolderPath;
-  EditFolder->setText(folder.endsWith('/') ? folder : folder + "/");
+  return folder.endsWith('/') ? folder : folder + "/"; // the root is "/" already
+}
+
+void TfrmCdRipper::ButFolderClick() {
+  const QString folder = PickFolder(EditFolder->text());
+  if (!folder.isEmpty())
+    EditFolder->setText(folder);
 }
 
 void TfrmCdRipper::SetMp3SettingsEnabled() {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "app/Controls.h"
+#include "audio/Cdripper.h"
 #include "library/Playlist.h"
 #include "platform/Fonts.h"
 #include "settings/Regdata.h"
@@ -77,10 +78,9 @@ void TfrmPref::FormShow() {
 
 void TfrmPref::ButBrowse1Click() {
   // Always from the folder the dialog opened with: RipPath changes only on OK.
-  if (!ListMgr->BrowseForFolder(RipPath, "Select a folder to rip the tracks to..."))
-    return;
-  const QString folder = ListMgr->FolderPath;
-  EditRip->setText(folder.endsWith('/') ? folder : folder + "/"); // the root is "/" already
+  const QString folder = TfrmCdRipper::PickFolder(RipPath);
+  if (!folder.isEmpty())
+    EditRip->setText(folder);
 }
 
 void TfrmPref::Button1Click() {
