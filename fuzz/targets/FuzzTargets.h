@@ -11,6 +11,7 @@
 using TFuzzRun = void (*)(const uint8_t *data, size_t size);
 
 void FuzzLibraryFile(const uint8_t *data, size_t size);
+void FuzzLibraryFileLarge(const uint8_t *data, size_t size);
 void FuzzSkinFile(const uint8_t *data, size_t size);
 void FuzzColorText(const uint8_t *data, size_t size);
 void FuzzHandOver(const uint8_t *data, size_t size);
@@ -22,8 +23,9 @@ struct TFuzzTarget {
   TFuzzRun run;
 };
 
-inline constexpr std::array<TFuzzTarget, 6> kFuzzTargets{{
+inline constexpr std::array<TFuzzTarget, 7> kFuzzTargets{{
     {"library_file", FuzzLibraryFile},
+    {"library_file_large", FuzzLibraryFileLarge},
     {"skin_file", FuzzSkinFile},
     {"color_text", FuzzColorText},
     {"hand_over", FuzzHandOver},

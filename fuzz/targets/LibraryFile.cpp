@@ -1,6 +1,13 @@
 // The library file: whatever is read, saving it and reading that again gives
 // the same songs, and the saved form is clean text that saves as itself.
+//
+// Large files are read, indexed and written on several cores. There the input,
+// made a file of its own (a header before it, a line end after it), is
+// repeated to a few hundred kilobytes, and to tens of thousands of sections
+// where its sections are small: that reads as the songs of one copy repeated
+// and writes as one copy's written form repeated.
 #include <QByteArray>
+#include <algorithm>
 #include <vector>
 
 #include "fuzz/targets/FuzzTargets.h"
@@ -35,4 +42,31 @@ void FuzzLibraryFile(const uint8_t *data, size_t size) {
   FuzzCheck(Songs(again) == Songs(read), "the saved library reads back as other songs");
   FuzzCheck(!again.LoadedDamaged(), "the saved library reads as damaged");
   FuzzCheck(again.ToBytes() == saved, "the saved library saves differently");
+}
+
+void FuzzLibraryFileLarge(const uint8_t *data, size_t size) {
+  QByteArray copy =
+      "[#]\r\n" + QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)) + "\r\n";
+  copy.replace('\0', ' '); // a NUL would end the text in the first copy
+  TListStore one;
+  one.LoadFromBytes(copy);
+  // Past the sizes where the work is split: bytes, sections to index, sections to write.
+  constexpr qsizetype kBytes = 600 * 1024, kSections = 45000, kMaxBytes = 2 * 1024 * 1024;
+  qsizetype copies = std::max<qsizetype>(2, kBytes / copy.size() + 1);
+  if (one.SectionCount() * copies < kSections)
+    copies =
+        std::max(copies, std::min(kSections / one.SectionCount() + 1, kMaxBytes / copy.size()));
+  TListStore many;
+  many.LoadFromBytes(copy.repeated(copies));
+
+  FuzzCheck(many.SectionCount() == one.SectionCount() * copies,
+            "a large library holds another number of sections");
+  FuzzCheck(many.LoadedDamaged() == one.LoadedDamaged(),
+            "a large library reads as damaged otherwise");
+  const std::vector<TSong> songs = Songs(one);
+  std::vector<TSong> repeated;
+  for (qsizetype i = 0; i < copies; ++i)
+    repeated.insert(repeated.end(), songs.begin(), songs.end());
+  FuzzCheck(Songs(many) == repeated, "a large library reads as other songs");
+  FuzzCheck(many.ToBytes() == one.ToBytes().repeated(copies), "a large library writes otherwise");
 }
