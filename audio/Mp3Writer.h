@@ -33,7 +33,6 @@ public:
   // Flushes the last frames, puts the length tag in place and closes.
   // "Closing Stream", "Finalizing MP3".
   QString Close();
-  bool IsOpen() const { return stream_ != 0; }
 
 private:
   void Abort();

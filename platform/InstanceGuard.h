@@ -29,7 +29,6 @@ public:
   ~TInstanceLock();
   // Non-blocking: false when another process holds it or no private folder can be had.
   bool TryLock();
-  bool Held() const { return fd_ >= 0; }
 
 private:
   int fd_ = -1;
