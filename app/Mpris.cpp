@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "audio/Sndtools.h"
+#include "platform/DesktopEntry.h"
 #include "platform/InstanceGuard.h"
 
 using namespace AudioLib;
@@ -15,7 +16,7 @@ int QueueCount() { return frmMain->QueList->topLevelItemCount(); }
 
 TMprisBridge::TMprisBridge(const QDBusConnection &bus, QObject *parent)
     : QObject(parent),
-      service_(*this, {"korvane", "Korvane", {"audio/mpeg", "audio/x-wav", "audio/wav"}}) {
+      service_(*this, {"korvane", "Korvane", Mp3MimeTypes + WavMimeTypes}) {
   if (!service_.Register(bus))
     return;
   connect(Tools, &TTools::SongStarted, this, &TMprisBridge::SongStarted);

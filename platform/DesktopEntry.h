@@ -11,8 +11,14 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 using TEntryKeys = QList<QPair<QString, QString>>;
+
+// Every name file managers and players use for the two kinds of file the
+// program plays.
+inline const QStringList WavMimeTypes{"audio/x-wav", "audio/wav", "audio/vnd.wave"};
+inline const QStringList Mp3MimeTypes{"audio/mpeg", "audio/mp3"};
 
 // $XDG_DATA_HOME when it names an absolute folder, else ~/.local/share; no trailing "/".
 QString DataHome();

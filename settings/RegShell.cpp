@@ -10,10 +10,10 @@
 namespace {
 struct TShellType {
   const char *entryName; // file name in the applications folder
-  const char *mimeTypes; // every name file managers use for the type
+  const QStringList &mimeTypes;
 };
-const TShellType kWavType{"korvane-play-wav.desktop", "audio/x-wav;audio/wav;audio/vnd.wave;"};
-const TShellType kMp3Type{"korvane-play-mp3.desktop", "audio/mpeg;audio/mp3;"};
+const TShellType kWavType{"korvane-play-wav.desktop", WavMimeTypes};
+const TShellType kMp3Type{"korvane-play-mp3.desktop", Mp3MimeTypes};
 
 QString Title() {
   const QString name = QCoreApplication::applicationName();
@@ -36,7 +36,7 @@ void SetShellItem(const TShellType &type, const QString &exe, bool add) {
                   {"Icon", ProgramIconFile(exe)},
                   {"Terminal", "false"},
                   {"NoDisplay", "true"},
-                  {"MimeType", type.mimeTypes}});
+                  {"MimeType", type.mimeTypes.join(';') + ';'}});
   } else {
     QFile::remove(entry); // one that is not there is already removed
   }
