@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QUrl>
 #include <cmath>
 
 #include "app/Controls.h"
@@ -74,7 +75,7 @@ TFormAbout::TFormAbout(QWidget *parent)
   LabVersion = Place(new QLabel(this), 72, 104, 257, 17);
   LabVersion->setAlignment(Qt::AlignCenter);
 
-  Label4 = Place(new QLabel("korvane.example.org", this), 143, 120, 114, 17);
+  Label4 = Place(new QLabel(QUrl(WebAddress).host(), this), 143, 120, 114, 17);
   Label4->setAlignment(Qt::AlignCenter);
   Label4->setCursor(Qt::PointingHandCursor);
   Label4->setMouseTracking(true);
@@ -105,7 +106,7 @@ TFormAbout::TFormAbout(QWidget *parent)
 QString TFormAbout::VersionLine(const QString &version) {
   const QStringList n = version.split('.');
   auto part = [&](int i) { return i < n.size() ? QString::number(n[i].toUInt()) : "0"; };
-  return "Version: " + part(0) + "." + part(1) + " " + " Release " + part(2) + "  Build (" +
+  return "Version: " + part(0) + "." + part(1) + "  Release " + part(2) + "  Build (" +
          part(3) + ")";
 }
 

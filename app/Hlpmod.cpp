@@ -19,7 +19,7 @@ THelpMod::~THelpMod() {
 
 void THelpMod::ShowTopic(const QString &topic, QWidget *window) {
   if (!window_)
-    window_ = new THelpWindow(HelpFile + "root/default.html", window);
+    window_ = new THelpWindow(HelpFile + ContentsTopic, window);
   window_->ShowPage(QUrl::fromLocalFile(HelpFile + topic));
 }
 

@@ -16,6 +16,8 @@ public:
   ~THelpMod() override;
 
   QString HelpFile; // the help folder: AppPath + "help/"
+  // The contents page, where Help > Help and the window's Contents go.
+  static constexpr const char *ContentsTopic = "root/default.html";
 
   // Shows topic (a path inside the help folder, "root/default.html") in the
   // help window, made on the first call and kept above window.

@@ -388,7 +388,7 @@ void TfrmMain::ActionWavToMp3BladeExecute() { RunDialog(new TfrmWavToMp3(this));
 void TfrmMain::ActionAboutExecute() { RunDialog(new TFormAbout(this)); }
 
 void TfrmMain::ActionHelpExecute() {
-  HelpMod->ShowTopic("root/default.html", this);
+  HelpMod->ShowTopic(THelpMod::ContentsTopic, this);
   BringToFront();
 }
 
