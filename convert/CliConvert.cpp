@@ -208,6 +208,8 @@ std::vector<TPlanned> Plan(const TOptions &opt) {
       job.Error = QString("the output %1 is also a source of this run").arg(job.Dest);
     else if (outputs.contains(dest))
       job.Error = QString("the output %1 is written from %2 already").arg(job.Dest, outputs[dest]);
+    else if (QFileInfo(job.Dest).isDir())
+      job.Error = QString("the output %1 is a folder").arg(job.Dest);
     else if (!opt.Force && QFileInfo::exists(job.Dest))
       job.Skip = true;
     if (job.Error.isEmpty())

@@ -150,4 +150,15 @@ TEST(CliOptions, PlanRefusesOutputsThatWouldMeetOrReplaceSources) {
   EXPECT_TRUE(plan[1].Error.contains("also a source"));
   EXPECT_EQ(plan[2].To, TTarget::Mp3);
   EXPECT_TRUE(plan[2].Error.contains("its own source"));
+
+  // A folder in the output's place is no output to skip, nor one --force can replace.
+  dir.WriteFile("x/e.wav", wav);
+  QDir().mkpath(dir.Path("x/e.mp3"));
+  o.Files = {dir.Path("x/e.wav")};
+  for (const bool force : {false, true}) {
+    o.Force = force;
+    plan = Plan(o);
+    EXPECT_FALSE(plan[0].Skip) << force;
+    EXPECT_TRUE(plan[0].Error.contains("is a folder")) << force << plan[0].Error.toStdString();
+  }
 }
