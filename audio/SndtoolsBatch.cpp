@@ -8,9 +8,7 @@
 #include "audio/Sndtools.h"
 
 QString TTools::BytesToTime(qint64 bytes) {
-  const qint64 seconds = bytes / AudioLib::BytesPerSecond;
-  auto two = [](qint64 v) { return QString::number(v).rightJustified(2, '0'); };
-  return two(seconds / 60) + ":" + two(seconds % 60);
+  return TimeText(double(bytes / AudioLib::BytesPerSecond)); // whole seconds
 }
 
 QString TTools::LengthText(qint64 bytes) {
