@@ -31,7 +31,7 @@ public:
   bool Mp3Crc = false, Mp3Original = false, Mp3Private = false;
   int BitRate = 256; // kbit/s
   QString BitRateText;
-  QString RipPath; // ends in "/"
+  QString RipPath; // as stored; a folder picked here ends in "/"
 
   void FormShow();
   void ButBrowse1Click();
