@@ -2,6 +2,7 @@
 // Small widgets standing in for the classic paint box, picture and panel.
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QWidget>
 #include <functional>
 
@@ -71,6 +72,19 @@ protected:
 private:
   QPixmap picture_;
   bool pressed_ = false;
+};
+
+// The converters' and the ripper's preview button: its own caption while
+// idle, "Stop Preview" while the preview it started plays.
+class TPreviewButton : public QPushButton {
+public:
+  TPreviewButton(const QString &idleCaption, QWidget *parent)
+      : QPushButton(idleCaption, parent), idle_(idleCaption) {}
+  bool Previewing() const { return text() != idle_; }
+  void SetPreviewing(bool on) { setText(on ? "Stop Preview" : idle_); }
+
+private:
+  QString idle_;
 };
 
 // Sets a control's place (left, top, width, height) as a form definition gives it.

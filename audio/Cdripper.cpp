@@ -16,7 +16,6 @@
 #include "platform/Fonts.h"
 
 namespace {
-const char *const kPreview = "Preview Selected Track";
 enum { ColTrack, ColLength };
 
 QStringList SplitLines(const QString &text) { return text.split("\r\n", Qt::SkipEmptyParts); }
@@ -46,7 +45,7 @@ TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
   for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
     p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
   TrackList->setPalette(p);
-  ButPreview = new QPushButton(kPreview, what);
+  ButPreview = new TPreviewButton("Preview Selected Track", what);
   ButPreview->setGeometry(320, 256, 145, 25);
   ButPreview->setEnabled(false);
 
@@ -80,7 +79,8 @@ TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
   Button1->setGeometry(288, 448, 113, 25);
   Button2 = new QPushButton("Cancel", this); // Esc closes the dialog too
   Button2->setGeometry(408, 448, 75, 25);
-  for (QPushButton *b : {ButPreview, ButFolder, Button1, Button2})
+  for (QPushButton *b :
+       std::initializer_list<QPushButton *>{ButPreview, ButFolder, Button1, Button2})
     b->setAutoDefault(false);
 
   ComboDrives->addItems(SplitLines(Tools->GetCdDrives()));
@@ -140,15 +140,15 @@ void TfrmCdRipper::FillTrackList() {
 void TfrmCdRipper::TrackListClick() { ButPreview->setEnabled(!TrackList->selectedItems().isEmpty()); }
 
 void TfrmCdRipper::ButPreviewClick() {
-  if (ButPreview->text() != kPreview) {
+  if (ButPreview->Previewing()) {
     Tools->Stop();
-    ButPreview->setText(kPreview);
+    ButPreview->SetPreviewing(false);
     return;
   }
   const QList<QTreeWidgetItem *> selected = TrackList->selectedItems();
   if (selected.isEmpty())
     return;
-  ButPreview->setText("Stop Preview");
+  ButPreview->SetPreviewing(true);
   Tools->PlayCdTrack(selected.first()->text(ColTrack));
 }
 

@@ -11,6 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
+class TPreviewButton;
 
 class TfrmCdRipper : public QDialog {
   Q_OBJECT
@@ -21,7 +22,7 @@ public:
 
   QComboBox *ComboDrives;
   QTreeWidget *TrackList; // columns "Track" (the track file) and "Length"
-  QPushButton *ButPreview;
+  TPreviewButton *ButPreview;
   QLineEdit *EditFolder;
   QPushButton *ButFolder;
   QRadioButton *RadioMP3, *RadioWav;

@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "app/Controls.h"
 #include "audio/Sndtools.h"
 #include "platform/Fonts.h"
 #include "platform/Prompts.h"
 
 namespace {
-const char *const kPreview = "Preview Selected File";
 enum { ColTrack, ColLength, ColBytes };
 } // namespace
 
@@ -41,7 +41,7 @@ TfrmConvertFiles::TfrmConvertFiles(QWidget *parent, const QString &caption,
   FileList->setSelectionMode(QAbstractItemView::SingleSelection);
   connect(FileList, &QTreeWidget::itemSelectionChanged, this, &TfrmConvertFiles::FileListClick);
 
-  ButPreview = new QPushButton(kPreview, GroupBox2);
+  ButPreview = new TPreviewButton("Preview Selected File", GroupBox2);
   ButPreview->setGeometry(344, layout.buttonsTop, 145, 25);
   ButPreview->setEnabled(false);
   connect(ButPreview, &QPushButton::clicked, this, &TfrmConvertFiles::ButPreviewClick);
@@ -55,7 +55,7 @@ TfrmConvertFiles::TfrmConvertFiles(QWidget *parent, const QString &caption,
   Button2 = new QPushButton("Cancel", this);
   Button2->setGeometry(layout.cancelLeft, 376, 75, 25);
   connect(Button2, &QPushButton::clicked, this, &TfrmConvertFiles::Button2Click);
-  for (QPushButton *b : {ButPreview, Button3, Button1, Button2})
+  for (QPushButton *b : std::initializer_list<QPushButton *>{ButPreview, Button3, Button1, Button2})
     b->setAutoDefault(false);
 }
 
@@ -86,15 +86,15 @@ void TfrmConvertFiles::FileListClick() {
 }
 
 void TfrmConvertFiles::ButPreviewClick() {
-  if (ButPreview->text() != kPreview) {
+  if (ButPreview->Previewing()) {
     Tools->Stop();
-    ButPreview->setText(kPreview);
+    ButPreview->SetPreviewing(false);
     return;
   }
   const QList<QTreeWidgetItem *> selected = FileList->selectedItems();
   if (selected.isEmpty())
     return;
-  ButPreview->setText("Stop Preview");
+  ButPreview->SetPreviewing(true);
   const QString path = selected.first()->text(ColTrack);
   Tools->PlayFile(path, QFileInfo(path).fileName());
 }

@@ -9,6 +9,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class TPreviewButton;
 
 class TfrmConvertFiles : public QDialog {
   Q_OBJECT
@@ -26,7 +27,8 @@ public:
   // Columns: the full path, the length as "m Min, s Sec", and hidden, the
   // length in bytes that the conversion reads back.
   QTreeWidget *FileList;
-  QPushButton *ButPreview, *Button3, *Button1, *Button2;
+  TPreviewButton *ButPreview;
+  QPushButton *Button3, *Button1, *Button2;
 
   // Appends one row per path in the order given; duplicates are listed again.
   void AddFiles(const QStringList &paths);
