@@ -170,7 +170,10 @@ std::vector<TPlanned> Plan(const TOptions &opt) {
   for (const QString &f : opt.Files)
     sources.insert(Identity(f), f);
   QHash<QString, QString> outputs; // identity -> the source writing it
-  const bool outDirOk = opt.OutDir.isEmpty() || QFileInfo(opt.OutDir).isDir();
+  const QString outDirError = opt.OutDir.isEmpty() || QFileInfo(opt.OutDir).isDir() ? QString()
+                              : QFileInfo::exists(opt.OutDir)
+                                  ? QString("the output folder %1 is not a folder").arg(opt.OutDir)
+                                  : QString("the output folder %1 does not exist").arg(opt.OutDir);
 
   for (const QString &source : opt.Files) {
     TPlanned job;
@@ -197,8 +200,8 @@ std::vector<TPlanned> Plan(const TOptions &opt) {
                                            : TTarget::Wav;
     job.Dest = OutputPath(source, job.To, opt.OutDir);
     const QString dest = Identity(job.Dest);
-    if (!outDirOk)
-      job.Error = QString("the output folder %1 does not exist").arg(opt.OutDir);
+    if (!outDirError.isEmpty())
+      job.Error = outDirError;
     else if (dest == Identity(source))
       // A file named .wav that is not a WAV: say why it is not one first.
       job.Error = AudioLib::IsWavHeader(head) || SourceLength(source, &job.Error) >= 0

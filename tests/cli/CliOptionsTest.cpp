@@ -140,6 +140,14 @@ TEST(CliOptions, PlanRefusesOutputsThatWouldMeetOrReplaceSources) {
   EXPECT_TRUE(plan[2].Skip && plan[2].Error.isEmpty()) << "an existing output without --force";
   o.Force = true;
   EXPECT_FALSE(Plan(o)[2].Skip);
+  const struct {
+    const char *outDir, *why;
+  } badOutDirs[] = {{"missing", "does not exist"}, {"out/c.mp3", "is not a folder"}};
+  for (const auto &b : badOutDirs) {
+    o.OutDir = dir.Path(b.outDir);
+    const QString why = Plan(o)[0].Error;
+    EXPECT_TRUE(why.contains(b.why)) << why.toStdString();
+  }
 
   o.OutDir.clear();
   o.Files = {dir.Path("x/b.wav"), dir.Path("x/b.mp3"), dir.Path("x/d.mp3")};
