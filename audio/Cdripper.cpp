@@ -204,9 +204,9 @@ void TfrmCdRipper::Button1Click() {
 
 void TfrmCdRipper::Button2Click() { done(QDialog::Rejected); }
 
-void TfrmCdRipper::done(int) {
+void TfrmCdRipper::done(int result) {
   FormClose();
-  QDialog::done(QDialog::Rejected);
+  QDialog::done(result);
 }
 
 void TfrmCdRipper::FormClose() { Tools->Stop(); }
