@@ -19,11 +19,8 @@ QString Sectors(qint64 n) { return QString::number(n) + (n == 1 ? " sector" : " 
 
 void TTools::CollectCdDrives() {
   CdAudio::ScanDrives();
-  int count = 0;
-  while (CdAudio::DriveDescription(count))
-    ++count;
-  for (int i = 0; i < count; ++i)
-    CdDrives << *CdAudio::DriveDescription(i);
+  for (int i = 0; const std::optional<QString> d = CdAudio::DriveDescription(i); ++i)
+    CdDrives << *d;
 }
 
 QString TTools::GetCdDrives() const { return Lines(CdDrives); }
