@@ -199,14 +199,14 @@ void TfrmCdRipper::Button1Click() {
     Tools->RunCdToWavJobs();
   else
     Tools->RunCdToMp3Jobs();
-  done(QDialog::Accepted);
+  done(QDialog::Rejected);
 }
 
 void TfrmCdRipper::Button2Click() { done(QDialog::Rejected); }
 
-void TfrmCdRipper::done(int result) {
+void TfrmCdRipper::done(int) {
   FormClose();
-  QDialog::done(result);
+  QDialog::done(QDialog::Rejected);
 }
 
 void TfrmCdRipper::FormClose() { Tools->Stop(); }

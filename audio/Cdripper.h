@@ -47,7 +47,8 @@ public:
   static QString PickFolder(const QString &start);
 
   // Every way the dialog closes (Cancel, Esc, the frame, after a rip) stops
-  // the preview and any other playback.
+  // the preview and any other playback, and ends it Rejected: a rip's outcome
+  // is in its files.
   void done(int result) override;
 
 protected:

@@ -172,6 +172,7 @@ TEST_F(CdRipper, RipsToMp3WithTheChosenSettings) {
   d->CheckPrivate->setChecked(true);
   d->Button1->click();
   EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(d->result(), QDialog::Rejected) << "a rip closes the dialog as Cancel does";
   if (Tools->EncoderMissing)
     GTEST_SKIP() << "no MP3 encoder library here";
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(", ").toStdString();
