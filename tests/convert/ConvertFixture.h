@@ -1,6 +1,6 @@
 #pragma once
-// The program's modules over a temporary folder with scripted prompts and the
-// silent device, a folder of sources, and readers for what the jobs wrote.
+// The shared modules fixture with sources made in its folder, and readers for
+// what the jobs wrote.
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -13,8 +13,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include "AudioFixtures.h"
-#include "TestHelpers.h"
+#include "ModulesFixture.h"
 #include "audio/Progress.h"
 #include "audio/Sndtools.h"
 
@@ -58,14 +57,8 @@ inline qint64 DecodedFrames(const QString &tool, const QString &path) {
   return p.readAllStandardOutput().size() / 4;
 }
 
-class ConvertTest : public ::testing::Test {
+class ConvertTest : public TModulesTest {
 protected:
-  TSilentAudio silent;
-  TScriptedPrompts prompts;
-  TTestModules modules;
-  QTemporaryDir dir;
-
-  QString Path(const QString &name) const { return dir.path() + "/" + name; }
   QString Wav(const QString &name, double seconds, int sfFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_16,
               int rate = 44100, int channels = 2) {
     TSine s;
@@ -83,7 +76,6 @@ protected:
     return Path(name);
   }
   QStringList Log() const { return frmProgress->Memo->toPlainText().split('\n'); }
-  QStringList Boxes() const { return prompts.BoxCaptions(); }
   // The box texts, for the error name each report carried.
   QStringList Errors() const {
     QStringList l;

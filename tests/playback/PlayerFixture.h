@@ -8,8 +8,7 @@
 #include <ostream>
 #include <sndfile.h>
 
-#include "AudioFixtures.h"
-#include "TestHelpers.h"
+#include "ModulesFixture.h"
 #include "app/Main.h"
 #include "audio/Sndtools.h"
 
@@ -39,14 +38,8 @@ inline TDisplay Display() {
 
 inline const TDisplay kIdle{"", "", "", 0, false, false, 0, 0};
 
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public TModulesTest {
 protected:
-  TSilentAudio silent;
-  TScriptedPrompts prompts;
-  TTestModules modules;
-  QTemporaryDir dir;
-
-  QString Path(const QString &name) const { return dir.path() + "/" + name; }
   // A 16-bit stereo 44100 Hz sine of `seconds`, left at half and right at a
   // quarter of full scale.
   QString Song(const QString &name, double seconds) {
@@ -55,5 +48,4 @@ protected:
     WriteWav(Path(name), s, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     return Path(name);
   }
-  QStringList Boxes() const { return prompts.BoxCaptions(); }
 };
