@@ -2,7 +2,6 @@
 // the program plays, and the program's own entry.
 #include <QCoreApplication>
 #include <QFile>
-#include <stdexcept>
 
 #include "platform/DesktopEntry.h"
 #include "settings/Regdata.h"
@@ -15,14 +14,9 @@ struct TShellType {
 const TShellType kWavType{"korvane-play-wav.desktop", WavMimeTypes};
 const TShellType kMp3Type{"korvane-play-mp3.desktop", Mp3MimeTypes};
 
-QString Title() {
-  const QString name = QCoreApplication::applicationName();
-  return name.isEmpty() ? QStringLiteral("Korvane") : name;
-}
-
 void Write(const QString &file, const TEntryKeys &keys) {
   if (!WriteEntryFile(file, keys))
-    throw std::runtime_error(QString("Failed to set data for '%1'").arg(file).toStdString());
+    TReg::ThrowSetDataFailed(file);
 }
 
 void SetShellItem(const TShellType &type, const QString &exe, bool add) {
@@ -31,7 +25,7 @@ void SetShellItem(const TShellType &type, const QString &exe, bool add) {
   if (add) {
     // Hidden from menus: it exists only to be offered for the file type.
     Write(entry, {{"Type", "Application"},
-                  {"Name", "Play With " + Title()},
+                  {"Name", "Play With " + TReg::ProgramName()},
                   {"Exec", ExecCommandLine(exe)},
                   {"Icon", ProgramIconFile(exe)},
                   {"Terminal", "false"},
@@ -40,7 +34,7 @@ void SetShellItem(const TShellType &type, const QString &exe, bool add) {
   } else {
     QFile::remove(entry); // one that is not there is already removed
   }
-  Write(ProgramEntryFile(), ProgramEntry(exe, Title()));
+  Write(ProgramEntryFile(), ProgramEntry(exe, TReg::ProgramName()));
   RefreshDesktopDatabase(folder);
 }
 

@@ -17,17 +17,24 @@ std::unique_ptr<QSettings> OpenStore(const QString &file) {
   if (!file.isEmpty())
     return std::make_unique<QSettings>(file, QSettings::IniFormat);
   return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Quillane",
-                                     QCoreApplication::applicationName().isEmpty()
-                                         ? QStringLiteral("Korvane")
-                                         : QCoreApplication::applicationName());
+                                     TReg::ProgramName());
 }
 // Writes the accessor's changes out; a store that cannot be written is an error.
 void Commit(QSettings &s, const QString &name) {
   s.sync();
   if (s.status() != QSettings::NoError)
-    throw std::runtime_error(QString("Failed to set data for '%1'").arg(name).toStdString());
+    TReg::ThrowSetDataFailed(name);
 }
 } // namespace
+
+QString TReg::ProgramName() {
+  const QString name = QCoreApplication::applicationName();
+  return name.isEmpty() ? QStringLiteral("Korvane") : name;
+}
+
+void TReg::ThrowSetDataFailed(const QString &name) {
+  throw std::runtime_error(QString("Failed to set data for '%1'").arg(name).toStdString());
+}
 
 TReg::TReg(const QString &settingsFile, QObject *parent) : QObject(parent), file_(settingsFile) {
   Reg = this;

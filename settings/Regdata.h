@@ -32,6 +32,12 @@ public:
   void SaveFormPlacement(QWidget *form);
 
   QString SettingsFile() const;
+  // The program's name as the store and the desktop entries give it: the
+  // application's, or "Korvane" until one is set.
+  static QString ProgramName();
+  // The store's write error for a value or file that cannot be written:
+  // std::runtime_error "Failed to set data for '<name>'".
+  [[noreturn]] static void ThrowSetDataFailed(const QString &name);
 
   // Shell items: the "Play With" entry of the file type is written (Add) or
   // removed; the program's own entry is rewritten on every call, so it always
