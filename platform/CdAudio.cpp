@@ -91,8 +91,11 @@ QString HardwareDescription(const char *device) {
   cdio_hwinfo_t hw{};
   if (cdio && cdio_get_hwinfo(cdio, &hw)) {
     QStringList parts;
-    for (const char *s : {hw.psz_vendor, hw.psz_model, hw.psz_revision}) {
-      const QString part = QString::fromLatin1(s, int(strnlen(s, sizeof(hw.psz_model)))).trimmed();
+    const std::pair<const char *, size_t> fields[] = {{hw.psz_vendor, sizeof hw.psz_vendor},
+                                                      {hw.psz_model, sizeof hw.psz_model},
+                                                      {hw.psz_revision, sizeof hw.psz_revision}};
+    for (const auto &[s, size] : fields) {
+      const QString part = QString::fromLatin1(s, int(strnlen(s, size))).trimmed();
       if (!part.isEmpty())
         parts << part;
     }
