@@ -40,6 +40,10 @@ bool BenchMusic(const std::string &path, int seconds, int rateHz, int bits) {
                   " sine 440 pinknoise vol 0.5");
 }
 
+bool BenchMp3(const std::string &wav, const std::string &mp3, int kbps) {
+  return BenchRun("lame --quiet -b " + std::to_string(kbps) + " '" + wav + "' '" + mp3 + "'");
+}
+
 void BenchHeadless() {
   if (!std::getenv("QT_QPA_PLATFORM"))
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -19,6 +19,9 @@ bool BenchRun(const std::string &cmd);
 // stereo WAV: the noise keeps an MP3 encoder busy at the full bit rate, as
 // music does. Needs sox.
 bool BenchMusic(const std::string &path, int seconds, int rateHz = 44100, int bits = 16);
+// Encodes a WAV into an MP3 at kbps kbit/s with the lame tool, as a file to
+// read. Needs lame.
+bool BenchMp3(const std::string &wav, const std::string &mp3, int kbps);
 // Offscreen windows and the silent device, on any machine; before the
 // application object is made.
 void BenchHeadless();

@@ -88,7 +88,7 @@ int main(int argc, char **argv) {
   QTemporaryDir dir;
   const std::string d = dir.path().toStdString();
   const std::string music = d + "/music.wav", mp3 = d + "/song.mp3";
-  if (!BenchMusic(music, 180) || !BenchRun("lame --quiet -b 256 '" + music + "' '" + mp3 + "'")) {
+  if (!BenchMusic(music, 180) || !BenchMp3(music, mp3, 256)) {
     std::fprintf(stderr, "bench_convert: needs sox and lame to make its files\n");
     return 1;
   }

@@ -50,9 +50,8 @@ int main(int argc, char **argv) {
   const std::string d = dir.path().toStdString();
   const std::string music = d + "/music44.wav", mp3 = d + "/song.mp3", wav = d + "/song48.wav",
                     short44 = d + "/short44.wav", shortMp3 = d + "/short.mp3";
-  if (!BenchMusic(music, 180) || !BenchRun("lame --quiet -b 256 '" + music + "' '" + mp3 + "'") ||
-      !BenchMusic(wav, 180, 48000, 24) || !BenchMusic(short44, 30) ||
-      !BenchRun("lame --quiet -b 128 '" + short44 + "' '" + shortMp3 + "'")) {
+  if (!BenchMusic(music, 180) || !BenchMp3(music, mp3, 256) || !BenchMusic(wav, 180, 48000, 24) ||
+      !BenchMusic(short44, 30) || !BenchMp3(short44, shortMp3, 128)) {
     std::fprintf(stderr, "bench_playback: needs sox and lame to make its files\n");
     return 1;
   }
