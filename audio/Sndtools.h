@@ -111,8 +111,8 @@ public:
   // --- batch jobs and their progress display (SndtoolsBatch.cpp) ---
   // Runs every record under the progress window and empties the list: the
   // caption, the batch's total and counters cleared, then each record's job in
-  // order until one returns false or leaves Cancelled set, as an error report
-  // during its close does. `total` and `done` are the batch kind's counters.
+  // order until one returns false or leaves Cancelled set (any error report
+  // sets it). `total` and `done` are the batch kind's counters.
   template <class TRecord, class TJob>
   void RunJobs(std::vector<TRecord> &jobs, const QString &caption, qint64 &total, qint64 &done,
                TJob job);
