@@ -1,5 +1,7 @@
 #include "app/Mpris.h"
 
+#include <cmath>
+
 #include "app/Main.h"
 #include "audio/Sndtools.h"
 #include "platform/DesktopEntry.h"
@@ -77,9 +79,12 @@ qint64 TMprisBridge::PositionUs() {
 
 double TMprisBridge::Volume() { return Tools->GetVolume() / 100.0; }
 
-// Through the bar, whose change sets the engine's volume; its range bounds the value.
+// Through the bar, whose change sets the engine's volume. Bounded before the
+// rounding: an int holds no billions, and a NaN is no volume at all.
 void TMprisBridge::SetVolume(double volume) {
-  frmMain->TrackVolume->setValue(100 - qRound(volume * 100));
+  if (std::isnan(volume))
+    return;
+  frmMain->TrackVolume->setValue(100 - qRound(qBound(0.0, volume, 1.0) * 100));
 }
 
 bool TMprisBridge::CanGoNext() { return QueueCount() > 0; }

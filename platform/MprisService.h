@@ -31,7 +31,8 @@ public:
   virtual TTrack Track() = 0;
   virtual qint64 PositionUs() = 0;
   virtual double Volume() = 0; // 0..1
-  // Any value a client sends: one outside 0..1 goes to the nearer end.
+  // Any value a client sends: one outside 0..1 goes to the nearer end, a NaN
+  // changes nothing.
   virtual void SetVolume(double volume) = 0;
   virtual bool CanGoNext() = 0;
   virtual bool CanGoPrevious() = 0;

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cmath>
 
 #include "PlayerFixture.h"
 #include "app/Mpris.h"
@@ -325,7 +326,9 @@ TEST_F(MprisTest, VolumeIsTheVolumeBarBothWays) {
     double set;
     int bar;
     double reads;
-  } cases[] = {{0.5, 50, 0.5}, {0.0, 100, 0.0}, {1.7, 0, 1.0}, {-1.0, 100, 0.0}, {0.25, 75, 0.25}};
+  } cases[] = {{0.5, 50, 0.5},   {0.0, 100, 0.0},  {1.7, 0, 1.0},       {-1.0, 100, 0.0},
+               {1e300, 0, 1.0}, {-1e300, 100, 0.0}, {0.25, 75, 0.25},
+               {std::nan(""), 75, 0.25}}; // no volume at all: the bar stays
   for (const Case &c : cases) {
     SCOPED_TRACE(c.set);
     EXPECT_TRUE(client->Set("Volume", c.set));
