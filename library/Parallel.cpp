@@ -17,19 +17,20 @@ const bool kWatchForks = [] {
 bool InForkedChild() { return forkedChild; }
 
 void WarmThreadHeap() {
-  // glibc grows a thread's own heap a page at a time, and each step stops the
-  // page faults of every other thread: a job of many small records on many
-  // threads spends more time there than in its work. Grown once in large
-  // blocks, the heap keeps its reach when they are freed.
+  // glibc grows a thread's own heap only as far as each request needs, and
+  // every step (an mprotect) stops the page faults of all other threads: a job
+  // of many small records on many threads spends more time there than in its
+  // work. Grown once in one large step, the heap keeps its reach when the
+  // block is freed. A block this large is first mapped on its own; freeing
+  // that mapping raises glibc's mapping threshold above it, so the second one
+  // comes from the thread's heap.
   thread_local bool warm = false;
   if (warm)
     return;
   warm = true;
-  constexpr int kBlocks = 128;
-  constexpr size_t kBlock = 96 * 1024; // below the size glibc maps on its own
-  void *blocks[kBlocks];
-  for (void *&b : blocks)
-    b = std::malloc(kBlock);
-  for (void *b : blocks)
+  constexpr size_t kReach = 12 * 1024 * 1024;
+  for (int i = 0; i < 2; ++i) {
+    void *volatile b = std::malloc(kReach);
     std::free(b);
+  }
 }
