@@ -18,7 +18,26 @@
 namespace {
 
 bool SameName(const QString &a, const QString &b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
+  // Asked for every line of every record: the length and plain ASCII letters
+  // decide without the general comparison. Names equal but for case have
+  // the same length, as case is folded a code unit at a time.
+  const qsizetype n = a.size();
+  if (n != b.size())
+    return false;
+  const char16_t *p = reinterpret_cast<const char16_t *>(a.constData());
+  const char16_t *q = reinterpret_cast<const char16_t *>(b.constData());
+  for (qsizetype i = 0; i < n; ++i) {
+    char16_t x = p[i], y = q[i];
+    if (x >= 0x80 || y >= 0x80)
+      return a.compare(b, Qt::CaseInsensitive) == 0;
+    if (x >= u'A' && x <= u'Z')
+      x += 0x20;
+    if (y >= u'A' && y <= u'Z')
+      y += 0x20;
+    if (x != y)
+      return false;
+  }
+  return true;
 }
 
 [[noreturn]] void Fail(const QString &what, const QString &path, const QString &why) {
@@ -106,8 +125,18 @@ bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out, std::deque<Q
       names.emplace_back(b, s);
     return s;
   };
+  std::vector<std::pair<const QString *, bool>> sharedName; // whose values are shared, by name
+  auto shares = [&](const QString *n) {
+    for (const auto &[k, v] : sharedName)
+      if (k == n)
+        return v;
+    const bool v = SameName(*n, QStringLiteral("Artist")) || SameName(*n, QStringLiteral("Album"));
+    if (sharedName.size() < 16)
+      sharedName.emplace_back(n, v);
+    return v;
+  };
   auto value = [&](const QString *n, QByteArrayView b) {
-    if (n->compare(u"Artist", Qt::CaseInsensitive) != 0 && n->compare(u"Album", Qt::CaseInsensitive) != 0)
+    if (!shares(n))
       return decode(b);
     auto it = shared.constFind(b);
     if (it != shared.cend())

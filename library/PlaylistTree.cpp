@@ -199,7 +199,7 @@ QList<QTreeWidgetItem *> BuildTreeNodes(const TListStore &store) {
   // Read in parts of the store; each artist then goes to the part its hash
   // names, which builds its nodes. of[r][p]: the records of read part r for
   // building part p, in store order.
-  const int parts = ParallelParts(n, 5000);
+  const int parts = ParallelParts(n, 1500, 4);
   std::vector<std::vector<std::vector<int>>> of(static_cast<size_t>(parts));
   ParallelFor(parts, [&](int r) {
     of[size_t(r)].resize(size_t(parts));
@@ -217,14 +217,17 @@ QList<QTreeWidgetItem *> BuildTreeNodes(const TListStore &store) {
     });
   });
 
-  // Each part's artists come sorted; merged pairwise.
-  QList<QTreeWidgetItem *> top;
-  for (const QList<QTreeWidgetItem *> &part : built) {
-    const qsizetype middle = top.size();
-    top << part;
-    std::inplace_merge(top.begin(), top.begin() + middle, top.end(), ArtistLess);
-  }
-  return top;
+  // Each part's artists come sorted; merged pairwise, so that each artist
+  // takes part in a few merges however many parts there are.
+  for (size_t width = 1; width < built.size(); width *= 2)
+    for (size_t i = 0; i + width < built.size(); i += 2 * width) {
+      QList<QTreeWidgetItem *> &into = built[i];
+      const qsizetype middle = into.size();
+      into << built[i + width];
+      built[i + width].clear();
+      std::inplace_merge(into.begin(), into.begin() + middle, into.end(), ArtistLess);
+    }
+  return built.empty() ? QList<QTreeWidgetItem *>() : built.front();
 }
 
 std::vector<TTreePlace> TreePlaces(const TListStore &store, const QStringList &keys) {

@@ -10,6 +10,7 @@
 #include "TestHelpers.h"
 #include "app/Main.h"
 #include "library/Playlist.h"
+#include "platform/Collate.h"
 #include "settings/Regdata.h"
 
 namespace {
@@ -64,6 +65,42 @@ TEST_F(Library, TreeOrderIsTheLocaleWordOrderWithSmallLettersFirst) {
     top << frmMain->Tree->topLevelItem(i)->text(0);
   EXPECT_EQ(top, (QStringList{"10 Years", "2 Unlimited", "apple", "banana", "Banana", "BANANA",
                               "cherry", "Émile", "Zed"}));
+}
+
+TEST_F(Library, ALibraryBuiltInManyPartsIsInTreeOrder) {
+  // Large enough to be read and built in several parts: the parts' artists
+  // must come together in one order, as one sorted pass would place them.
+  struct Rec {
+    QString path, artist, album, title;
+  };
+  const QStringList spellings = {"band %1", "Band %1", "BAND %1", "Émile %1"};
+  std::vector<Rec> recs;
+  QByteArray file;
+  for (uint i = 0; i < 6000; ++i) {
+    const uint r = i * 2654435761u;
+    Rec rec{QString("/m/%1.mp3").arg(i), spellings[int(r >> 30)].arg(r >> 8 & 63), QString("Al %1").arg(r >> 16 & 3),
+            QString("T %1").arg(r >> 20 & 7)};
+    file += Song(rec.path, rec.artist, rec.album, rec.title);
+    recs.push_back(rec);
+  }
+  Load(file);
+  std::stable_sort(recs.begin(), recs.end(), [](const Rec &a, const Rec &b) {
+    if (const int c = CollateCompare(a.artist, b.artist))
+      return c < 0;
+    if (const int c = CollateCompare(a.album, b.album))
+      return c < 0;
+    return CollateCompare(a.title, b.title) < 0;
+  });
+  QStringList want;
+  for (size_t i = 0; i < recs.size(); ++i) {
+    const bool newArtist = i == 0 || recs[i].artist != recs[i - 1].artist;
+    if (newArtist)
+      want << recs[i].artist;
+    if (newArtist || recs[i].album != recs[i - 1].album)
+      want << "  " + recs[i].album;
+    want << QString("    %1 <%2 2>").arg(recs[i].title, recs[i].path);
+  }
+  EXPECT_EQ(Tree(), want);
 }
 
 TEST_F(Library, RepeatedPathsShowTheLaterValuesAndDeleteOneAtATime) {

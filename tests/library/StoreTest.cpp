@@ -200,6 +200,14 @@ TEST(LibraryStore, PathsCompareExactlyLineNamesIgnoreCaseAndTheLastOfANameIsReac
   s.EraseSection("/a.mp3");
   s.EraseSection("/a.mp3"); // none left: nothing happens
   EXPECT_EQ(s.SectionCount(), 4);
+
+  // A name that only starts or ends like another is a name of its own; case
+  // is folded as Unicode folds it (the long s is an s).
+  TListStore d;
+  d.LoadFromBytes(QString("[/d.mp3]\r\nTitl=short\r\nTitles=long\r\nArti\u017Ft=folded\r\n").toUtf8());
+  EXPECT_EQ(d.ReadString("/d.mp3", "Title", "none"), "none");
+  EXPECT_EQ(d.ReadString("/d.mp3", "Tit", "none"), "none");
+  EXPECT_EQ(d.ReadString("/d.mp3", "ARTIST"), "folded");
 }
 
 TEST(LibraryStore, MissingAndNonRegularFiles) {
