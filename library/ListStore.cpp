@@ -179,6 +179,61 @@ bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out, std::deque<Q
   return valid;
 }
 
+constexpr qsizetype kReadPiece = 1 << 20;
+
+// Reads from fd at offset into to until n bytes are in, the file ends or a
+// read fails (error set); gives how many came.
+qsizetype ReadAt(int fd, char *to, qsizetype n, off_t offset, int &error) {
+  qsizetype got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, to + got, size_t(n - got), offset + got);
+    if (r < 0 && errno == EINTR)
+      continue;
+    if (r < 0)
+      error = errno;
+    if (r <= 0)
+      break;
+    got += r;
+  }
+  return got;
+}
+
+// The whole of a large file, read in pieces on several cores: a single reader
+// spends most of its time faulting in the fresh pages of the copy. A file
+// that shrank while being read ends at the first piece that came short; one
+// that grew is read on to its end, as a plain read would.
+QByteArray ReadPieces(int fd, off_t size, int &error) {
+  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+  const int parts = ParallelParts(size, kReadPiece);
+  std::vector<qsizetype> got(size_t(parts), 0);
+  std::vector<int> failed(size_t(parts), 0);
+  ParallelFor(parts, [&](int i) {
+    const qsizetype b = PartBegin(size, i, parts), e = PartBegin(size, i + 1, parts);
+    got[size_t(i)] = ReadAt(fd, bytes.data() + b, e - b, b, failed[size_t(i)]);
+  });
+  qsizetype end = 0;
+  for (int i = 0; i < parts; ++i) {
+    if (failed[size_t(i)] != 0) {
+      error = failed[size_t(i)];
+      return QByteArray();
+    }
+    end += got[size_t(i)];
+    if (got[size_t(i)] < PartBegin(size, i + 1, parts) - PartBegin(size, i, parts)) {
+      bytes.truncate(end);
+      return bytes;
+    }
+  }
+  for (;;) {
+    char more[64 * 1024];
+    const qsizetype n = ReadAt(fd, more, sizeof more, off_t(bytes.size()), error);
+    if (error != 0)
+      return QByteArray();
+    bytes.append(more, n);
+    if (n < qsizetype(sizeof more))
+      return bytes;
+  }
+}
+
 // Where a part of bytes starting near from may begin: the start of the next
 // header line, so that every line of a section stays in one part.
 qsizetype NextHeader(QByteArrayView bytes, qsizetype from) {
@@ -414,6 +469,15 @@ void TListStore::Reload() {
     refused_ = QString("The library file %1 is not a regular file. Korvane starts with an empty "
                        "library and leaves that file as it is; move it away to keep a library.")
                    .arg(fileName_);
+    return;
+  }
+  if (ParallelParts(st.st_size, kReadPiece) > 1) {
+    int error = 0;
+    const QByteArray bytes = ReadPieces(fd, st.st_size, error);
+    ::close(fd);
+    if (error != 0)
+      Fail("Cannot read the library file", fileName_, QString::fromLocal8Bit(strerror(error)));
+    LoadFromBytes(bytes);
     return;
   }
   QFile f;

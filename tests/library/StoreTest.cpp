@@ -128,6 +128,13 @@ TEST(LibraryStore, ALargeFileReadsAsItsLinesSay) {
   EXPECT_FALSE(s.LoadedDamaged());
   EXPECT_EQ(s.SectionCount(), 40000);
   EXPECT_TRUE(s.ToBytes() == written);
+  // The same from the disk, where a file this large is read in pieces.
+  TTempProgramDir t;
+  t.WriteFile("deflist.dat", file);
+  TListStore fromDisk;
+  fromDisk.SetFileName(t.Path("deflist.dat"));
+  fromDisk.Reload();
+  EXPECT_TRUE(fromDisk.ToBytes() == written);
   EXPECT_EQ(s.ReadString("/m/5.mp3", "Title"), "t39005") << "the later of a repeated path";
   s.EraseSection("/m/5.mp3");
   EXPECT_EQ(s.ReadString("/m/5.mp3", "Title"), "t5") << "then the earlier";
