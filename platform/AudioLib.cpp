@@ -155,6 +155,7 @@ bool InitOutput(int device, int rateHz) {
 void FreeOutput() {
   TLibrary &lib = Lib();
   lib.output.reset(); // stops the output thread before the streams go
+  TSdlOutput::ReleaseSystem();
   std::map<Handle, TChannelPtr> gone;
   {
     std::lock_guard<std::mutex> lk(lib.mapMutex);

@@ -5,6 +5,10 @@
 
 namespace {
 void QuietAlsa(const char *, int, const char *, int, const char *, ...) {}
+// The subsystem is kept up after a device failed to open: giving it back
+// waits for SDL's device-watching thread to wake (up to 100 ms), which the
+// start should not pay. ReleaseSystem gives it back with the output.
+bool systemHeld = false;
 } // namespace
 
 std::unique_ptr<TSdlOutput> TSdlOutput::Open(Render render) {
@@ -24,17 +28,26 @@ std::unique_ptr<TSdlOutput> TSdlOutput::Open(Render render) {
   want.userdata = out.get();
   // No changes allowed: SDL converts to whatever the device really takes.
   out->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (out->device_ == 0)
-    return nullptr; // the destructor gives the subsystem back, once
+  if (out->device_ == 0) {
+    systemHeld = true;
+    return nullptr;
+  }
   SDL_PauseAudioDevice(out->device_, 0);
   return out;
 }
 
 TSdlOutput::~TSdlOutput() {
   // Closing waits for a running callback, so render_ outlives every call.
-  if (device_)
+  if (device_) {
     SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
+void TSdlOutput::ReleaseSystem() {
+  if (systemHeld)
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  systemHeld = false;
 }
 
 void TSdlOutput::Callback(void *self, unsigned char *stream, int len) {

@@ -9,6 +9,8 @@ class TSdlOutput : public TAudioOutput {
 public:
   // Null, without any console noise, when the system has no usable output.
   static std::unique_ptr<TSdlOutput> Open(Render render);
+  // Gives back the audio subsystem that a failed Open kept; a no-op otherwise.
+  static void ReleaseSystem();
   ~TSdlOutput() override;
 
 private:
