@@ -16,6 +16,9 @@ std::unique_ptr<TSdlOutput> TSdlOutput::Open(Render render) {
   // shares this process's libasound, so one handler silences both.
   snd_lib_error_set_handler(QuietAlsa);
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Korvane");
+  // SDL would otherwise take SIGINT and SIGTERM for its own quit event, and a
+  // terminated Korvane would go on running while the subsystem is up.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     return nullptr;
   std::unique_ptr<TSdlOutput> out(new TSdlOutput(std::move(render)));
