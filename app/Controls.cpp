@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "audio/Mp3Writer.h"
+#include "audio/Sndtools.h"
 
 void TMouseArea::mouseMoveEvent(QMouseEvent *e) {
   if (OnMouseMove)
@@ -70,4 +71,18 @@ void FillBitRateBox(QComboBox *box) {
 void SelectBitRate(QComboBox *box, const QString &stored) {
   const int item = box->findText(stored);
   box->setCurrentIndex(item >= 0 ? item : box->findText(QString::number(DefaultBitRate)));
+}
+
+void TPreviewButton::Toggle(const QTreeWidget *list,
+                            const std::function<void(const QString &)> &play) {
+  if (Previewing()) {
+    Tools->Stop();
+    SetPreviewing(false);
+    return;
+  }
+  const QList<QTreeWidgetItem *> selected = list->selectedItems();
+  if (selected.isEmpty())
+    return;
+  SetPreviewing(true);
+  play(selected.first()->text(0));
 }

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QWidget>
 #include <functional>
 
@@ -82,6 +83,9 @@ public:
       : QPushButton(idleCaption, parent), idle_(idleCaption) {}
   bool Previewing() const { return text() != idle_; }
   void SetPreviewing(bool on) { setText(on ? "Stop Preview" : idle_); }
+  // A click: stops the running preview, or starts one of the list's first
+  // selected item (the text of its first column) through play.
+  void Toggle(const QTreeWidget *list, const std::function<void(const QString &)> &play);
 
 private:
   QString idle_;

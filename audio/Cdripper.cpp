@@ -140,16 +140,7 @@ void TfrmCdRipper::FillTrackList() {
 void TfrmCdRipper::TrackListClick() { ButPreview->setEnabled(!TrackList->selectedItems().isEmpty()); }
 
 void TfrmCdRipper::ButPreviewClick() {
-  if (ButPreview->Previewing()) {
-    Tools->Stop();
-    ButPreview->SetPreviewing(false);
-    return;
-  }
-  const QList<QTreeWidgetItem *> selected = TrackList->selectedItems();
-  if (selected.isEmpty())
-    return;
-  ButPreview->SetPreviewing(true);
-  Tools->PlayCdTrack(selected.first()->text(ColTrack));
+  ButPreview->Toggle(TrackList, [](const QString &track) { Tools->PlayCdTrack(track); });
 }
 
 QString TfrmCdRipper::PickFolder(const QString &start) {

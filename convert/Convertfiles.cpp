@@ -86,17 +86,9 @@ void TfrmConvertFiles::FileListClick() {
 }
 
 void TfrmConvertFiles::ButPreviewClick() {
-  if (ButPreview->Previewing()) {
-    Tools->Stop();
-    ButPreview->SetPreviewing(false);
-    return;
-  }
-  const QList<QTreeWidgetItem *> selected = FileList->selectedItems();
-  if (selected.isEmpty())
-    return;
-  ButPreview->SetPreviewing(true);
-  const QString path = selected.first()->text(ColTrack);
-  Tools->PlayFile(path, QFileInfo(path).fileName());
+  ButPreview->Toggle(FileList, [](const QString &path) {
+    Tools->PlayFile(path, QFileInfo(path).fileName());
+  });
 }
 
 void TfrmConvertFiles::Button1Click() {
