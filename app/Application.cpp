@@ -55,9 +55,10 @@ struct TModules::Impl {
   std::unique_ptr<TfrmProgress> progress;
 };
 
-TModules::TModules(const QString &appPath, const QString &settingsFile) : impl_(new Impl) {
+TModules::TModules(const QString &appPath, const QString &settingsFile, TLibraryFill fill) : impl_(new Impl) {
   impl_->reg = std::make_unique<TReg>(settingsFile);
   impl_->listMgr = std::make_unique<TListMgr>(appPath);
+  impl_->listMgr->DeferFirstOpen = fill == TLibraryFill::AfterShow;
   impl_->tools = std::make_unique<TTools>();
   impl_->helpMod = std::make_unique<THelpMod>(appPath);
   impl_->skins = std::make_unique<TSkins>(appPath);
@@ -85,6 +86,10 @@ int KorvaneMain(int argc, char **argv) {
   if (TInstanceGuard::HandOverOrLock(lock, argc > 1, handOver))
     return 0;
 
+  // The library beside the program is read from here on, while the rest starts.
+  if (const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(); !exe.isEmpty())
+    TListMgr::ReadAhead(QFileInfo(exe).path() + "/");
+
   TApplication app(argc, argv);
   QApplication::setApplicationName("Korvane");
   // The window belongs to the menu entry's launcher (its icon in task bars).
@@ -92,7 +97,7 @@ int KorvaneMain(int argc, char **argv) {
 
   auto guard = std::make_unique<TInstanceGuard>();
   try {
-    TModules modules(QApplication::applicationDirPath() + "/");
+    TModules modules(QApplication::applicationDirPath() + "/", QString(), TLibraryFill::AfterShow);
     TMprisBridge mpris; // the desktop's media controls; off the bus when there is none
     guard->OnHandOver = [](quint32 tag, const QByteArray &data) {
       return frmMain ? frmMain->WMCopyData(tag, data) : 0;
@@ -105,6 +110,8 @@ int KorvaneMain(int argc, char **argv) {
     // the event loop) would find no window. Later starts wait for this.
     guard->Listen(std::move(lock));
     frmMain->show();
+    // Before the first paint, and before any message is taken.
+    ListMgr->FinishOpen();
     // An error already handled while the window was being built or shown ends the program here.
     if (!frmMain->Terminating())
       app.exec();

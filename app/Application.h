@@ -14,13 +14,19 @@ public:
   static void HandleException(const std::exception &e);
 };
 
+// When the library's tree is filled at start-up: while the window is built,
+// or once it is shown (TListMgr::FinishOpen), so that a large library is read
+// while the window is built and shown.
+enum class TLibraryFill { WhileBuilding, AfterShow };
+
 // The long-lived modules, created in their start-up order (Reg, ListMgr,
 // Tools, HelpMod, Skins, frmMain, frmProgress) and destroyed in reverse.
 // appPath: the program folder, ending in "/"; settingsFile: empty for the
 // user's settings location.
 class TModules {
 public:
-  explicit TModules(const QString &appPath, const QString &settingsFile = QString());
+  explicit TModules(const QString &appPath, const QString &settingsFile = QString(),
+                    TLibraryFill fill = TLibraryFill::WhileBuilding);
   ~TModules();
   TModules(const TModules &) = delete;
   TModules &operator=(const TModules &) = delete;

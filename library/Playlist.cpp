@@ -14,6 +14,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "library/Addlist.h"
@@ -148,6 +149,10 @@ struct TListMgr::TPrefetch {
   }
 };
 
+std::unique_ptr<TListMgr::TPrefetch> TListMgr::readAhead_;
+
+void TListMgr::ReadAhead(const QString &appPath) { readAhead_ = std::make_unique<TPrefetch>(appPath + "deflist.dat"); }
+
 TSongNode::TSongNode(const QString &fileName, const QString &title, quint64 seq)
     : QTreeWidgetItem(NodeType), FileName(fileName), Title(title), Seq(seq) {}
 
@@ -177,7 +182,9 @@ TListMgr::TListMgr(const QString &appPath, QObject *parent) : QObject(parent), A
   // Created at every start, whatever folder the settings name.
   QDir().mkpath(RipPath);
   ListFile = AppPath + "deflist.dat";
-  prefetch_ = std::make_unique<TPrefetch>(ListFile);
+  prefetch_ = std::move(readAhead_);
+  if (!prefetch_ || prefetch_->file != ListFile)
+    prefetch_ = std::make_unique<TPrefetch>(ListFile);
   LoadSettings();
 }
 
@@ -202,7 +209,18 @@ void TListMgr::WaitForStartRead() {
     prefetch_->Wait();
 }
 
+void TListMgr::FinishOpen() {
+  if (openPending_)
+    OpenList(ListFile);
+}
+
 void TListMgr::OpenList(const QString &fileName) {
+  if (std::exchange(DeferFirstOpen, false) && prefetch_ && fileName == prefetch_->file) {
+    ListFile = fileName;
+    openPending_ = true;
+    return;
+  }
+  openPending_ = false;
   const std::unique_ptr<TPrefetch> pre = std::move(prefetch_);
   // The old nodes share their texts with the old records: drop both before
   // the file is read again, or a large library is held twice.
@@ -261,6 +279,7 @@ void TListMgr::SaveSong(QString FileName, QString Artist, QString Album, QString
 }
 
 void TListMgr::SaveSongs(const QString &Artist, const QList<aSongFile> &Songs) {
+  FinishOpen();
   if (Songs.isEmpty())
     return;
   const QString artist = OneLine(Artist);
@@ -277,12 +296,14 @@ void TListMgr::SaveSongs(const QString &Artist, const QList<aSongFile> &Songs) {
 }
 
 void TListMgr::DeleteSong(QString FileName) {
+  FinishOpen();
   const std::vector<TTreePlace> places = TreePlaces(ListIni, {FileName});
   ListIni.EraseSection(FileName);
   Changed(places);
 }
 
 void TListMgr::DeleteWhere(const std::function<bool(const TListSection &)> &match) {
+  FinishOpen();
   // Walking the names in store order and removing the section a name reaches
   // (the last of that name) while it matches comes to this: of each path, the
   // matching sections at the end of its chain go.
@@ -330,6 +351,7 @@ QString TListMgr::GetAlbums(QString Artist) const {
 }
 
 void TListMgr::FillTree() {
+  FinishOpen();
   if (!Tree)
     return;
   TSuspendRedraw suspend(Tree);
@@ -339,6 +361,7 @@ void TListMgr::FillTree() {
 }
 
 void TListMgr::OpenAddDialog(const QString *artist, const QString *album) {
+  FinishOpen();
   auto dlg = std::make_unique<TfrmAddToList>(QApplication::activeWindow());
   dlg->SetArtistList(GetArtists());
   if (artist) {
@@ -357,6 +380,7 @@ void TListMgr::AddSongsToArtist(QString Artist) { OpenAddDialog(&Artist, nullptr
 void TListMgr::AddSongsToAlbum(QString Artist, QString Album) { OpenAddDialog(&Artist, &Album); }
 
 void TListMgr::EditItem(QString FileName) {
+  FinishOpen();
   auto dlg = std::make_unique<TfrmEdit>(QApplication::activeWindow());
   const QString artist = ListIni.ReadString(FileName, LineName::Artist);
   dlg->SetArtistList(GetArtists());

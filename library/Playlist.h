@@ -77,6 +77,16 @@ public:
   void OpenList(const QString &fileName);
   // Until the read begun at creation has ended; OpenList waits by itself.
   void WaitForStartRead();
+  // The real start's first open: when set, the window's OpenList of the file
+  // being read only notes it, and FinishOpen fills the tree once the window
+  // is shown, so that showing it does not wait for a large library. Any use
+  // of the library before then finishes the open first.
+  bool DeferFirstOpen = false;
+  void FinishOpen();
+  // Begins reading the library of the program folder appPath (ending in "/")
+  // before any manager exists; the manager made for that folder takes the
+  // read over.
+  static void ReadAhead(const QString &appPath);
   // Line breaks and NULs in the texts are stored as spaces: each value is one
   // line of the file.
   void SaveSong(QString FileName, QString Artist, QString Album, QString Title);
@@ -117,6 +127,8 @@ private:
   // The library file read, and its tree built, while the rest of the program
   // starts: the first OpenList of that file takes them if it is unchanged.
   std::unique_ptr<TPrefetch> prefetch_;
+  static std::unique_ptr<TPrefetch> readAhead_;
+  bool openPending_ = false; // an open deferred until FinishOpen
   bool treeStale_ = false; // a save failed: the tree no longer shows the store
 };
 

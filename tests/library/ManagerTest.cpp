@@ -157,6 +157,49 @@ TEST(LibraryStart, TheLibraryReadWhileStartingIsTheFileAsItIsWhenOpened) {
   }
 }
 
+// The real start: the read begins before any manager exists, and the window
+// is shown before the tree is filled.
+TEST(LibraryStart, ADeferredOpenFillsTheTreeLaterAndNothingUsesAnEmptyLibrary) {
+  TTempProgramDir dir;
+  const QByteArray a = Song("/m/a.mp3", "A", "B", "a");
+  dir.WriteFile("deflist.dat", a);
+  QTreeWidget tree;
+  for (const bool readAhead : {false, true}) {
+    SCOPED_TRACE(readAhead ? "read ahead" : "read by the manager");
+    tree.clear();
+    if (readAhead)
+      TListMgr::ReadAhead(dir.AppPath());
+    TListMgr mgr(dir.AppPath());
+    mgr.Tree = &tree;
+    mgr.DeferFirstOpen = true;
+    mgr.OpenList(mgr.ListFile);
+    EXPECT_EQ(tree.topLevelItemCount(), 0) << "not yet";
+    mgr.FinishOpen();
+    EXPECT_EQ(TreeLines(&tree), (QStringList{"A", "  B", "    a </m/a.mp3 2>"}));
+    mgr.FinishOpen();
+    EXPECT_EQ(tree.topLevelItemCount(), 1) << "once";
+  }
+  // A change before the open is finished finishes it first: saved over an
+  // empty store, it would lose the library.
+  tree.clear();
+  TListMgr mgr(dir.AppPath());
+  mgr.Tree = &tree;
+  mgr.DeferFirstOpen = true;
+  mgr.OpenList(mgr.ListFile);
+  mgr.SaveSong("/m/n.mp3", "A", "B", "n");
+  EXPECT_EQ(dir.ReadFile("deflist.dat"), a + Song("/m/n.mp3", "A", "B", "n"));
+  EXPECT_EQ(TreeLines(&tree), (QStringList{"A", "  B", "    a </m/a.mp3 2>", "    n </m/n.mp3 2>"}));
+  // A read ahead for another folder is not taken.
+  TTempProgramDir other;
+  other.WriteFile("deflist.dat", Song("/m/o.mp3", "O", "P", "o"));
+  TListMgr::ReadAhead(other.AppPath());
+  TListMgr mine(dir.AppPath());
+  tree.clear();
+  mine.Tree = &tree;
+  mine.OpenList(mine.ListFile);
+  EXPECT_EQ(tree.topLevelItem(0)->text(0), "A");
+}
+
 TEST(LibraryStart, AFileThatIsNoRegularFileIsRefusedAndLeftAlone) {
   TTempProgramDir dir;
   const QString file = dir.Path("deflist.dat");
