@@ -90,51 +90,98 @@ void SortByCaption(QList<QTreeWidgetItem *> &nodes) {
     nodes[i] = keyed[size_t(i)].second;
 }
 
+// An album of one artist, found by its exact caption.
+struct TAlbumKey {
+  int artist;
+  QStringView caption;
+  bool operator==(const TAlbumKey &o) const { return artist == o.artist && caption == o.caption; }
+};
+size_t qHash(const TAlbumKey &k, size_t seed = 0) { return qHashMulti(seed, k.artist, k.caption); }
+
 // The nodes of the artists of one part, each artist complete and sorted
-// below. The records come in store order, so equal titles keep it.
+// below. The records come in store order, so equal titles keep it. They are
+// grouped and sorted first and the nodes made after, in the tree's order:
+// the nodes of an album then lie side by side in memory, where a node made
+// as its record came would be anywhere, and every later walk of the tree
+// (attaching it to the view first of all) runs through memory in order.
 template <class ForEachRecord> QList<QTreeWidgetItem *> BuildPart(ForEachRecord forEach) {
+  struct TRec {
+    const QString *title;
+    const TListSection *section;
+  };
   struct TAlbum {
-    QTreeWidgetItem *node;
-    QList<QTreeWidgetItem *> titles;
+    const QString *caption;
+    qsizetype first = 0, count = 0; // its records in byAlbum
   };
   struct TArtist {
-    QTreeWidgetItem *node;
-    QHash<QString, int> albumIndex; // exact captions
-    std::vector<TAlbum> albums;
+    const QString *caption;
+    std::vector<int> albums; // in the order first met
   };
-  QHash<QString, int> artistIndex;
+  QHash<QStringView, int> artistIndex;
+  QHash<TAlbumKey, int> albumIndex;
   std::vector<TArtist> artists;
+  std::vector<TAlbum> albums;
+  std::vector<std::pair<int, TRec>> recs; // album, record; in store order
   forEach([&](const TShown &r) {
     auto a = artistIndex.constFind(*r.artist);
     if (a == artistIndex.cend()) {
       a = artistIndex.insert(*r.artist, int(artists.size()));
-      artists.push_back({new TArtistNode(*r.artist), {}, {}});
+      artists.push_back({r.artist, {}});
     }
-    TArtist &art = artists[size_t(*a)];
-    auto b = art.albumIndex.constFind(*r.album);
-    if (b == art.albumIndex.cend()) {
-      b = art.albumIndex.insert(*r.album, int(art.albums.size()));
-      art.albums.push_back({new QTreeWidgetItem(QStringList{*r.album}), {}});
+    const TAlbumKey key{*a, *r.album};
+    auto b = albumIndex.constFind(key);
+    if (b == albumIndex.cend()) {
+      b = albumIndex.insert(key, int(albums.size()));
+      artists[size_t(*a)].albums.push_back(int(albums.size()));
+      albums.push_back({r.album});
     }
-    const int bi = *b;
-    art.albums[size_t(bi)].titles << new TSongNode(r.section->name, *r.title, r.section->seq);
+    ++albums[size_t(*b)].count;
+    recs.push_back({*b, {r.title, r.section}});
   });
+  // Each album's records together, still in store order, then by title.
+  std::vector<TRec> byAlbum(recs.size());
+  qsizetype next = 0;
+  for (TAlbum &alb : albums) {
+    alb.first = next;
+    next += alb.count;
+  }
+  std::vector<qsizetype> fill(albums.size());
+  for (size_t i = 0; i < albums.size(); ++i)
+    fill[i] = albums[i].first;
+  for (const auto &[album, rec] : recs)
+    byAlbum[size_t(fill[size_t(album)]++)] = rec;
+  for (const TAlbum &alb : albums)
+    std::stable_sort(byAlbum.begin() + alb.first, byAlbum.begin() + alb.first + alb.count,
+                     [](const TRec &x, const TRec &y) { return CollateLess(*x.title, *y.title); });
+
   QList<QTreeWidgetItem *> top;
   top.reserve(qsizetype(artists.size()));
-  for (TArtist &art : artists) {
-    QList<QTreeWidgetItem *> albums;
-    for (TAlbum &alb : art.albums) {
-      std::stable_sort(alb.titles.begin(), alb.titles.end(), [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
-        return CollateLess(static_cast<const TSongNode *>(a)->Title, static_cast<const TSongNode *>(b)->Title);
-      });
-      alb.node->addChildren(alb.titles);
-      albums << alb.node;
+  std::vector<std::pair<QTreeWidgetItem *, TArtist *>> sorted;
+  sorted.reserve(artists.size());
+  for (TArtist &art : artists)
+    sorted.emplace_back(new TArtistNode(*art.caption), &art);
+  std::sort(sorted.begin(), sorted.end(), [](const auto &x, const auto &y) { return ArtistLess(x.first, y.first); });
+  for (auto &[node, art] : sorted) {
+    std::stable_sort(art->albums.begin(), art->albums.end(), [&](int x, int y) {
+      return CollateLess(*albums[size_t(x)].caption, *albums[size_t(y)].caption);
+    });
+    QList<QTreeWidgetItem *> albumNodes;
+    albumNodes.reserve(qsizetype(art->albums.size()));
+    for (int b : art->albums) {
+      const TAlbum &alb = albums[size_t(b)];
+      auto *albumNode = new QTreeWidgetItem(QStringList{*alb.caption});
+      QList<QTreeWidgetItem *> titles;
+      titles.reserve(alb.count);
+      for (qsizetype k = alb.first; k < alb.first + alb.count; ++k) {
+        const TRec &rec = byAlbum[size_t(k)];
+        titles << new TSongNode(rec.section->name, *rec.title, rec.section->seq);
+      }
+      albumNode->addChildren(titles);
+      albumNodes << albumNode;
     }
-    SortByCaption(albums);
-    art.node->addChildren(albums);
-    top << art.node;
+    node->addChildren(albumNodes);
+    top << node;
   }
-  std::sort(top.begin(), top.end(), ArtistLess);
   return top;
 }
 
