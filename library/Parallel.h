@@ -18,12 +18,14 @@ bool InForkedChild();
 void WarmThreadHeap();
 
 // How many parts work units make when each part should hold at least grain
-// units: 1 for small jobs or in a forked child, at most the number of cores.
-inline int ParallelParts(qsizetype work, qsizetype grain) {
+// units: 1 for small jobs or in a forked child, at most perCore parts a core.
+// More parts than cores even out a job whose parts take unequal times, or
+// where a core is busy with something else.
+inline int ParallelParts(qsizetype work, qsizetype grain, int perCore = 1) {
   if (InForkedChild())
     return 1;
   const qsizetype cores = qMax<qsizetype>(1, std::thread::hardware_concurrency());
-  return int(qBound<qsizetype>(1, work / qMax<qsizetype>(1, grain), cores));
+  return int(qBound<qsizetype>(1, work / qMax<qsizetype>(1, grain), cores * perCore));
 }
 
 // Runs part(i) for every i in [0, parts) on the global thread pool and the

@@ -245,8 +245,9 @@ QList<QTreeWidgetItem *> BuildTreeNodes(const TListStore &store) {
   std::vector<TShown> shown(all.size());
   // Read in parts of the store; each artist then goes to the part its hash
   // names, which builds its nodes. of[r][p]: the records of read part r for
-  // building part p, in store order.
-  const int parts = ParallelParts(n, 1500);
+  // building part p, in store order. Artists differ in size and the window
+  // is built on one core meanwhile: a few parts a core keep every core busy.
+  const int parts = ParallelParts(n, 1500, 4);
   std::vector<std::vector<std::vector<int>>> of(static_cast<size_t>(parts));
   ParallelFor(parts, [&](int r) {
     of[size_t(r)].resize(size_t(parts));
