@@ -63,8 +63,11 @@ template <class F> void ParallelFor(int parts, F part) {
       }
     }
   };
-  for (int i = 1; i < parts; ++i)
-    QThreadPool::globalInstance()->start(work);
+  // A helper a core at most: each takes parts until none is left, and one
+  // started for every part would only queue up for the pool's lock.
+  QThreadPool *pool = QThreadPool::globalInstance();
+  for (int i = 1, helpers = qMin(parts, qMax(1, pool->maxThreadCount())); i < helpers; ++i)
+    pool->start(work);
   work();
   std::unique_lock<std::mutex> lock(shared->m);
   shared->allDone.wait(lock, [&] { return shared->done == parts; });

@@ -11,7 +11,10 @@
 #include <QSet>
 #include <QTreeWidget>
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <utility>
@@ -117,35 +120,48 @@ struct TListMgr::TPrefetch {
   QString file;
   TFileStamp stamp;
   TListStore store;
-  QList<QTreeWidgetItem *> nodes;
-  bool ok = false;
+  TTreeRuns runs; // the tree's nodes, made once the store is read
+  std::mutex m;
+  std::condition_variable readEnded;
+  bool read = false, readOk = false;
   std::thread worker;
 
   explicit TPrefetch(const QString &f) : file(f) {
     worker = std::thread([this] {
+      bool ok = false;
       try {
         stamp = TFileStamp::Of(file);
         store.SetFileName(file);
         store.Reload();
-        nodes = BuildTreeNodes(store);
         ok = true;
       } catch (...) {
         // Read again where it is asked for, and fails there for the caller.
       }
+      {
+        std::lock_guard<std::mutex> lock(m);
+        read = true;
+        readOk = ok;
+        readEnded.notify_all();
+      }
+      if (!ok)
+        return;
+      try {
+        runs.Build(store);
+      } catch (...) {
+        // The taker of the runs gets the exception.
+      }
     });
   }
-  ~TPrefetch() {
-    Wait();
-    qDeleteAll(nodes);
-  }
+  ~TPrefetch() { Wait(); }
   void Wait() {
     if (worker.joinable())
       worker.join();
   }
-  // True when the read is of file as it is now.
+  // True when the read is of file as it is now; the tree may still be in the making.
   bool Fits(const QString &f) {
-    Wait();
-    return ok && f == file && stamp == TFileStamp::Of(file);
+    std::unique_lock<std::mutex> lock(m);
+    readEnded.wait(lock, [this] { return read; });
+    return readOk && f == file && stamp == TFileStamp::Of(file);
   }
 };
 
@@ -228,10 +244,27 @@ void TListMgr::OpenList(const QString &fileName) {
     Tree->clear();
   ListFile = fileName;
   QList<QTreeWidgetItem *> nodes;
+  bool taken = false;
   if (pre && pre->Fits(fileName)) {
-    ListIni.Swap(pre->store);
-    nodes.swap(pre->nodes);
-  } else {
+    // The nodes go into the tree a run of artists at a time, as they are
+    // made; the store is taken once the last is, as they are made from it.
+    try {
+      if (Tree) {
+        TSuspendRedraw suspend(Tree);
+        while (std::optional<QList<QTreeWidgetItem *>> run = pre->runs.Next())
+          Tree->addTopLevelItems(*run);
+      }
+      pre->Wait();
+      ListIni.Swap(pre->store);
+      taken = true;
+    } catch (...) {
+      // Built again below, where a failure reaches the caller.
+      pre->Wait();
+      if (Tree)
+        Tree->clear();
+    }
+  }
+  if (!taken) {
     ListIni.SetFileName(fileName);
     ListIni.Reload();
     nodes = BuildTreeNodes(ListIni);

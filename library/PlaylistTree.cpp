@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "library/Parallel.h"
 #include "library/Playlist.h"
@@ -29,11 +30,6 @@ TShown Shown(const TListStore &store, const TListSection &s) {
 int CompareArtist(const TArtistNode *node, const QCollatorSortKey &key, const QString &caption) {
   const int c = node->Key.compare(key);
   return c != 0 ? c : CollateCompare(node->text(0), caption);
-}
-
-bool ArtistLess(const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
-  const auto *y = static_cast<const TArtistNode *>(b);
-  return CompareArtist(static_cast<const TArtistNode *>(a), y->Key, y->text(0)) < 0;
 }
 
 // The store position of the first song below node.
@@ -78,18 +74,6 @@ QList<QTreeWidgetItem *> Children(const QTreeWidgetItem *parent) {
   return l;
 }
 
-void SortByCaption(QList<QTreeWidgetItem *> &nodes) {
-  // Captions fetched once: each text() call copies out of a QVariant.
-  std::vector<std::pair<QString, QTreeWidgetItem *>> keyed;
-  keyed.reserve(size_t(nodes.size()));
-  for (QTreeWidgetItem *n : nodes)
-    keyed.emplace_back(n->text(0), n);
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto &a, const auto &b) { return CollateLess(a.first, b.first); });
-  for (qsizetype i = 0; i < nodes.size(); ++i)
-    nodes[i] = keyed[size_t(i)].second;
-}
-
 // An album of one artist, found by its exact caption.
 struct TAlbumKey {
   int artist;
@@ -98,13 +82,28 @@ struct TAlbumKey {
 };
 size_t qHash(const TAlbumKey &k, size_t seed = 0) { return qHashMulti(seed, k.artist, k.caption); }
 
-// The nodes of the artists of one part, each artist complete and sorted
-// below. The records come in store order, so equal titles keep it. They are
+// One record of a run: its artist's place among the run's artists.
+struct TRunRecord {
+  int artist;
+  TShown shown;
+};
+
+// Asks for memory a loop will read a few steps on: the records of a large
+// library are read in an order unlike the one they lie in, and each read
+// would otherwise wait for its memory in turn.
+inline void Prefetch(const void *p) { __builtin_prefetch(p); }
+constexpr size_t kAhead = 8;
+
+// The nodes of one run of artists, each artist complete and sorted below;
+// artists[i] is the caption and key of the run's i-th artist in the tree's
+// order. The records come in store order, so equal titles keep it. They are
 // grouped and sorted first and the nodes made after, in the tree's order:
 // the nodes of an album then lie side by side in memory, where a node made
 // as its record came would be anywhere, and every later walk of the tree
 // (attaching it to the view first of all) runs through memory in order.
-template <class ForEachRecord> QList<QTreeWidgetItem *> BuildPart(ForEachRecord forEach) {
+// records: the run's records of each part of the store, in store order.
+QList<QTreeWidgetItem *> BuildRun(const std::vector<std::pair<const QString *, const QCollatorSortKey *>> &artists,
+                                  const std::vector<const std::vector<TRunRecord> *> &records) {
   struct TRec {
     const QString *title;
     const TListSection *section;
@@ -113,31 +112,28 @@ template <class ForEachRecord> QList<QTreeWidgetItem *> BuildPart(ForEachRecord 
     const QString *caption;
     qsizetype first = 0, count = 0; // its records in byAlbum
   };
-  struct TArtist {
-    const QString *caption;
-    std::vector<int> albums; // in the order first met
-  };
-  QHash<QStringView, int> artistIndex;
+  std::vector<std::vector<int>> albumsOf(artists.size()); // in the order first met
   QHash<TAlbumKey, int> albumIndex;
-  std::vector<TArtist> artists;
   std::vector<TAlbum> albums;
   std::vector<std::pair<int, TRec>> recs; // album, record; in store order
-  forEach([&](const TShown &r) {
-    auto a = artistIndex.constFind(*r.artist);
-    if (a == artistIndex.cend()) {
-      a = artistIndex.insert(*r.artist, int(artists.size()));
-      artists.push_back({r.artist, {}});
-    }
-    const TAlbumKey key{*a, *r.album};
+  auto group = [&](const TRunRecord &r) {
+    const TShown &sh = r.shown;
+    const TAlbumKey key{r.artist, *sh.album};
     auto b = albumIndex.constFind(key);
     if (b == albumIndex.cend()) {
       b = albumIndex.insert(key, int(albums.size()));
-      artists[size_t(*a)].albums.push_back(int(albums.size()));
-      albums.push_back({r.album});
+      albumsOf[size_t(r.artist)].push_back(int(albums.size()));
+      albums.push_back({sh.album});
     }
     ++albums[size_t(*b)].count;
-    recs.push_back({*b, {r.title, r.section}});
-  });
+    recs.push_back({*b, {sh.title, sh.section}});
+  };
+  for (const std::vector<TRunRecord> *part : records)
+    for (size_t i = 0; i < part->size(); ++i) {
+      if (i + kAhead < part->size())
+        Prefetch((*part)[i + kAhead].shown.album);
+      group((*part)[i]);
+    }
   // Each album's records together, still in store order, then by title.
   std::vector<TRec> byAlbum(recs.size());
   qsizetype next = 0;
@@ -150,29 +146,46 @@ template <class ForEachRecord> QList<QTreeWidgetItem *> BuildPart(ForEachRecord 
     fill[i] = albums[i].first;
   for (const auto &[album, rec] : recs)
     byAlbum[size_t(fill[size_t(album)]++)] = rec;
-  for (const TAlbum &alb : albums)
+  // Two albums on, the titles are asked for; one on, their texts.
+  auto ask = [&](size_t a, bool texts) {
+    if (a < albums.size())
+      for (qsizetype k = albums[a].first; k < albums[a].first + albums[a].count; ++k)
+        Prefetch(texts ? static_cast<const void *>(byAlbum[size_t(k)].title->constData()) : byAlbum[size_t(k)].title);
+  };
+  for (size_t a = 0; a < albums.size(); ++a) {
+    ask(a + 2, false);
+    ask(a + 1, true);
+    const TAlbum &alb = albums[a];
     std::stable_sort(byAlbum.begin() + alb.first, byAlbum.begin() + alb.first + alb.count,
                      [](const TRec &x, const TRec &y) { return CollateLess(*x.title, *y.title); });
+  }
 
   QList<QTreeWidgetItem *> top;
   top.reserve(qsizetype(artists.size()));
-  std::vector<std::pair<QTreeWidgetItem *, TArtist *>> sorted;
-  sorted.reserve(artists.size());
-  for (TArtist &art : artists)
-    sorted.emplace_back(new TArtistNode(*art.caption), &art);
-  std::sort(sorted.begin(), sorted.end(), [](const auto &x, const auto &y) { return ArtistLess(x.first, y.first); });
-  for (auto &[node, art] : sorted) {
-    std::stable_sort(art->albums.begin(), art->albums.end(), [&](int x, int y) {
+  for (size_t a = 0; a < artists.size(); ++a) {
+    std::vector<int> &own = albumsOf[a];
+    if (own.empty())
+      continue;
+    std::stable_sort(own.begin(), own.end(), [&](int x, int y) {
       return CollateLess(*albums[size_t(x)].caption, *albums[size_t(y)].caption);
     });
+    auto *node = new TArtistNode(*artists[a].first, *artists[a].second);
     QList<QTreeWidgetItem *> albumNodes;
-    albumNodes.reserve(qsizetype(art->albums.size()));
-    for (int b : art->albums) {
+    albumNodes.reserve(qsizetype(own.size()));
+    for (int b : own) {
       const TAlbum &alb = albums[size_t(b)];
       auto *albumNode = new QTreeWidgetItem(QStringList{*alb.caption});
       QList<QTreeWidgetItem *> titles;
       titles.reserve(alb.count);
       for (qsizetype k = alb.first; k < alb.first + alb.count; ++k) {
+        // The records lie in the store's order, not in this one.
+        if (size_t(k) + kAhead < byAlbum.size()) {
+          const TListSection *ahead = byAlbum[size_t(k) + kAhead].section;
+          Prefetch(ahead);
+          Prefetch(&ahead->seq);
+        }
+        if (size_t(k) + kAhead / 2 < byAlbum.size())
+          Prefetch(byAlbum[size_t(k) + kAhead / 2].section->name.constData());
         const TRec &rec = byAlbum[size_t(k)];
         titles << new TSongNode(rec.section->name, *rec.title, rec.section->seq);
       }
@@ -239,43 +252,167 @@ void InsertTitle(QTreeWidgetItem *album, TSongNode *song) {
 
 } // namespace
 
-QList<QTreeWidgetItem *> BuildTreeNodes(const TListStore &store) {
+void TTreeRuns::Build(const TListStore &store) {
+  try {
+    Make(store);
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(m_);
+    failure_ = std::current_exception();
+    changed_.notify_all();
+    throw;
+  }
+}
+
+void TTreeRuns::Make(const TListStore &store) {
   const std::vector<const TListSection *> &all = store.SectionList();
   const qsizetype n = qsizetype(all.size());
+  // Parts of the store, read on several cores, and as many hash classes of
+  // artists; the nodes are made in more runs, a few a core, which keep every
+  // core busy while the window is built on one of them.
+  const int parts = ParallelParts(n, 1500);
+  const int wanted = ParallelParts(n, 1500, 4);
   std::vector<TShown> shown(all.size());
-  // Read in parts of the store; each artist then goes to the part its hash
-  // names, which builds its nodes. of[r][p]: the records of read part r for
-  // building part p, in store order. Artists differ in size and the window
-  // is built on one core meanwhile: a few parts a core keep every core busy.
-  const int parts = ParallelParts(n, 1500, 4);
-  std::vector<std::vector<std::vector<int>>> of(static_cast<size_t>(parts));
+
+  // Each record as shown, and the artists each part met. Values read from
+  // one piece of the file share their text, so the text's address finds an
+  // artist met before without comparing texts.
+  struct TMet {
+    const QString *name;
+    size_t hash;
+    int records = 0;
+    int id = 0; // its place in its hash class, once known
+  };
+  std::vector<std::vector<TMet>> met(static_cast<size_t>(parts));
+  // byClass[r]: the places in met[r] by hash class, class q from classFrom[r][q] on.
+  std::vector<std::vector<int>> byClass(static_cast<size_t>(parts)), classFrom(static_cast<size_t>(parts));
+  std::vector<int> metOf(all.size());
   ParallelFor(parts, [&](int r) {
-    of[size_t(r)].resize(size_t(parts));
+    QHash<const void *, int> byText;
+    std::vector<TMet> &mine = met[size_t(r)];
     for (qsizetype k = PartBegin(n, r, parts), e = PartBegin(n, r + 1, parts); k < e; ++k) {
-      shown[size_t(k)] = Shown(store, *all[size_t(k)]);
-      of[size_t(r)][qHash(*shown[size_t(k)].artist) % size_t(parts)].push_back(int(k));
+      TShown &sh = shown[size_t(k)];
+      sh = Shown(store, *all[size_t(k)]);
+      auto it = byText.constFind(sh.artist->constData());
+      if (it == byText.cend()) {
+        it = byText.insert(sh.artist->constData(), int(mine.size()));
+        mine.push_back({sh.artist, qHash(QStringView(*sh.artist))});
+      }
+      ++mine[size_t(*it)].records;
+      metOf[size_t(k)] = *it;
     }
-  });
-  std::vector<QList<QTreeWidgetItem *>> built(static_cast<size_t>(parts));
-  ParallelFor(parts, [&](int p) {
-    built[size_t(p)] = BuildPart([&](const auto &take) {
-      for (int r = 0; r < parts; ++r)
-        for (int k : of[size_t(r)][size_t(p)])
-          take(shown[size_t(k)]);
-    });
+    std::vector<int> &from = classFrom[size_t(r)];
+    from.assign(size_t(parts) + 1, 0);
+    for (const TMet &m : mine)
+      ++from[m.hash % size_t(parts) + 1];
+    for (size_t q = 1; q < from.size(); ++q)
+      from[q] += from[q - 1];
+    std::vector<int> at(from.begin(), from.end() - 1);
+    byClass[size_t(r)].resize(mine.size());
+    for (size_t i = 0; i < mine.size(); ++i)
+      byClass[size_t(r)][size_t(at[mine[i].hash % size_t(parts)]++)] = int(i);
   });
 
-  // Each part's artists come sorted; merged pairwise, so that each artist
-  // takes part in a few merges however many parts there are.
-  for (size_t width = 1; width < built.size(); width *= 2)
-    for (size_t i = 0; i + width < built.size(); i += 2 * width) {
-      QList<QTreeWidgetItem *> &into = built[i];
-      const qsizetype middle = into.size();
-      into << built[i + width];
-      built[i + width].clear();
-      std::inplace_merge(into.begin(), into.begin() + middle, into.end(), ArtistLess);
+  // The distinct artists, each hash class gathered on a core of its own; an
+  // artist's id is its place in its class after the classes before it.
+  std::vector<std::vector<const QString *>> classNames(static_cast<size_t>(parts));
+  std::vector<std::vector<int>> classRecords(static_cast<size_t>(parts));
+  ParallelFor(parts, [&](int q) {
+    QHash<QStringView, int> seen;
+    for (int r = 0; r < parts; ++r)
+      for (int i = classFrom[size_t(r)][size_t(q)]; i < classFrom[size_t(r)][size_t(q) + 1]; ++i) {
+        TMet &m = met[size_t(r)][size_t(byClass[size_t(r)][size_t(i)])];
+        auto it = seen.constFind(*m.name);
+        if (it == seen.cend()) {
+          it = seen.insert(*m.name, int(classNames[size_t(q)].size()));
+          classNames[size_t(q)].push_back(m.name);
+          classRecords[size_t(q)].push_back(0);
+        }
+        m.id = *it;
+        classRecords[size_t(q)][size_t(*it)] += m.records;
+      }
+  });
+  std::vector<int> classBase(size_t(parts) + 1, 0);
+  for (int q = 0; q < parts; ++q)
+    classBase[size_t(q) + 1] = classBase[size_t(q)] + int(classNames[size_t(q)].size());
+  std::vector<QString> names;
+  names.reserve(size_t(classBase.back()));
+  for (const std::vector<const QString *> &cls : classNames)
+    for (const QString *name : cls)
+      names.push_back(*name);
+  std::vector<int> records;
+  records.reserve(names.size());
+  for (const std::vector<int> &cls : classRecords)
+    records.insert(records.end(), cls.begin(), cls.end());
+
+  // Their order, and runs of artists in that order of about equal records.
+  const TCollationOrder order(names, true);
+  const std::vector<int> &sorted = order.Order();
+  std::vector<int> runOf(names.size()), slotOf(names.size());
+  std::vector<std::vector<std::pair<const QString *, const QCollatorSortKey *>>> runArtists(1);
+  qsizetype taken = 0;
+  for (int id : sorted) {
+    if (!runArtists.back().empty() && taken >= n * qsizetype(runArtists.size()) / wanted)
+      runArtists.emplace_back();
+    runOf[size_t(id)] = int(runArtists.size()) - 1;
+    slotOf[size_t(id)] = int(runArtists.back().size());
+    runArtists.back().emplace_back(&names[size_t(id)], &order.Key(id));
+    taken += records[size_t(id)];
+  }
+  const int runs = names.empty() ? 0 : int(runArtists.size());
+
+  // The records of each run from each part, in store order.
+  std::vector<std::vector<std::vector<TRunRecord>>> of(static_cast<size_t>(parts));
+  ParallelFor(parts, [&](int r) {
+    of[size_t(r)].resize(size_t(runs));
+    const std::vector<TMet> &mine = met[size_t(r)];
+    for (qsizetype k = PartBegin(n, r, parts), e = PartBegin(n, r + 1, parts); k < e; ++k) {
+      const TMet &m = mine[size_t(metOf[size_t(k)])];
+      const int id = classBase[m.hash % size_t(parts)] + m.id;
+      of[size_t(r)][size_t(runOf[size_t(id)])].push_back({slotOf[size_t(id)], shown[size_t(k)]});
     }
-  return built.empty() ? QList<QTreeWidgetItem *>() : built.front();
+  });
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    made_.resize(size_t(runs));
+    count_ = runs;
+    changed_.notify_all();
+  }
+  ParallelFor(runs, [&](int p) {
+    std::vector<const std::vector<TRunRecord> *> records;
+    for (int r = 0; r < parts; ++r)
+      records.push_back(&of[size_t(r)][size_t(p)]);
+    QList<QTreeWidgetItem *> nodes = BuildRun(runArtists[size_t(p)], records);
+    std::lock_guard<std::mutex> lock(m_);
+    made_[size_t(p)] = std::move(nodes);
+    changed_.notify_all();
+  });
+}
+
+std::optional<QList<QTreeWidgetItem *>> TTreeRuns::Next() {
+  std::unique_lock<std::mutex> lock(m_);
+  changed_.wait(lock, [this] {
+    return failure_ || (count_ >= 0 && (next_ >= count_ || made_[size_t(next_)]));
+  });
+  if (failure_)
+    std::rethrow_exception(failure_);
+  if (next_ >= count_)
+    return std::nullopt;
+  return std::exchange(made_[size_t(next_++)], std::nullopt);
+}
+
+TTreeRuns::~TTreeRuns() {
+  for (std::optional<QList<QTreeWidgetItem *>> &run : made_)
+    if (run)
+      qDeleteAll(*run);
+}
+
+QList<QTreeWidgetItem *> BuildTreeNodes(const TListStore &store) {
+  TTreeRuns runs;
+  runs.Build(store);
+  QList<QTreeWidgetItem *> top;
+  while (std::optional<QList<QTreeWidgetItem *>> run = runs.Next())
+    top << *run;
+  return top;
 }
 
 std::vector<TTreePlace> TreePlaces(const TListStore &store, const QStringList &keys) {
@@ -333,7 +470,7 @@ TCollationOrder::TCollationOrder(const std::vector<QString> &names, bool caseLas
   const qsizetype n = qsizetype(names.size());
   keys_.resize(names.size());
   order_.resize(names.size());
-  const int parts = ParallelParts(n, 2000);
+  const int parts = ParallelParts(n, 250);
   auto less = [this, caseLast](int a, int b) {
     int c = keys_[size_t(a)]->compare(*keys_[size_t(b)]);
     // Equal keys: the full comparison decides (it also orders what the keys
@@ -365,7 +502,9 @@ bool TCollationOrder::SameIgnoringCase(int a, int b) const {
          CollateCompareNoCase(names_[size_t(a)], names_[size_t(b)]) == 0;
 }
 
-TArtistNode::TArtistNode(const QString &caption) : QTreeWidgetItem(NodeType), Key(CollateKeyNoCase(caption)) {
+TArtistNode::TArtistNode(const QString &caption) : TArtistNode(caption, CollateKeyNoCase(caption)) {}
+
+TArtistNode::TArtistNode(const QString &caption, const QCollatorSortKey &key) : QTreeWidgetItem(NodeType), Key(key) {
   setText(0, caption);
 }
 

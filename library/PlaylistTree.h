@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTreeWidgetItem>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -19,6 +22,7 @@ class TArtistNode : public QTreeWidgetItem {
 public:
   static constexpr int NodeType = QTreeWidgetItem::UserType + 2;
   explicit TArtistNode(const QString &caption);
+  TArtistNode(const QString &caption, const QCollatorSortKey &key); // key: CollateKeyNoCase(caption)
   const QCollatorSortKey Key;
 };
 
@@ -31,6 +35,30 @@ QString TreeAlbumLines(QTreeWidget *tree, const QString &artist);
 // Every record of the store as detached nodes, artists in order, each with
 // its albums and titles in order. Needs no tree and no user-interface thread.
 QList<QTreeWidgetItem *> BuildTreeNodes(const TListStore &store);
+
+// The same made on several cores in runs of artists, which another thread
+// takes in the tree's order while later runs are still being made: a large
+// library goes into the tree while the rest of it is built.
+class TTreeRuns {
+public:
+  TTreeRuns() = default;
+  TTreeRuns(const TTreeRuns &) = delete;
+  TTreeRuns &operator=(const TTreeRuns &) = delete;
+  ~TTreeRuns(); // deletes the nodes of runs not taken
+  // Makes every run of store; its exception also reaches the taker.
+  void Build(const TListStore &store);
+  // The next run, once made; none after the last. Throws what Build threw.
+  std::optional<QList<QTreeWidgetItem *>> Next();
+
+private:
+  void Make(const TListStore &store);
+  std::mutex m_;
+  std::condition_variable changed_;
+  int count_ = -1; // unknown until the runs are planned
+  int next_ = 0;
+  std::vector<std::optional<QList<QTreeWidgetItem *>>> made_;
+  std::exception_ptr failure_;
+};
 
 // Where the nodes of one path are before a change.
 struct TTreePlace {
@@ -56,6 +84,8 @@ public:
   const std::vector<int> &Order() const { return order_; }
   // Names a and b are the same name but for letter case.
   bool SameIgnoringCase(int a, int b) const;
+  // CollateKeyNoCase of name i.
+  const QCollatorSortKey &Key(int i) const { return *keys_[size_t(i)]; }
 
 private:
   const std::vector<QString> &names_;

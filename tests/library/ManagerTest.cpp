@@ -69,21 +69,29 @@ TEST_F(Library, TreeOrderIsTheLocaleWordOrderWithSmallLettersFirst) {
 
 TEST_F(Library, ALibraryBuiltInManyPartsIsInTreeOrder) {
   // Large enough to be read and built in several parts: the parts' artists
-  // must come together in one order, as one sorted pass would place them.
+  // must come together in one order, as one sorted pass would place them,
+  // also where one artist's text comes from several pieces of the file and
+  // where a path repeats in another part.
   struct Rec {
     QString path, artist, album, title;
   };
   const QStringList spellings = {"band %1", "Band %1", "BAND %1", "Émile %1"};
   std::vector<Rec> recs;
   QByteArray file;
-  for (uint i = 0; i < 6000; ++i) {
+  for (uint i = 0; i < 12000; ++i) {
     const uint r = i * 2654435761u;
-    Rec rec{QString("/m/%1.mp3").arg(i), spellings[int(r >> 30)].arg(r >> 8 & 63), QString("Al %1").arg(r >> 16 & 3),
-            QString("T %1").arg(r >> 20 & 7)};
+    Rec rec{QString("/m/%1.mp3").arg(i % 1999 == 1998 ? i / 3 : i), spellings[int(r >> 30)].arg(r >> 8 & 63),
+            QString("Al %1").arg(r >> 16 & 3), QString("T %1").arg(r >> 20 & 7)};
     file += Song(rec.path, rec.artist, rec.album, rec.title);
     recs.push_back(rec);
   }
   Load(file);
+  // A repeated path shows the values of its last record.
+  QHash<QString, Rec> last;
+  for (const Rec &rec : recs)
+    last[rec.path] = rec;
+  for (Rec &rec : recs)
+    rec = last[rec.path];
   std::stable_sort(recs.begin(), recs.end(), [](const Rec &a, const Rec &b) {
     if (const int c = CollateCompare(a.artist, b.artist))
       return c < 0;
