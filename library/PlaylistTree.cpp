@@ -371,6 +371,9 @@ void TTreeRuns::Make(const TListStore &store) {
       of[size_t(r)][size_t(runOf[size_t(id)])].push_back({slotOf[size_t(id)], shown[size_t(k)]});
     }
   });
+  // Copied into the runs' records: a million of them are worth giving back.
+  std::vector<TShown>().swap(shown);
+  std::vector<int>().swap(metOf);
   {
     std::lock_guard<std::mutex> lock(m_);
     made_.resize(size_t(runs));
