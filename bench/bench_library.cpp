@@ -234,8 +234,11 @@ int RunStartup(int songs) {
   }
   if (!WriteLibrary(fullDir + "/deflist.dat", songs))
     return 1;
+  // The best of several starts of each, taken in turns: on a shared machine
+  // one start in a few is held up, and a figure made of two such would say
+  // more of the machine than of the program.
   double emptyMs = 1e9, fullMs = 1e9;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 9; ++i) {
     const double e = StartupMs(emptyDir, runtime.path()), f = StartupMs(fullDir, runtime.path());
     if (e < 0 || f < 0) {
       std::fprintf(stderr, "the program did not start\n");
