@@ -81,9 +81,17 @@ QByteArray Utf16ToUtf8(QByteArrayView bytes, bool bigEndian, bool &damaged) {
   return text.toUtf8();
 }
 
+// The texts one thread keeps while it reads parts of a file: the line names
+// (which the store keeps) and the shared artist and album values, by their
+// bytes in the file.
+struct TReadTexts {
+  std::deque<QString> *names;
+  QHash<QByteArrayView, QString> shared;
+};
+
 // Reads bytes by the reading rules into out, sections not yet linked. False
 // when some piece was not valid UTF-8 and was read as Latin-1.
-bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out, std::deque<QString> &nameTexts) {
+bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out, TReadTexts &texts) {
   // Lines are split and trimmed on the bytes: every byte the rules look at
   // (CR, LF, blanks, '[', ']', ';', '=') is a byte of its own in UTF-8 too.
   // Only the pieces that are kept are decoded, so the file never exists twice
@@ -115,7 +123,8 @@ bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out, std::deque<Q
   // The line names repeat in every section, artists and albums in many:
   // share one copy of each.
   std::vector<std::pair<QByteArrayView, const QString *>> names;
-  QHash<QByteArrayView, QString> shared;
+  std::deque<QString> &nameTexts = *texts.names;
+  QHash<QByteArrayView, QString> &shared = texts.shared;
   auto name = [&](QByteArrayView b) {
     for (const auto &[k, v] : names)
       if (k == b)
@@ -510,8 +519,10 @@ void TListStore::LoadFromBytes(const QByteArray &raw) {
   if (bytes.startsWith("\xEF\xBB\xBF"))
     bytes = bytes.sliced(3);
   // Parts of a few hundred kilobytes, each from a header line on, are read on
-  // several cores and joined in order.
-  const int parts = ParallelParts(bytes.size(), 256 * 1024);
+  // several cores and joined in order; a few parts a core, so that a core
+  // busy with something else holds up none for long. The parts one thread
+  // reads share their texts: a copy of each artist a part would be many.
+  const int parts = ParallelParts(bytes.size(), 256 * 1024, 3);
   std::vector<qsizetype> begin(size_t(parts) + 1, bytes.size());
   begin[0] = 0;
   for (int i = 1; i < parts; ++i)
@@ -519,12 +530,14 @@ void TListStore::LoadFromBytes(const QByteArray &raw) {
   std::vector<std::list<TListSection>> read;
   read.resize(static_cast<size_t>(parts));
   std::vector<char> valid(size_t(parts), 1);
-  const size_t firstTable = names_.size();
-  for (int i = 0; i < parts; ++i)
+  std::vector<TReadTexts> texts(size_t(ParallelWorkers(parts)));
+  for (TReadTexts &t : texts) {
     names_.push_back(std::make_unique<std::deque<QString>>());
-  ParallelFor(parts, [&](int i) {
+    t.names = names_.back().get();
+  }
+  ParallelForWorkers(parts, [&](int i, int worker) {
     const qsizetype b = begin[size_t(i)], e = begin[size_t(i) + 1];
-    valid[size_t(i)] = ParseChunk(bytes.sliced(b, e - b), read[size_t(i)], *names_[firstTable + size_t(i)]);
+    valid[size_t(i)] = ParseChunk(bytes.sliced(b, e - b), read[size_t(i)], texts[size_t(worker)]);
   });
   // Places in the store order and in the index, also on several cores.
   std::vector<size_t> offset(size_t(parts) + 1, 0);

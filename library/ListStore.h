@@ -134,8 +134,8 @@ private:
   QByteArray damagedOriginal_;
   QString refused_;
   quint64 nextSeq_ = 0;
-  // The texts the lines' names point to: one table for each part of the file
-  // read, one for the names written since.
+  // The texts the lines' names point to: one table for each thread that read
+  // the file, one for the names written since.
   std::vector<std::unique_ptr<std::deque<QString>>> names_;
   std::deque<QString> writtenNames_;
   const QString *Intern(const QString &name);

@@ -28,19 +28,28 @@ inline int ParallelParts(qsizetype work, qsizetype grain, int perCore = 1) {
   return int(qBound<qsizetype>(1, work / qMax<qsizetype>(1, grain), cores * perCore));
 }
 
-// Runs part(i) for every i in [0, parts) on the global thread pool and the
-// calling thread, and returns once all have ended. The pool's threads live on
+// How many threads a job of parts parts runs on: the calling thread and a
+// helper a core at most besides it, each taking parts until none is left
+// (one started for every part would only queue up for the pool's lock).
+inline int ParallelWorkers(int parts) {
+  return parts <= 1 ? 1 : qMin(parts, qMax(1, QThreadPool::globalInstance()->maxThreadCount()));
+}
+
+// Runs part(i, worker) for every i in [0, parts) on the global thread pool
+// and the calling thread, and returns once all have ended; worker, below
+// ParallelWorkers(parts), names the thread that runs the part, so that
+// parts on one thread can share what they build. The pool's threads live on
 // between jobs: a thread started for each job costs more than the work. The
 // calling thread takes parts as well, so a job started from a pool thread
 // never waits for a part no thread is free to run. The first exception a
 // part throws is thrown here, after the others have ended.
-template <class F> void ParallelFor(int parts, F part) {
+template <class F> void ParallelForWorkers(int parts, F part) {
   if (parts == 1) {
-    part(0);
+    part(0, 0);
     return;
   }
   struct TShared {
-    std::atomic<int> next{0}, done{0};
+    std::atomic<int> next{0}, done{0}, workers{0};
     std::mutex m;
     std::condition_variable allDone;
     std::exception_ptr failure;
@@ -48,10 +57,11 @@ template <class F> void ParallelFor(int parts, F part) {
   auto shared = std::make_shared<TShared>();
   // A helper that starts after every part was taken touches nothing but shared.
   auto work = [shared, parts, &part] {
+    const int worker = shared->workers++;
     WarmThreadHeap();
     for (int i; (i = shared->next++) < parts;) {
       try {
-        part(i);
+        part(i, worker);
       } catch (...) {
         std::lock_guard<std::mutex> lock(shared->m);
         if (!shared->failure)
@@ -63,16 +73,18 @@ template <class F> void ParallelFor(int parts, F part) {
       }
     }
   };
-  // A helper a core at most: each takes parts until none is left, and one
-  // started for every part would only queue up for the pool's lock.
-  QThreadPool *pool = QThreadPool::globalInstance();
-  for (int i = 1, helpers = qMin(parts, qMax(1, pool->maxThreadCount())); i < helpers; ++i)
-    pool->start(work);
+  for (int i = 1, helpers = ParallelWorkers(parts); i < helpers; ++i)
+    QThreadPool::globalInstance()->start(work);
   work();
   std::unique_lock<std::mutex> lock(shared->m);
   shared->allDone.wait(lock, [&] { return shared->done == parts; });
   if (shared->failure)
     std::rethrow_exception(shared->failure);
+}
+
+// The same for parts that need not know their thread.
+template <class F> void ParallelFor(int parts, F part) {
+  ParallelForWorkers(parts, [&part](int i, int) { part(i); });
 }
 
 // The bounds of part i of n when count units are split evenly.
