@@ -128,6 +128,10 @@ struct TListMgr::TPrefetch {
 
   explicit TPrefetch(const QString &f) : file(f) {
     worker = std::thread([this] {
+      // Prepared as the reading threads are: the file's bytes then come from
+      // this thread's heap, and the memory they leave is used again below
+      // instead of being handed back to the system and asked for anew.
+      WarmThreadHeap();
       bool ok = false;
       try {
         stamp = TFileStamp::Of(file);

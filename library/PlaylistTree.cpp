@@ -116,6 +116,10 @@ QList<QTreeWidgetItem *> BuildRun(const std::vector<std::pair<const QString *, c
   QHash<TAlbumKey, int> albumIndex;
   std::vector<TAlbum> albums;
   std::vector<std::pair<int, TRec>> recs; // album, record; in store order
+  size_t total = 0;
+  for (const std::vector<TRunRecord> *part : records)
+    total += part->size();
+  recs.reserve(total);
   auto group = [&](const TRunRecord &r) {
     const TShown &sh = r.shown;
     const TAlbumKey key{r.artist, *sh.album};
@@ -363,12 +367,23 @@ void TTreeRuns::Make(const TListStore &store) {
   // The records of each run from each part, in store order.
   std::vector<std::vector<std::vector<TRunRecord>>> of(static_cast<size_t>(parts));
   ParallelFor(parts, [&](int r) {
-    of[size_t(r)].resize(size_t(runs));
-    const std::vector<TMet> &mine = met[size_t(r)];
-    for (qsizetype k = PartBegin(n, r, parts), e = PartBegin(n, r + 1, parts); k < e; ++k) {
-      const TMet &m = mine[size_t(metOf[size_t(k)])];
-      const int id = classBase[m.hash % size_t(parts)] + m.id;
-      of[size_t(r)][size_t(runOf[size_t(id)])].push_back({slotOf[size_t(id)], shown[size_t(k)]});
+    std::vector<std::vector<TRunRecord>> &mine = of[size_t(r)];
+    mine.resize(size_t(runs));
+    auto idOf = [&](qsizetype k) {
+      const TMet &m = met[size_t(r)][size_t(metOf[size_t(k)])];
+      return classBase[m.hash % size_t(parts)] + m.id;
+    };
+    // Counted first: a million records grown a step at a time would be held
+    // twice over at the last step.
+    std::vector<size_t> count(size_t(runs), 0);
+    const qsizetype b = PartBegin(n, r, parts), e = PartBegin(n, r + 1, parts);
+    for (qsizetype k = b; k < e; ++k)
+      ++count[size_t(runOf[size_t(idOf(k))])];
+    for (int p = 0; p < runs; ++p)
+      mine[size_t(p)].reserve(count[size_t(p)]);
+    for (qsizetype k = b; k < e; ++k) {
+      const int id = idOf(k);
+      mine[size_t(runOf[size_t(id)])].push_back({slotOf[size_t(id)], shown[size_t(k)]});
     }
   });
   // Copied into the runs' records: a million of them are worth giving back.
