@@ -108,34 +108,57 @@ TEST(LibraryStore, ReadingRules) {
 }
 
 TEST(LibraryStore, ALargeFileReadsAsItsLinesSay) {
-  // Large enough to be read in parts; the parts must join as one reading.
-  // Every record is written in some other layout than the written form.
+  // Large enough to be read in parts, more parts than cores; the parts must
+  // join as one reading. Every record is written in some other layout than
+  // the written form.
   std::mt19937 rng(7);
   const char *ends[] = {"\r\n", "\n", "\r"};
   QByteArray file = "before any header\r\n[unclosed\r\n", written;
-  for (int i = 0; i < 40000; ++i) {
+  for (int i = 0; i < 80000; ++i) {
     auto end = [&] { return ends[rng() % 3]; };
-    const QByteArray path = "/m/" + QByteArray::number(i % 39000) + ".mp3"; // some paths twice
+    const QByteArray path = "/m/" + QByteArray::number(i % 79000) + ".mp3"; // some paths twice
+    const QByteArray artist = "a" + QByteArray::number(rng() % 5000);
     const QByteArray title = (i % 1000 == 0) ? "caf\xC3\xA9" : "t" + QByteArray::number(i);
     file += QByteArray(rng() % 3, ' ') + "[" + path + "]" + QByteArray(rng() % 2, '\t') + end();
     if (rng() % 4 == 0)
       file += QByteArray("; a note") + end() + end();
-    file += "Title = " + title + end() + "[no header" + end() + "Album=[x]" + end();
-    written += "[" + path + "]\r\nTitle=" + title + "\r\n[no header\r\nAlbum=[x]\r\n\r\n";
+    file += "Title = " + title + end() + "[no header" + end() + "Album=[x]" + end() + "Artist=" + artist + end();
+    written += "[" + path + "]\r\nTitle=" + title + "\r\n[no header\r\nAlbum=[x]\r\nArtist=" + artist + "\r\n\r\n";
   }
   TListStore s;
   s.LoadFromBytes(file);
   EXPECT_FALSE(s.LoadedDamaged());
-  EXPECT_EQ(s.SectionCount(), 40000);
+  EXPECT_EQ(s.SectionCount(), 80000);
   EXPECT_TRUE(s.ToBytes() == written);
-  // The same from the disk, where a file this large is read in pieces.
-  TTempProgramDir t;
-  t.WriteFile("deflist.dat", file);
-  TListStore fromDisk;
-  fromDisk.SetFileName(t.Path("deflist.dat"));
-  fromDisk.Reload();
-  EXPECT_TRUE(fromDisk.ToBytes() == written);
-  EXPECT_EQ(s.ReadString("/m/5.mp3", "Title"), "t39005") << "the later of a repeated path";
+  // The same from the disk, where a file this large is read in pieces, also
+  // where a piece holds what makes the file be read whole.
+  QByteArray mid = file, utf16;
+  mid.insert(mid.indexOf("[/m/40000.mp3]"), QByteArray("\0more", 5));
+  const QString asText = QString::fromUtf8(file);
+  utf16 = QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(asText.utf16()), asText.size() * 2);
+  const struct {
+    const char *name;
+    QByteArray file;
+  } disks[] = {
+      {"as written", file},
+      {"after a byte-order mark", "\xEF\xBB\xBF" + file},
+      {"a NUL halfway", mid},
+      {"a Latin-1 byte halfway", QByteArray(file).replace("t40001", "t\xE9")},
+      {"UTF-16", utf16},
+  };
+  for (const auto &d : disks) {
+    SCOPED_TRACE(d.name);
+    TTempProgramDir t;
+    t.WriteFile("deflist.dat", d.file);
+    TListStore fromDisk, fromBytes;
+    fromDisk.SetFileName(t.Path("deflist.dat"));
+    fromDisk.Reload();
+    fromBytes.LoadFromBytes(d.file);
+    EXPECT_TRUE(fromDisk.ToBytes() == fromBytes.ToBytes());
+    EXPECT_EQ(fromDisk.LoadedDamaged(), fromBytes.LoadedDamaged());
+    EXPECT_EQ(fromDisk.SectionCount(), fromBytes.SectionCount());
+  }
+  EXPECT_EQ(s.ReadString("/m/5.mp3", "Title"), "t79005") << "the later of a repeated path";
   s.EraseSection("/m/5.mp3");
   EXPECT_EQ(s.ReadString("/m/5.mp3", "Title"), "t5") << "then the earlier";
 
