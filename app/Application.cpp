@@ -123,5 +123,8 @@ int KorvaneMain(int argc, char **argv) {
     lock = TInstanceLock();
     ShowStartupError(e);
   }
+  // A read no manager took, as the start failed first, ends while the
+  // thread pool it works on is still there.
+  TListMgr::DropReadAhead();
   return 0;
 }

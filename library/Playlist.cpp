@@ -173,6 +173,8 @@ std::unique_ptr<TListMgr::TPrefetch> TListMgr::readAhead_;
 
 void TListMgr::ReadAhead(const QString &appPath) { readAhead_ = std::make_unique<TPrefetch>(appPath + "deflist.dat"); }
 
+void TListMgr::DropReadAhead() { readAhead_.reset(); }
+
 TSongNode::TSongNode(const QString &fileName, const QString &title, quint64 seq)
     : QTreeWidgetItem(NodeType), FileName(fileName), Title(title), Seq(seq) {}
 

@@ -87,6 +87,8 @@ public:
   // before any manager exists; the manager made for that folder takes the
   // read over.
   static void ReadAhead(const QString &appPath);
+  // Ends a read ahead that no manager took.
+  static void DropReadAhead();
   // Line breaks and NULs in the texts are stored as spaces: each value is one
   // line of the file.
   void SaveSong(QString FileName, QString Artist, QString Album, QString Title);
