@@ -390,7 +390,10 @@ QString TListMgr::GetAlbums(QString Artist) const {
 }
 
 void TListMgr::FillTree() {
-  FinishOpen();
+  if (openPending_) {
+    FinishOpen(); // fills the tree from the store it takes
+    return;
+  }
   if (!Tree)
     return;
   TSuspendRedraw suspend(Tree);
