@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QThread>
 #include <cstdio>
 
@@ -175,7 +176,12 @@ std::vector<TPlanned> Plan(const TOptions &opt) {
                                   ? QString("the output folder %1 is not a folder").arg(opt.OutDir)
                                   : QString("the output folder %1 does not exist").arg(opt.OutDir);
 
+  QSet<QString> planned; // a source named twice (a.wav ./a.wav) is one file, converted once
   for (const QString &source : opt.Files) {
+    const QString identity = Identity(source);
+    if (planned.contains(identity))
+      continue;
+    planned.insert(identity);
     TPlanned job;
     job.Source = source;
     const QFileInfo fi(source);

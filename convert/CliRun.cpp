@@ -309,12 +309,16 @@ int Run(const TOptions &opt) {
              true);
     return 128 + caughtSignal.load();
   }
-  term.Say(QString("%1 converted, %2 skipped, %3 failed in %4 (%5x real time)")
+  // A speed only where something was converted: skips and failures have none.
+  const QString speed = board.converted && elapsed() > 0
+                            ? QString(" (%1x real time)")
+                                  .arg(AudioSeconds(board.doneBytes) / elapsed(), 0, 'f', 1)
+                            : QString();
+  term.Say(QString("%1 converted, %2 skipped, %3 failed in %4%5")
                .arg(board.converted + 0)
                .arg(board.skipped + 0)
                .arg(board.failed + 0)
-               .arg(Clock(elapsed()))
-               .arg(elapsed() > 0 ? AudioSeconds(board.doneBytes) / elapsed() : 0.0, 0, 'f', 1),
+               .arg(Clock(elapsed()), speed),
            false);
   return board.failed ? ExitSomeFailed : ExitOk;
 }

@@ -137,6 +137,22 @@ TEST_F(CliProcess, ExistingOutputsAreSkippedUnlessForced) {
   EXPECT_EQ(ReadBytes(Path("out/a.wav")).size(), 44 + 176400);
 }
 
+TEST_F(CliProcess, AFileNamedTwiceIsConvertedOnceAndASpeedOnlyForWhatWasConverted) {
+  Wav("a.wav", 1.0);
+  TResult r = Run({"a.wav", "./a.wav", Path("a.wav")});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("1 converted, 0 skipped, 0 failed")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("x real time)")) << r.err.toStdString();
+  EXPECT_EQ(Files(), (QStringList{"a.mp3", "a.wav"}));
+
+  // Nothing converted, so no speed to tell: all skipped, or all failed.
+  for (const QStringList &args : {QStringList{"a.wav"}, {"missing.wav"}}) {
+    r = Run(args);
+    EXPECT_TRUE(r.err.contains(" in 00:00\n")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("real time")) << r.err.toStdString();
+  }
+}
+
 TEST_F(CliProcess, AProgressLineOnlyOnATerminal) {
   Wav("a.wav", 1.0);
   Wav("b.wav", 1.0);
