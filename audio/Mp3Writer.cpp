@@ -12,14 +12,23 @@ void TMp3Writer::Abort() {
   file_.close();
 }
 
+QString TMp3Writer::FileFailed(const char *name) {
+  // Before the close, which forgets the error.
+  if (error_.isEmpty())
+    error_ = file_.errorString();
+  Abort();
+  return name;
+}
+
 QString TMp3Writer::Open(const QString &dest, int bitRate, bool crc, bool original, bool priv,
                          const QString &source) {
   Abort();
+  error_.clear();
   if (!source.isEmpty() && SameFile(dest, source))
     return "Destination File";
   file_.setFileName(dest);
   if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return "Destination File";
+    return FileFailed("Destination File");
   BladeEnc::TConfig cfg{};
   cfg.Kind = BladeEnc::KindMp3;
   cfg.SampleRate = 44100;
@@ -46,10 +55,8 @@ QString TMp3Writer::Encode(const int16_t *pcm, int samples, qint64 *written) {
     Abort();
     return "Encoding Error";
   }
-  if (bytes && file_.write(reinterpret_cast<const char *>(out_.data()), bytes) != bytes) {
-    Abort();
-    return "Writing MP3";
-  }
+  if (bytes && file_.write(reinterpret_cast<const char *>(out_.data()), bytes) != bytes)
+    return FileFailed("Writing MP3");
   *written = bytes;
   return {};
 }
@@ -69,6 +76,8 @@ QString TMp3Writer::Close() {
     ok = file_.seek(0) && file_.write(reinterpret_cast<const char *>(out_.data()), tagBytes) ==
                               tagBytes;
   ok = file_.flush() && ok;
+  if (!ok)
+    return FileFailed("Finalizing MP3");
   Abort();
-  return ok ? QString() : QString("Finalizing MP3");
+  return QString();
 }

@@ -33,11 +33,16 @@ public:
   // Flushes the last frames, puts the length tag in place and closes.
   // "Closing Stream", "Finalizing MP3".
   QString Close();
+  // Why the file could not be created or written, as the system says it
+  // ("No space left on device"); empty while nothing failed.
+  QString ErrorText() const { return error_; }
 
 private:
   void Abort();
+  QString FileFailed(const char *name); // keeps the reason, aborts, returns name
   uint32_t stream_ = 0;
   uint32_t chunkSamples_ = 0, bufferSize_ = 0;
   std::vector<uint8_t> out_;
   QFile file_;
+  QString error_;
 };

@@ -24,9 +24,10 @@ bool TWavWriter::Create(const QString &path, const QString &source) {
   if (!source.isEmpty() && SameFile(path, source))
     return false;
   file_.setFileName(path);
-  if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return false;
   failed_ = false;
+  error_.clear();
+  if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return Failed();
   // Both sizes stay 0 until Finish.
   const QByteArray header = "RIFF" + U32(0) + "WAVE" + "fmt " + U32(16) + U16(1) + U16(2) +
                             U32(44100) + U32(176400) + U16(4) + U16(16) + "data" + U32(0);
@@ -36,6 +37,13 @@ bool TWavWriter::Create(const QString &path, const QString &source) {
 bool TWavWriter::Append(const void *data, qint64 bytes) {
   if (file_.write(static_cast<const char *>(data), bytes) == bytes)
     return true;
+  return Failed();
+}
+
+// The first failure's reason is kept: a later one is often only its echo.
+bool TWavWriter::Failed() {
+  if (error_.isEmpty())
+    error_ = file_.errorString();
   failed_ = true;
   return false;
 }
@@ -49,6 +57,8 @@ bool TWavWriter::Finish() {
   ok = file_.seek(4) && file_.write(U32(quint32(data + 36))) == 4 && ok;
   ok = file_.seek(40) && file_.write(U32(quint32(data))) == 4 && ok;
   ok = file_.flush() && ok;
+  if (!ok)
+    Failed();
   file_.close();
   return ok;
 }

@@ -25,10 +25,15 @@ public:
   // file cut short by a cancel or a full disk is a valid, shorter WAV. False
   // when the data or the patch did not reach the file.
   bool Finish();
+  // Why the file could not be created or written, as the system says it
+  // ("No space left on device"); empty while nothing failed.
+  QString ErrorText() const { return error_; }
 
 private:
+  bool Failed();
   QFile file_;
   bool failed_ = false;
+  QString error_;
 };
 
 enum class TCopyResult { Completed, Stopped, WriteFailed };

@@ -23,24 +23,29 @@ QString OpenFailure() {
   }
 }
 
+// A failure of the output file, with the system's reason (a full disk).
+QString OutputFailure(const char *what, const QString &cause) {
+  return cause.isEmpty() ? QString(what) : QString("%1: %2").arg(what, cause);
+}
+
 // The writers' failure names, as a command line says them.
-QString Mp3Failure(const QString &name) {
+QString Mp3Failure(const QString &name, const QString &cause) {
   if (name == "Destination File")
-    return "cannot create the output";
+    return OutputFailure("cannot create the output", cause);
   if (name == "Writing MP3" || name == "Finalizing MP3")
-    return "writing the output failed";
+    return OutputFailure("writing the output failed", cause);
   return "the encoder failed (" + name + ")";
 }
 
 bool ToWav(Handle stream, const QString &temp, const TProgress &progress, QString *why) {
   TWavWriter wav;
   if (!wav.Create(temp)) {
-    *why = "cannot create the output";
+    *why = OutputFailure("cannot create the output", wav.ErrorText());
     return false;
   }
   const TCopyResult result = CopyStreamToWav(stream, wav, progress);
   if (!wav.Finish() || result == TCopyResult::WriteFailed) {
-    *why = "writing the output failed";
+    *why = OutputFailure("writing the output failed", wav.ErrorText());
     return false;
   }
   return result == TCopyResult::Completed;
@@ -63,7 +68,7 @@ bool ToMp3(Handle stream, const QString &temp, const TMp3Choice &c, const TProgr
   if (failure.isEmpty())
     failure = mp3.Close();
   if (!failure.isEmpty())
-    *why = Mp3Failure(failure);
+    *why = Mp3Failure(failure, mp3.ErrorText());
   return failure.isEmpty();
 }
 

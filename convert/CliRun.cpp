@@ -8,8 +8,10 @@
 // and return, and the main thread then exits with 128 + the signal.
 #include "convert/CliConvert.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
@@ -48,6 +51,9 @@ void CatchInterrupts() {
   sigemptyset(&sa.sa_mask);
   for (const int sig : {SIGINT, SIGTERM, SIGHUP})
     sigaction(sig, &sa, nullptr);
+  // A reader that went away (a pipe into head) must not end the batch half
+  // done: the terminal's writes fail quietly and the files are still made.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 QString Clock(double seconds) {
@@ -158,12 +164,15 @@ void RunPool(int n, int threads, TBoard &board, TTerminal &term, F work,
     t.join();
 }
 
-// A new, empty file beside dest that no finished file could be taken for.
+constexpr char TempSuffix[] = ".korvane-part";
+constexpr int StaleTempSeconds = 24 * 3600;
+
+// A new, empty file beside dest that no finished file could be taken for. Its
+// name does not grow with dest's, so any name the folder takes can be written.
 QString CreateTemp(const QString &dest, QString *why) {
   const QFileInfo fi(dest);
-  QByteArray path =
-      QFile::encodeName(fi.path() + "/." + fi.fileName() + ".XXXXXX.korvane-part");
-  const int fd = mkstemps(path.data(), int(strlen(".korvane-part")));
+  QByteArray path = QFile::encodeName(fi.path() + "/.XXXXXX" + TempSuffix);
+  const int fd = mkstemps(path.data(), int(strlen(TempSuffix)));
   if (fd < 0) {
     *why = QString("cannot write into %1: %2").arg(fi.path(), strerror(errno));
     return QString();
@@ -172,6 +181,22 @@ QString CreateTemp(const QString &dest, QString *why) {
   fchmod(fd, 0666 & ~processUmask);
   close(fd);
   return QFile::decodeName(path);
+}
+
+// The temporaries killed runs left in folder. A run still going writes to its
+// own with every block, so one untouched for a day is nobody's.
+void RemoveStaleTemps(const QString &folder) {
+  const QDir dir(folder);
+  const QStringList names =
+      dir.entryList({QString(".*") + TempSuffix}, QDir::Files | QDir::Hidden | QDir::System);
+  const time_t now = time(nullptr);
+  for (const QString &name : names) {
+    const QByteArray path = QFile::encodeName(dir.filePath(name));
+    struct stat st {};
+    if (lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
+        now - st.st_mtime > StaleTempSeconds)
+      unlink(path.constData());
+  }
 }
 
 // The complete temporary takes the output's name, only once its bytes are on
@@ -280,6 +305,11 @@ int Run(const TOptions &opt) {
     }
   }
   board.total = int(run.size());
+  QSet<QString> folders;
+  for (const TPlanned *p : run)
+    folders.insert(QFileInfo(p->Dest).path());
+  for (const QString &folder : folders)
+    RemoveStaleTemps(folder);
   // Longest first, so no long file starts last while the other workers idle.
   std::stable_sort(run.begin(), run.end(),
                    [](const TPlanned *a, const TPlanned *b) { return a->Length > b->Length; });

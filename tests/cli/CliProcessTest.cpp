@@ -4,6 +4,8 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <csignal>
+#include <ctime>
+#include <utime.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -11,7 +13,10 @@
 #include "Mp3Frames.h"
 #include "TestHelpers.h"
 #include "audio/Sndtools.h"
+#include "convert/CliConvert.h"
 #include "platform/AudioLib.h"
+
+using namespace CliConvert;
 
 namespace {
 
@@ -236,4 +241,52 @@ TEST_F(CliProcess, InterruptLeavesNoFileThatLooksFinished) {
   EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains("interrupted"));
   EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files | QDir::Hidden),
             QStringList{"short.mp3"});
+}
+
+TEST_F(CliProcess, AReaderThatWentAwayNeverStopsTheBatch) {
+  Wav("a.wav", 1.0);
+  Wav("b.wav", 1.0);
+  // Standard error is a pipe whose reader has gone, as after "| head -1".
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ::close(fds[0]);
+  QProcess p;
+  p.setChildProcessModifier([w = fds[1]] { ::dup2(w, STDERR_FILENO); });
+  Start(p, {"-j", "2", "a.wav", "b.wav"});
+  const bool ended = p.waitForFinished(60000);
+  ::close(fds[1]);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_EQ(Files(), (QStringList{"a.mp3", "a.wav", "b.mp3", "b.wav"}));
+}
+
+TEST_F(CliProcess, TemporariesFitAnyNameAndStaleOnesAreRemoved) {
+  // A name as long as a folder entry may be: the temporary must not be longer.
+  const QString stem(251, QChar('n'));
+  Wav(stem + ".wav", 0.2);
+  // Left by killed runs: one untouched for two days, one from a run still going.
+  const QString stale = Path(".old.wav.Ab12Cd.korvane-part"), live = Path(".Zx98Yw.korvane-part");
+  WriteBytes(stale, "half");
+  WriteBytes(live, "half");
+  const time_t twoDaysAgo = time(nullptr) - 2 * 24 * 3600;
+  const utimbuf old{twoDaysAgo, twoDaysAgo};
+  ASSERT_EQ(utime(QFile::encodeName(stale).constData(), &old), 0);
+
+  const TResult r = Run({stem + ".wav"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(Files(), (QStringList{".Zx98Yw.korvane-part", stem + ".mp3", stem + ".wav"}));
+}
+
+TEST_F(CliProcess, AFullDiskIsNamedAsTheCause) {
+  TPlanned job;
+  job.Source = Wav("a.wav", 1.0);
+  QString why;
+  for (const TTarget to : {TTarget::Mp3, TTarget::Wav}) {
+    job.To = to;
+    if (to == TTarget::Wav)
+      job.Source = Mp3("b.mp3", 1.0);
+    EXPECT_FALSE(ConvertFile(job, {}, "/dev/full", [](qint64) { return true; }, &why));
+    EXPECT_EQ(why, "writing the output failed: No space left on device");
+  }
 }
