@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <QtEndian>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <fcntl.h>
@@ -82,18 +85,45 @@ void PutU32(QByteArray &b, quint32 v) {
   b.append(le, 4);
 }
 
+// A folder of ours with mode 0700 at dir, made when there is none.
+bool MakePrivateFolder(const QByteArray &dir) {
+  return (mkdir(dir.constData(), 0700) == 0 || errno == EEXIST) && PrivateFolder(dir);
+}
+
+// Where the runtime folder is not set: a folder of ours in the temporary
+// folder. Another user can make that name first; then every start of ours
+// goes to one in our own cache folder instead, which nobody else can make.
+// The host's name keeps two machines that share a home apart.
+QByteArray FallbackFolder() {
+  QByteArray tmp = qgetenv("TMPDIR");
+  if (tmp.isEmpty())
+    tmp = "/tmp";
+  const QByteArray shared = tmp + "/korvane-" + QByteArray::number(uint(getuid()));
+  if (MakePrivateFolder(shared))
+    return shared;
+  QByteArray cache = qgetenv("XDG_CACHE_HOME");
+  if (cache.isEmpty() && !qgetenv("HOME").isEmpty())
+    cache = qgetenv("HOME") + "/.cache";
+  char host[256] = {};
+  gethostname(host, sizeof(host) - 1);
+  const QByteArray own = cache + "/korvane-run-" + host;
+  if (cache.isEmpty() || !QDir().mkpath(QFile::decodeName(cache)) || !MakePrivateFolder(own))
+    return QByteArray();
+  static std::atomic<bool> told{false};
+  if (!told.exchange(true))
+    std::fprintf(stderr, "korvane: %s is not a private folder of this user; using %s instead\n",
+                 shared.constData(), own.constData());
+  return own;
+}
+
 } // namespace
 
 QString TInstanceGuard::SocketPath() {
   QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
   if (!runtime.isEmpty() && PrivateFolder(runtime))
     return QFile::decodeName(runtime) + "/korv";
-  QByteArray own = "/tmp/korvane-" + QByteArray::number(uint(getuid()));
-  if (mkdir(own.constData(), 0700) != 0 && errno != EEXIST)
-    return QString();
-  if (!PrivateFolder(own))
-    return QString();
-  return QFile::decodeName(own) + "/korv";
+  const QByteArray own = FallbackFolder();
+  return own.isEmpty() ? QString() : QFile::decodeName(own) + "/korv";
 }
 
 bool TInstanceGuard::SendToFirst(bool hasArg, const QByteArray &arg, quint32 tag) {
@@ -198,6 +228,13 @@ void TInstanceGuard::OnNewConnection() {
       s->deleteLater();
       continue;
     }
+    // Stopped by the message's end; a nested event loop in the handler
+    // (a message box) must not see the connection cut under it.
+    auto *deadline = new QTimer(s);
+    deadline->setObjectName("deadline");
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, s, &QLocalSocket::abort);
+    deadline->start(PeerTimeoutMs);
     connect(s, &QLocalSocket::readyRead, this, [this, s] { OnReadyRead(s); });
     connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
     if (s->bytesAvailable() > 0)
@@ -245,6 +282,9 @@ TGuardMessage TInstanceGuard::ParseMessage(const QByteArray &buf) {
 
 void TInstanceGuard::OnReadyRead(QLocalSocket *s) {
   const TGuardMessage m = ParseMessage(s->peek(s->bytesAvailable()));
+  if (m.kind != TGuardMessage::Incomplete)
+    if (QTimer *deadline = s->findChild<QTimer *>("deadline"))
+      deadline->stop();
   switch (m.kind) {
   case TGuardMessage::Incomplete:
     return;

@@ -6,7 +6,8 @@
 //   kind 1 (hand-over): tag, length, length bytes of path  -> server answers uint32 result
 //   kind 2 (come to the front)                              -> no answer
 // Only connections from the same user are served; a malformed message closes
-// the connection and changes nothing.
+// the connection and changes nothing, and so does a message not complete
+// within PeerTimeoutMs (a stuck client holds nothing open for long).
 //
 // Which start is the first instance is decided by a lock, not by the socket:
 // the file "korv.lock" beside it is flock'ed for the first instance's whole
@@ -47,7 +48,9 @@ class TInstanceGuard : public QObject {
 public:
   static constexpr quint32 HandOverTag = 3961;
 
-  // The socket's full path: $XDG_RUNTIME_DIR/korv, or /tmp/korvane-<uid>/korv (mode 0700).
+  // The socket's full path: $XDG_RUNTIME_DIR/korv, or $TMPDIR/korvane-<uid>/korv
+  // (mode 0700, ours); where another user took that name,
+  // $XDG_CACHE_HOME/korvane-run-<host>/korv, said once on standard error.
   // Empty when no private folder can be had.
   static QString SocketPath();
 
@@ -75,6 +78,9 @@ public:
   // holds the socket, removing one left by a killed instance. False when the
   // lock is another's or the socket cannot be had.
   bool Listen(TInstanceLock lock = {});
+
+  // How long a connection may take to deliver its message.
+  int PeerTimeoutMs = 5000;
 
   // Called for each well-formed hand-over; returns the message result.
   std::function<int(quint32 tag, const QByteArray &data)> OnHandOver;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <unistd.h>
 #include <memory>
 
 #include "TestHelpers.h"
@@ -198,6 +199,49 @@ TEST_F(HandOver, StartsTogetherLeaveOneFirstInstanceHoldingEveryFile) {
       p->waitForFinished(5000);
     }
   }
+}
+
+TEST_F(HandOver, AClientThatNeverFinishesItsMessageIsDropped) {
+  TInstanceGuard guard;
+  guard.PeerTimeoutMs = 50;
+  ASSERT_TRUE(guard.Listen());
+  bool handed = false;
+  guard.OnHandOver = [&](quint32, const QByteArray &) { return int(handed = true); };
+  QLocalSocket stuck;
+  stuck.connectToServer(TInstanceGuard::SocketPath());
+  ASSERT_TRUE(stuck.waitForConnected(2000));
+  stuck.write(TInstanceGuard::HandOverBytes(3961, "/song.wav").left(14));
+  stuck.flush();
+  EXPECT_TRUE(WaitFor(10000, [&] { return stuck.state() == QLocalSocket::UnconnectedState; }));
+  EXPECT_FALSE(handed);
+}
+
+// Without a runtime folder the guard's folder is in the temporary folder,
+// where another user may have made its name first.
+TEST_F(HandOver, ATakenFallbackFolderIsPassedOverForAPrivateOne) {
+  const QString taken = temp.Path("tmp/korvane-" + QString::number(getuid()));
+  QDir().mkpath(taken);
+  QFile::setPermissions(taken, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                   QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+  QProcessEnvironment env = Env();
+  env.remove("XDG_RUNTIME_DIR");
+  env.insert("TMPDIR", temp.Path("tmp"));
+  env.insert("XDG_CACHE_HOME", temp.Path("cache"));
+  QProcess first, second;
+  for (QProcess *p : {&first, &second})
+    p->setProcessEnvironment(env);
+  first.start(KORVANE_GUARDPROBE, {"a"});
+  ASSERT_TRUE(WaitFor(15000, [&] { return first.canReadLine(); }));
+  second.start(KORVANE_GUARDPROBE, {"b"});
+  ASSERT_TRUE(second.waitForFinished(15000));
+  EXPECT_EQ(second.exitCode(), 0) << "handed over to the first";
+  first.terminate();
+  ASSERT_TRUE(first.waitForFinished(5000));
+  EXPECT_EQ(QString::fromUtf8(first.readAllStandardOutput()), "a\nb\n");
+  const QString told = QString::fromLocal8Bit(first.readAllStandardError());
+  EXPECT_EQ(told.count("is not a private folder"), 1) << told.toStdString();
+  EXPECT_EQ(QDir(taken).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList()) << "nothing of ours in the other user's folder";
 }
 
 } // namespace
