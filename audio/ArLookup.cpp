@@ -1,0 +1,98 @@
+#include "audio/ArLookup.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/HttpFetch.h"
+#include "platform/SafeFile.h"
+
+namespace {
+const char *const kPublicServer = "http://www.accuraterip.com/accuraterip/";
+// A response holds 13 + 9 bytes a track per block; a few hundred blocks of
+// 99 tracks stay well under this.
+constexpr qint64 kMaxResponseBytes = 1 << 20;
+
+QByteArray ReadCached(const QString &path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxResponseBytes)
+    return {};
+  return f.readAll();
+}
+} // namespace
+
+QString ArBaseUrl() {
+  const QString env = qEnvironmentVariable("KORVANE_ACCURATERIP_URL");
+  QString base = env.isEmpty() ? QString(kPublicServer) : env;
+  if (!base.endsWith('/'))
+    base += '/';
+  return base;
+}
+
+TArLookup LookUpDisc(const AccurateRip::TDiscId &disc, const QString &cacheFolder,
+                     const QString &baseUrl, int timeoutMs) {
+  TArLookup r;
+  const QString cached = QDir(cacheFolder).filePath(disc.FileName());
+  // A kept copy that no longer reads as the disc's is fetched again.
+  if (std::optional<AccurateRip::TBlocks> blocks =
+          AccurateRip::ParseResponse(ReadCached(cached), disc)) {
+    r.status = TArLookup::Found;
+    r.blocks = std::move(*blocks);
+    r.fromCache = true;
+    return r;
+  }
+  QString base = baseUrl;
+  if (!base.endsWith('/'))
+    base += '/';
+  const THttpResult got = HttpGet(QUrl(base + disc.Path()), timeoutMs, kMaxResponseBytes);
+  switch (got.status) {
+  case THttpResult::NotFound:
+    r.status = TArLookup::NotInDatabase;
+    return r;
+  case THttpResult::TimedOut:
+    r.status = TArLookup::TimedOut;
+    return r;
+  case THttpResult::TooLarge:
+    r.status = TArLookup::Damaged;
+    return r;
+  case THttpResult::Failed:
+    r.status = TArLookup::Unreachable;
+    r.error = got.error;
+    return r;
+  case THttpResult::Ok:
+    break;
+  }
+  std::optional<AccurateRip::TBlocks> blocks = AccurateRip::ParseResponse(got.body, disc);
+  if (!blocks) {
+    r.status = TArLookup::Damaged;
+    return r;
+  }
+  r.status = TArLookup::Found;
+  r.blocks = std::move(*blocks);
+  // Keeping the copy is a convenience: a folder without rights only means
+  // the next rip of the disc asks again.
+  if (QDir().mkpath(cacheFolder))
+    ReplaceFileAtomically(cached, got.body);
+  return r;
+}
+
+QString TArLookup::ProblemText() const {
+  switch (status) {
+  case Unreachable:
+    return " AccurateRip: the database could not be reached (" + error +
+           "); the rip is not verified.";
+  case TimedOut:
+    return QString(" AccurateRip: no answer from the database within %1 seconds; the rip is not "
+                   "verified.")
+        .arg(ArTimeoutMs / 1000);
+  case Damaged:
+    return " AccurateRip: the database's response is damaged; the rip is not verified.";
+  case Found:
+  case NotInDatabase:
+    break;
+  }
+  return {};
+}
+
+AccurateRip::TVerdict TArLookup::Judge(int track, quint32 v1, quint32 v2) const {
+  return AccurateRip::Judge(blocks, track, v1, v2);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Looking a ripped disc up in the AccurateRip database: the response file is
+// taken from the program folder's AccurateRip/ when it was fetched before, and
+// otherwise fetched over HTTP and kept there for next time. A lookup that
+// fails leaves the rip as it is; the log says why it is unverified.
+#include <QString>
+
+#include "platform/AccurateRip.h"
+
+struct TArLookup {
+  enum Status {
+    Found,         // blocks hold the database's entries
+    NotInDatabase, // the database has no entry for the disc
+    Unreachable,   // no network, a refused connection, a server error
+    TimedOut,
+    Damaged, // the response is not a response for this disc
+  };
+  Status status = Unreachable;
+  AccurateRip::TBlocks blocks;
+  bool fromCache = false;
+  QString error; // Unreachable: what the network said
+
+  // The log line for a lookup that found nothing to compare with; empty for
+  // Found and NotInDatabase, whose answer is in each track's verdict.
+  QString ProblemText() const;
+  // A track's verdict (track from 0 among the audio tracks).
+  AccurateRip::TVerdict Judge(int track, quint32 v1, quint32 v2) const;
+};
+
+// The database's address: KORVANE_ACCURATERIP_URL, or the public server's.
+QString ArBaseUrl();
+
+constexpr int ArTimeoutMs = 5000;
+
+// cacheFolder: the program folder's AccurateRip/ (made when first needed).
+TArLookup LookUpDisc(const AccurateRip::TDiscId &disc, const QString &cacheFolder,
+                     const QString &baseUrl, int timeoutMs = ArTimeoutMs);

@@ -1,0 +1,186 @@
+// The AccurateRip lookup against a small HTTP server on the loopback address:
+// what each kind of answer (or none) makes of a rip's verdicts, and the copy
+// kept in the program folder.
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include "audio/ArLookup.h"
+
+namespace {
+
+using AccurateRip::TDiscId;
+
+// Answers GET requests by path: a status and a body, or nothing at all.
+class TLoopbackServer {
+public:
+  struct Answer {
+    int status = 200;
+    QByteArray body;
+    bool silent = false; // accept, read, never answer
+  };
+  QMap<QString, Answer> answers; // by path, "/9/1/4/dBAR-....bin"
+  QStringList asked;
+
+  TLoopbackServer() {
+    server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket *s = server_.nextPendingConnection())
+        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { Serve(s); });
+    });
+  }
+  QString Base() const { return QString("http://127.0.0.1:%1/ar").arg(server_.serverPort()); }
+
+private:
+  void Serve(QTcpSocket *s) {
+    request_ += s->readAll();
+    if (!request_.contains("\r\n\r\n"))
+      return;
+    const QString path = QString::fromLatin1(request_.split(' ').value(1)).mid(3); // less "/ar"
+    request_.clear();
+    asked << path;
+    const Answer a = answers.value(path, Answer{404, "not here"});
+    if (a.silent)
+      return;
+    s->write("HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Length: " +
+             QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body);
+    s->disconnectFromHost();
+  }
+  QTcpServer server_;
+  QByteArray request_;
+};
+
+const TDiscId kDisc{2, 0x00000914, 0x00001b2c, 0x0a00c802};
+
+struct TBlockSpec {
+  int tracks;
+  quint32 id1, id2, cddb;
+  std::vector<std::array<quint32, 3>> entries; // confidence, checksum, CRC450
+};
+
+QByteArray Block(const TBlockSpec &b) {
+  QByteArray out;
+  auto le = [&out](quint32 v) {
+    for (int i = 0; i < 4; ++i)
+      out.append(char(v >> (8 * i) & 0xFF));
+  };
+  out.append(char(b.tracks));
+  le(b.id1), le(b.id2), le(b.cddb);
+  for (const auto &e : b.entries) {
+    out.append(char(e[0]));
+    le(e[1]), le(e[2]);
+  }
+  return out;
+}
+
+QByteArray DiscBlock(std::vector<std::array<quint32, 3>> entries) {
+  return Block({2, kDisc.id1, kDisc.id2, kDisc.cddb, std::move(entries)});
+}
+
+// The rip being checked: v1 and v2 of each of its two tracks.
+constexpr quint32 kV1[2] = {0x11111111, 0x22222222}, kV2[2] = {0x33333333, 0x44444444};
+
+QStringList Verdicts(const TArLookup &r) {
+  return {r.Judge(0, kV1[0], kV2[0]).Text(), r.Judge(1, kV1[1], kV2[1]).Text()};
+}
+
+class ArLookup : public ::testing::Test {
+protected:
+  TLoopbackServer server;
+  QTemporaryDir dir;
+  QString cache = dir.path() + "/AccurateRip";
+  const QString path = "/4/1/9/" + kDisc.FileName();
+};
+
+TEST_F(ArLookup, EachAnswerGivesItsVerdicts) {
+  const QByteArray accurate = DiscBlock({{3, kV1[0], 0}, {0, 0, 0}}) + // v1 of an old pressing
+                              DiscBlock({{7, kV2[0], 0}, {4, 0x99999999, 0}}) +
+                              DiscBlock({{2, 0x55555555, 0}, {5, kV1[1], 0}});
+  struct Case {
+    const char *name;
+    TLoopbackServer::Answer answer;
+    TArLookup::Status status;
+    QStringList verdicts;
+  } cases[] = {
+      {"accurate", {200, accurate}, TArLookup::Found,
+       {"Accurately ripped (confidence 7, v2)", "Accurately ripped (confidence 5, v1)"}},
+      {"no match", {200, DiscBlock({{12, 0x0BADF00D, 0}, {0, 0, 0}})}, TArLookup::Found,
+       {"No match in AccurateRip (12 submissions)", "Not present in AccurateRip"}},
+      {"not in the database", {404, "no"}, TArLookup::NotInDatabase,
+       {"Not present in AccurateRip", "Not present in AccurateRip"}},
+      {"cut short", {200, accurate.chopped(5)}, TArLookup::Damaged, {}},
+      {"another disc's", {200, Block({2, 1, 2, 3, {{1, kV1[0], 0}, {1, kV1[1], 0}}})},
+       TArLookup::Damaged, {}},
+      {"another track count", {200, Block({3, kDisc.id1, kDisc.id2, kDisc.cddb, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}})},
+       TArLookup::Damaged, {}},
+      {"empty", {200, ""}, TArLookup::Damaged, {}},
+      {"server error", {500, "oops"}, TArLookup::Unreachable, {}},
+      {"no answer", {200, "", true}, TArLookup::TimedOut, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(cache).removeRecursively();
+    server.answers[path] = c.answer;
+    server.asked.clear();
+    const TArLookup r = LookUpDisc(kDisc, cache, server.Base(), 300);
+    EXPECT_EQ(server.asked, QStringList{path});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_FALSE(r.fromCache);
+    if (c.status == TArLookup::Found || c.status == TArLookup::NotInDatabase) {
+      EXPECT_EQ(Verdicts(r), c.verdicts);
+      EXPECT_EQ(r.ProblemText(), "");
+    } else {
+      EXPECT_TRUE(r.ProblemText().contains("the rip is not verified")) << r.ProblemText().toStdString();
+    }
+    // Only a response that reads as the disc's is kept.
+    EXPECT_EQ(QFile::exists(cache + "/" + kDisc.FileName()), c.status == TArLookup::Found);
+  }
+}
+
+TEST_F(ArLookup, AKeptResponseIsUsedAndADamagedOneFetchedAgain) {
+  const QByteArray response = DiscBlock({{9, kV2[0], 0}, {9, kV2[1], 0}});
+  server.answers[path] = {200, response};
+  ASSERT_EQ(LookUpDisc(kDisc, cache, server.Base(), 300).status, TArLookup::Found);
+  EXPECT_EQ(QFile(cache + "/" + kDisc.FileName()).size(), response.size());
+
+  server.answers.clear(); // the server forgets the disc; the copy still answers
+  TArLookup again = LookUpDisc(kDisc, cache, server.Base(), 300);
+  EXPECT_TRUE(again.fromCache);
+  EXPECT_EQ(Verdicts(again), QStringList({"Accurately ripped (confidence 9, v2)",
+                                          "Accurately ripped (confidence 9, v2)"}));
+  EXPECT_EQ(server.asked.size(), 1);
+
+  QFile kept(cache + "/" + kDisc.FileName());
+  ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+  kept.write("damaged");
+  kept.close();
+  server.answers[path] = {200, response};
+  again = LookUpDisc(kDisc, cache, server.Base(), 300);
+  EXPECT_FALSE(again.fromCache);
+  EXPECT_EQ(again.status, TArLookup::Found);
+  EXPECT_EQ(server.asked.size(), 2);
+}
+
+TEST_F(ArLookup, NoServerIsUnreachable) {
+  const QString closed = server.Base().replace(QRegularExpression(":\\d+/"), ":1/");
+  const TArLookup r = LookUpDisc(kDisc, cache, closed, 300);
+  EXPECT_EQ(r.status, TArLookup::Unreachable);
+  EXPECT_TRUE(r.ProblemText().startsWith(" AccurateRip: the database could not be reached ("));
+  EXPECT_FALSE(QDir(cache).exists());
+}
+
+TEST(ArBaseUrl, ComesFromTheEnvironmentOrIsThePublicServer) {
+  qunsetenv("KORVANE_ACCURATERIP_URL");
+  EXPECT_EQ(ArBaseUrl(), "http://www.accuraterip.com/accuraterip/");
+  qputenv("KORVANE_ACCURATERIP_URL", "http://127.0.0.1:9/mirror");
+  EXPECT_EQ(ArBaseUrl(), "http://127.0.0.1:9/mirror/");
+  qunsetenv("KORVANE_ACCURATERIP_URL");
+}
+
+} // namespace
