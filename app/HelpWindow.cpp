@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -48,9 +49,22 @@ THelpWindow::THelpWindow(const QString &contents, QWidget *owner)
 
 void THelpWindow::ShowPage(const QUrl &page) {
   Browser->setSource(page);
+  // Without a window manager (or with one that ignores the owner) a new
+  // window opens at the screen's corner.
+  if (!testAttribute(Qt::WA_Moved) && parentWidget())
+    move(parentWidget()->geometry().center() - rect().center());
   show();
   raise();
   activateWindow();
+}
+
+void THelpWindow::keyPressEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_Escape ||
+      (e->key() == Qt::Key_W && e->modifiers() == Qt::ControlModifier)) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 void THelpWindow::UpdateCaption() {

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QWidget>
 
+class QKeyEvent;
 class QPushButton;
 
 class THelpBrowser : public QTextBrowser {
@@ -23,8 +24,12 @@ public:
   QPushButton *ButContents, *ButBack, *ButForward;
   THelpBrowser *Browser;
 
-  // Shows the page and brings the window to the front.
+  // Shows the page and brings the window to the front; the first time
+  // centred on its owner, afterwards where the user left it.
   void ShowPage(const QUrl &page);
+
+protected:
+  void keyPressEvent(QKeyEvent *e) override; // Esc and Ctrl+W close it
 
 private:
   void UpdateCaption();

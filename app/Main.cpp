@@ -388,8 +388,10 @@ void TfrmMain::ActionWavToMp3BladeExecute() { RunDialog(new TfrmWavToMp3(this));
 void TfrmMain::ActionAboutExecute() { RunDialog(new TFormAbout(this)); }
 
 void TfrmMain::ActionHelpExecute() {
-  HelpMod->ShowTopic(THelpMod::ContentsTopic, this);
+  // This window first: without a window manager nothing keeps the help window
+  // above its owner, and raising this one last would cover it.
   BringToFront();
+  HelpMod->ShowTopic(THelpMod::ContentsTopic, this);
 }
 
 void TfrmMain::RunDialog(QWidget *dialog) {

@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include "app/Application.h"
@@ -120,4 +122,49 @@ void CopyTree(const QString &src, const QString &dest) {
 void CopyProgramDir(const QString &dest) {
   CopyTree(BuiltProgramDir(), dest);
   QFile::setPermissions(dest + "/korvane", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TXServer::TXServer() : server_(std::make_unique<QProcess>()) {
+  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+  if (xvfb.isEmpty())
+    return;
+  // Xvfb picks a free display and tells its number on stdout; -wr paints the desktop white.
+  server_->start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-wr", "-nolisten", "tcp"});
+  if (server_->waitForStarted(3000) && WaitFor(10000, [&] { return server_->canReadLine(); }))
+    display_ = ":" + QString::fromUtf8(server_->readLine()).trimmed();
+}
+
+TXServer::~TXServer() {
+  if (server_->state() == QProcess::NotRunning)
+    return;
+  server_->terminate(); // lets it remove its lock file
+  if (!server_->waitForFinished(3000))
+    server_->kill();
+  server_->waitForFinished(3000);
+}
+
+QProcessEnvironment TXServer::Env() const {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display_);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  return env;
+}
+
+void RunThisTestOnXServer() {
+  if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+    GTEST_SKIP() << "no Xvfb here";
+  TXServer x;
+  ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start";
+  const ::testing::TestInfo *t = ::testing::UnitTest::GetInstance()->current_test_info();
+  QProcess self;
+  self.setProcessEnvironment(x.Env());
+  self.setProcessChannelMode(QProcess::MergedChannels);
+  self.start(QCoreApplication::applicationFilePath(),
+             {QString("--gtest_filter=%1.%2").arg(t->test_suite_name(), t->name())});
+  ASSERT_TRUE(self.waitForStarted(5000));
+  const bool ended = self.waitForFinished(60000);
+  const QString out = QString::fromLocal8Bit(self.readAll());
+  EXPECT_TRUE(ended && self.exitStatus() == QProcess::NormalExit && self.exitCode() == 0 &&
+              out.contains("[  PASSED  ] 1 test"))
+      << out.toStdString();
 }

@@ -9,12 +9,14 @@
 #include <vector>
 #include <memory>
 
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include "platform/Prompts.h"
 
+class QProcess;
 class TModules;
 
 // Answers prompts from queues and records what was asked. With empty queues a
@@ -114,3 +116,22 @@ template <class D> void WhenShown(std::function<void(D *)> act, bool *seen = nul
 void CopyProgramDir(const QString &dest);
 // Copies every file below src to the same place below dest.
 void CopyTree(const QString &src, const QString &dest);
+
+// A private X server (Xvfb: no window manager, no compositor) for the few
+// tests that need a real one. Display() is empty when it could not start.
+class TXServer {
+public:
+  TXServer();
+  ~TXServer();
+  QString Display() const { return display_; }
+  // The system environment, pointed at this server through the xcb platform.
+  QProcessEnvironment Env() const;
+
+private:
+  std::unique_ptr<QProcess> server_;
+  QString display_;
+};
+
+// Runs the current test again in a process of its own on a TXServer, where
+// QGuiApplication::platformName() is "xcb"; its failures fail this test.
+void RunThisTestOnXServer();

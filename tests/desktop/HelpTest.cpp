@@ -5,6 +5,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QWindow>
+#include <QApplication>
 #include <QPushButton>
 #include <QSet>
 #include <QTextBlock>
@@ -115,6 +118,57 @@ TEST_F(HelpWindow, OpensAtTheStartPageAndFollowsLinksBackAndForth) {
   EXPECT_EQ(HelpMod->Window(), w);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->Browser->source().toLocalFile(), Page("ripper.html"));
+}
+
+TEST_F(HelpWindow, EscapeAndCtrlWClose) {
+  const struct {
+    int key;
+    Qt::KeyboardModifiers mods;
+  } keys[] = {{Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_W, Qt::ControlModifier}};
+  for (const auto &k : keys) {
+    frmMain->ActionHelp->trigger();
+    THelpWindow *w = HelpMod->Window();
+    ASSERT_TRUE(w->isVisible());
+    // Where the focus is after opening, and on a button.
+    for (QWidget *target : {static_cast<QWidget *>(w->Browser), static_cast<QWidget *>(w->ButContents)}) {
+      w->show();
+      QKeyEvent press(QEvent::KeyPress, k.key, k.mods);
+      QCoreApplication::sendEvent(target, &press);
+      EXPECT_FALSE(w->isVisible()) << QKeySequence(k.key | k.mods).toString().toStdString();
+    }
+  }
+}
+
+// Placement and stacking as a real X server does them, without a window
+// manager to centre the window or keep it above its owner.
+TEST(HelpOnXServer, CentredOnTheMainWindowTheFirstTimeAndInFrontOfIt) {
+  if (QGuiApplication::platformName() != "xcb") {
+    RunThisTestOnXServer();
+    return;
+  }
+  TTestModules m;
+  CopyTree(BuiltProgramDir() + "/help", m.temp.Path("help"));
+  frmMain->show();
+  ASSERT_TRUE(WaitFor(5000, [] { return frmMain->windowHandle()->isExposed(); }));
+  auto onTop = [](QWidget *w) { return QApplication::topLevelAt(w->geometry().center()) == w; };
+
+  frmMain->ActionHelp->trigger();
+  THelpWindow *w = HelpMod->Window();
+  ASSERT_TRUE(WaitFor(5000, [&] { return w->windowHandle()->isExposed() && onTop(w); }))
+      << "the help window is behind the main window";
+  EXPECT_EQ(w->windowHandle()->transientParent(), frmMain->windowHandle()) << "owned by the main window";
+  const QPoint off = w->geometry().center() - frmMain->geometry().center();
+  EXPECT_LE(off.manhattanLength(), 2) << "centred on the main window, off by " << off.x() << "," << off.y();
+
+  // Moved by the user and gone behind the main window: Help brings it back in
+  // front, where the user left it.
+  const QPoint moved = w->pos() + QPoint(40, 30);
+  w->move(moved);
+  frmMain->raise();
+  ASSERT_TRUE(WaitFor(5000, [&] { return onTop(frmMain) && w->pos() == moved; }));
+  frmMain->ActionHelp->trigger();
+  EXPECT_TRUE(WaitFor(5000, [&] { return onTop(w); })) << "still behind";
+  EXPECT_EQ(w->pos(), moved);
 }
 
 TEST_F(HelpWindow, AMissingPageSaysSo) {

@@ -11,8 +11,7 @@
 namespace {
 
 TEST(RealWindow, CentredCardsWithSeeThroughCorners) {
-  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-  if (xvfb.isEmpty())
+  if (QStandardPaths::findExecutable("Xvfb").isEmpty())
     GTEST_SKIP() << "no Xvfb here";
   TTempProgramDir temp;
   QDir().mkpath(temp.Path("run"));
@@ -20,17 +19,9 @@ TEST(RealWindow, CentredCardsWithSeeThroughCorners) {
   QFile::copy(BuiltProgramDir() + "/korvane", temp.Path("korvane"));
   QFile::setPermissions(temp.Path("korvane"), QFile::ReadOwner | QFile::ExeOwner);
 
-  // Xvfb picks a free display and tells its number on stdout; -wr paints the desktop white.
-  QProcess server;
-  server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-wr", "-nolisten", "tcp"});
-  QString display;
-  if (server.waitForStarted(3000) && WaitFor(10000, [&] { return server.canReadLine(); }))
-    display = ":" + QString::fromUtf8(server.readLine()).trimmed();
-  ASSERT_FALSE(display.isEmpty());
-
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display);
-  env.insert("QT_QPA_PLATFORM", "xcb");
+  TXServer server;
+  ASSERT_FALSE(server.Display().isEmpty());
+  QProcessEnvironment env = server.Env();
   env.insert("XDG_RUNTIME_DIR", temp.Path("run"));
   env.insert("XDG_CONFIG_HOME", temp.Path("config"));
   QProcess program;
@@ -67,9 +58,6 @@ TEST(RealWindow, CentredCardsWithSeeThroughCorners) {
 
   program.kill();
   program.waitForFinished(3000);
-  server.terminate(); // lets it remove its lock file
-  if (!server.waitForFinished(3000))
-    server.kill();
 }
 
 } // namespace
