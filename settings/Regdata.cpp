@@ -3,21 +3,46 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QWidget>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
 
 TReg *Reg = nullptr;
 
 namespace {
+// The user's settings file, where the native format keeps it on this system.
+QString NativeFile() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Quillane/" +
+         TReg::ProgramName() + ".conf";
+}
+
+// A named pipe or a device in the file's place would hold every read until
+// someone writes to it: only a regular file (or none yet) is opened. The
+// program then runs on its defaults, and says why once.
+bool Openable(const QString &file) {
+  struct stat st {};
+  if (stat(QFile::encodeName(file).constData(), &st) != 0 || S_ISREG(st.st_mode))
+    return true;
+  static std::atomic<bool> told{false};
+  if (!told.exchange(true))
+    std::fprintf(stderr, "%s: the settings file %s is not a regular file; using the default settings\n",
+                 program_invocation_short_name, QFile::encodeName(file).constData());
+  return false;
+}
+
 // A short-lived accessor per call, so a value written by one reader is what
-// the next one sees.
+// the next one sees. Null when the file is no file to open.
 std::unique_ptr<QSettings> OpenStore(const QString &file) {
-  if (!file.isEmpty())
-    return std::make_unique<QSettings>(file, QSettings::IniFormat);
-  return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Quillane",
-                                     TReg::ProgramName());
+  if (!Openable(file))
+    return nullptr;
+  return std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 // Writes the accessor's changes out; a store that cannot be written is an error.
 void Commit(QSettings &s, const QString &name) {
@@ -49,10 +74,12 @@ QString TReg::GetBasePath() const {
   return "/Software/Quillane/" + QCoreApplication::applicationName() + "/";
 }
 
-QString TReg::SettingsFile() const { return OpenStore(file_)->fileName(); }
+QString TReg::SettingsFile() const { return file_.isEmpty() ? NativeFile() : file_; }
 
 bool TReg::ReadValue(const QString &section, const QString &name, QString &out) const {
-  auto s = OpenStore(file_);
+  auto s = OpenStore(SettingsFile());
+  if (!s)
+    return false;
   s->beginGroup(section);
   if (!s->contains(name))
     return false;
@@ -67,7 +94,9 @@ bool TReg::ReadValue(const QString &section, const QString &name, QString &out) 
 }
 
 void TReg::WriteValue(const QString &section, const QString &name, const QString &value) {
-  auto s = OpenStore(file_);
+  auto s = OpenStore(SettingsFile());
+  if (!s)
+    ThrowSetDataFailed(name);
   s->beginGroup(section);
   s->setValue(name, value);
   s->endGroup();
@@ -156,7 +185,9 @@ void TReg::SaveFormPlacement(QWidget *form) {
     return;
   }
   // One accessor for the five values, so they land together.
-  auto s = OpenStore(file_);
+  auto s = OpenStore(SettingsFile());
+  if (!s)
+    ThrowSetDataFailed("MaxState");
   s->beginGroup(section);
   s->setValue("MaxState", "0");
   s->setValue("Left", QString::number(form->x()));

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <csignal>
 #include <ctime>
+#include <sys/stat.h>
 #include <utime.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -289,4 +290,16 @@ TEST_F(CliProcess, AFullDiskIsNamedAsTheCause) {
     EXPECT_FALSE(ConvertFile(job, {}, "/dev/full", [](qint64) { return true; }, &why));
     EXPECT_EQ(why, "writing the output failed: No space left on device");
   }
+}
+
+TEST_F(CliProcess, ASettingsFileThatIsNoFileGivesTheDefaults) {
+  QDir().mkpath(Path("config/Quillane"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(Path("config/Quillane/Korvane.conf")).constData(), 0600), 0);
+  QProcess p;
+  Start(p, {"--help"});
+  ASSERT_TRUE(p.waitForFinished(10000)) << "waited for a writer of the pipe";
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardOutput()).contains("(default 256)"));
+  const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+  EXPECT_EQ(err.count("is not a regular file; using the default settings"), 1) << err.toStdString();
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
 
@@ -242,6 +243,18 @@ TEST_F(HandOver, ATakenFallbackFolderIsPassedOverForAPrivateOne) {
   EXPECT_EQ(told.count("is not a private folder"), 1) << told.toStdString();
   EXPECT_EQ(QDir(taken).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList()) << "nothing of ours in the other user's folder";
+}
+
+TEST_F(HandOver, TheWindowStartsOnTheDefaultsWhenTheSettingsFileIsNoFile) {
+  QDir().mkpath(temp.Path("config/Quillane"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(temp.Path("config/Quillane/Korvane.conf")).constData(), 0600), 0);
+  QProcess first;
+  ASSERT_EQ(Start(first, {}, false), 0);
+  EXPECT_TRUE(WaitFor(15000, [&] { return FirstInstanceAnswers(); })) << "waited for a writer of the pipe";
+  first.terminate();
+  first.waitForFinished(5000);
+  const QString err = QString::fromLocal8Bit(first.readAllStandardError());
+  EXPECT_EQ(err.count("is not a regular file; using the default settings"), 1) << err.toStdString();
 }
 
 } // namespace
