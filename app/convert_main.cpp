@@ -1,6 +1,7 @@
 // korvane-convert: the converters from the command line.
 #include <QCoreApplication>
 
+#include "convert/CliCheckLog.h"
 #include "convert/CliConvert.h"
 #include "settings/Regdata.h"
 
@@ -8,6 +9,9 @@ int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   // The window's settings: its name picks the settings file.
   QCoreApplication::setApplicationName("Korvane");
+  const QStringList args = QCoreApplication::arguments().mid(1);
+  if (CliCheckLog::Wanted(args))
+    return CliCheckLog::Main(args);
   TReg reg;
-  return CliConvert::Main(QCoreApplication::arguments().mid(1), reg);
+  return CliConvert::Main(args, reg);
 }
