@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include "app/Controls.h"
 #include "audio/Cdripper.h"
@@ -17,7 +18,7 @@
 TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   setObjectName("frmPref");
   setWindowTitle("Preferences");
-  setFixedSize(433, 289);
+  setFixedSize(433, 349);
   setFont(ClassicFont("MS Sans Serif", -11)); // the captions are laid out for it
 
   GroupBox1 = Place(new QGroupBox("Explorer Shell Items", this), 8, 8, 417, 81);
@@ -43,9 +44,16 @@ TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   CheckOriginal = Place(new QCheckBox("Original", GroupBox3), 275, 22, 61, 17);
   CheckPrivate = Place(new QCheckBox("Private", GroupBox3), 339, 22, 57, 17);
 
-  Button1 = Place(new QPushButton("OK", this), 141, 249, 75, 25);
+  GroupRip = Place(new QGroupBox("Verified Ripping", this), 8, 240, 417, 53);
+  LabOffset = Place(new QLabel("Read offset (samples):", GroupRip), 16, 22, 121, 17);
+  SpinOffset = Place(new QSpinBox(GroupRip), 139, 20, 73, 21);
+  SpinOffset->setRange(TRipSettings::MinReadOffset, TRipSettings::MaxReadOffset);
+  CheckTestCopy = Place(new QCheckBox("Test and copy", GroupRip), 232, 22, 121, 17);
+  CheckTestCopy->setToolTip("Reads each track twice and compares the two reads");
+
+  Button1 = Place(new QPushButton("OK", this), 141, 309, 75, 25);
   Button1->setDefault(true);
-  Button2 = Place(new QPushButton("Cancel", this), 221, 249, 75, 25);
+  Button2 = Place(new QPushButton("Cancel", this), 221, 309, 75, 25);
   connect(Button1, &QPushButton::clicked, this, &TfrmPref::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TfrmPref::Button2Click);
 
@@ -58,6 +66,7 @@ TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   BitRate = Reg->ReadInteger("Settings", "MP3BitRate", 256);
   BitRateText = QString::number(BitRate);
   RipPath = Reg->ReadString("Settings", "DefaultRip", ListMgr->RipPath);
+  Rip = TRipSettings::Load(*Reg);
 }
 
 void TfrmPref::showEvent(QShowEvent *e) {
@@ -74,6 +83,8 @@ void TfrmPref::FormShow() {
   CheckPrivate->setChecked(Mp3Private);
   EditRip->setText(RipPath);
   SelectBitRate(ComboBitrate, BitRateText);
+  SpinOffset->setValue(Rip.ReadOffset);
+  CheckTestCopy->setChecked(Rip.TestAndCopy);
 }
 
 void TfrmPref::ButBrowse1Click() {
@@ -92,6 +103,8 @@ void TfrmPref::Button1Click() {
   Mp3Original = CheckOriginal->isChecked();
   Mp3Private = CheckPrivate->isChecked();
   RipPath = EditRip->text();
+  Rip.ReadOffset = SpinOffset->value();
+  Rip.TestAndCopy = CheckTestCopy->isChecked();
 
   // Both on every OK: a clear box removes its item.
   Reg->SetWavShellItem(ShellWav);
@@ -101,6 +114,7 @@ void TfrmPref::Button1Click() {
   Reg->WriteBool("Settings", "MP3Private", Mp3Private);
   Reg->WriteInteger("Settings", "MP3BitRate", BitRate);
   Reg->WriteString("Settings", "DefaultRip", RipPath);
+  Rip.Save(*Reg);
   ListMgr->LoadSettings();
   accept();
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The preferences dialog: the shell items and the saved defaults of the CD
-// ripper and the WAV-to-MP3 converter. It shows what is stored when it is
+// The preferences dialog: the shell items, the saved defaults of the CD
+// ripper and the WAV-to-MP3 converter, and how rips are read and checked. It shows what is stored when it is
 // created and writes nothing before OK.
 #include <QDialog>
 #include <QString>
+
+#include "settings/RipSettings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -11,19 +13,23 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 class TfrmPref : public QDialog {
   Q_OBJECT
 public:
   explicit TfrmPref(QWidget *parent = nullptr);
 
-  QGroupBox *GroupBox1, *GroupBox2, *GroupBox3;
+  QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupRip;
   QCheckBox *CheckShellWav, *CheckShellMP3;
   QLineEdit *EditRip;
   QPushButton *ButBrowse1;
   QLabel *Label4;
   QComboBox *ComboBitrate;
   QCheckBox *CheckCRC, *CheckOriginal, *CheckPrivate;
+  QLabel *LabOffset;
+  QSpinBox *SpinOffset; // samples
+  QCheckBox *CheckTestCopy;
   QPushButton *Button1, *Button2;
 
   // The values shown, from creation until OK takes the controls' values.
@@ -32,6 +38,7 @@ public:
   int BitRate = 256; // kbit/s
   QString BitRateText;
   QString RipPath; // as stored; a folder picked here ends in "/"
+  TRipSettings Rip;
 
   void FormShow();
   void ButBrowse1Click();

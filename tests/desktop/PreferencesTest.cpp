@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -80,7 +81,8 @@ TEST_F(Preferences, ShowsWhatIsStoredAndOkStoresWhatIsShown) {
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(StoredSettings(),
               QStringList({"DefaultRip=/srv/rips/", "MP3BitRate=" + QString(c.shownRate),
-                           "MP3CRC=1", "MP3Original=0", "MP3Private=1"}));
+                           "MP3CRC=1", "MP3Original=0", "MP3Private=1", "ReadOffset=0",
+                           "TestAndCopy=0"}));
     EXPECT_TRUE(EntryExists("korvane-play-mp3.desktop"));
     EXPECT_FALSE(EntryExists("korvane-play-wav.desktop"));
   }
@@ -104,7 +106,7 @@ TEST_F(Preferences, OkWritesShellItemsAndSettingsAndReloadsTheLibrarysCopies) {
   EXPECT_TRUE(EntryExists("korvane.desktop"));
   EXPECT_EQ(StoredSettings(),
             QStringList({"DefaultRip=" + m.temp.Path("rips/"), "MP3BitRate=160", "MP3CRC=1",
-                         "MP3Original=1", "MP3Private=0"}));
+                         "MP3Original=1", "MP3Private=0", "ReadOffset=0", "TestAndCopy=0"}));
   EXPECT_EQ(ListMgr->BitRate, 160);
   EXPECT_EQ(ListMgr->BitRateText, "160");
   EXPECT_TRUE(ListMgr->Mp3Crc);
@@ -128,6 +130,48 @@ TEST_F(Preferences, OkWritesShellItemsAndSettingsAndReloadsTheLibrarysCopies) {
   EXPECT_FALSE(EntryExists("korvane-play-wav.desktop"));
   EXPECT_FALSE(EntryExists("korvane-play-mp3.desktop"));
   EXPECT_TRUE(EntryExists("korvane.desktop"));
+}
+
+TEST_F(Preferences, TheRipSettingsShowWhatIsStoredAndOkStoresThem) {
+  struct Case {
+    const char *storedOffset, *storedTestCopy;
+    int shownOffset;
+    bool shownTestCopy;
+  } cases[] = {
+      {nullptr, nullptr, 0, false}, // first start
+      {"667", "1", 667, true},
+      {"-3000", "0", -3000, false},
+      {"3001", "yes", 0, false}, // out of range, not a flag: the defaults
+      {"six", "1", 0, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.storedOffset ? c.storedOffset : "none");
+    {
+      QSettings s(m.settingsFile, QSettings::IniFormat);
+      s.remove("Settings");
+      if (c.storedOffset)
+        s.setValue("Settings/ReadOffset", c.storedOffset);
+      if (c.storedTestCopy)
+        s.setValue("Settings/TestAndCopy", c.storedTestCopy);
+    }
+    TfrmPref d;
+    d.show();
+    EXPECT_EQ(d.SpinOffset->value(), c.shownOffset);
+    EXPECT_EQ(d.CheckTestCopy->isChecked(), c.shownTestCopy);
+    EXPECT_EQ(TRipSettings::Load(*Reg).ReadOffset, c.shownOffset);
+  }
+  TfrmPref d;
+  d.show();
+  d.SpinOffset->setValue(-4000); // the box keeps to the range
+  EXPECT_EQ(d.SpinOffset->value(), -3000);
+  d.SpinOffset->setValue(48);
+  d.CheckTestCopy->setChecked(true);
+  d.Button1->click();
+  EXPECT_TRUE(StoredSettings().contains("ReadOffset=48"));
+  EXPECT_TRUE(StoredSettings().contains("TestAndCopy=1"));
+  const TRipSettings rip = TRipSettings::Load(*Reg);
+  EXPECT_EQ(rip.ReadOffset, 48);
+  EXPECT_TRUE(rip.TestAndCopy);
 }
 
 TEST_F(Preferences, BrowsingStartsAtTheOpeningFolderAndCancelForgetsIt) {
