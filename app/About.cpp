@@ -60,7 +60,7 @@ TFormAbout::TFormAbout(QWidget *parent)
   const QString title = QCoreApplication::applicationName();
   setWindowTitle("About " + title);
   setFixedSize(400, 283);
-  setFont(ClassicFont("MS Sans Serif", -11));
+  setFont(FormFont());
   setMouseTracking(true);
 
   Image2 = Place(new QLabel(this), 0, 0, 400, 60);

@@ -82,7 +82,7 @@ void TfrmMain::BuildControls() {
   pal.setColor(QPalette::WindowText, Qt::white);
   setPalette(pal);
   setAutoFillBackground(true);
-  setFont(ClassicFont("MS Sans Serif", -11));
+  setFont(FormFont());
 
   // Bottom card first, so the top card's widgets stack above it.
   PBoxBottom = new TPaintBox(this);

@@ -24,7 +24,7 @@ QStringList SplitLines(const QString &text) { return text.split("\r\n", Qt::Skip
 TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
   setWindowTitle("CD Ripper");
   setFixedSize(489, 481);
-  setFont(ClassicFont("MS Sans Serif", -11)); // the captions are laid out for it
+  setFont(FormFont());
 
   auto *what = new QGroupBox("What to Rip", this);
   what->setGeometry(8, 8, 473, 289);

@@ -37,7 +37,7 @@ TfrmProgress::TfrmProgress(QWidget *parent)
   frmProgress = this;
   setWindowTitle("Operation Progress");
   setFixedSize(441, 335);
-  setFont(ClassicFont("MS Sans Serif", -11));
+  setFont(FormFont());
   // The converter or ripper that started the batch is hidden while it runs:
   // this window is then the only one that takes input.
   setWindowModality(Qt::ApplicationModal);

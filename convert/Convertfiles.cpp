@@ -22,7 +22,7 @@ TfrmConvertFiles::TfrmConvertFiles(QWidget *parent, const QString &caption,
     : QDialog(parent), filter_(filter) {
   setWindowTitle(caption);
   setFixedSize(514, 409);
-  setFont(ClassicFont("MS Sans Serif", -11)); // the captions are laid out for it
+  setFont(FormFont());
 
   GroupBox2 = new QGroupBox("What to Convert", this);
   GroupBox2->setGeometry(8, 8, 500, layout.groupHeight);

@@ -12,6 +12,7 @@
 
 #include "library/NameCombo.h"
 #include "library/Playlist.h"
+#include "platform/Fonts.h"
 #include "platform/Prompts.h"
 
 namespace {
@@ -23,6 +24,7 @@ const int kRowHeight = 20;
 TfrmAddToList::TfrmAddToList(QWidget *parent) : QDialog(parent) {
   setWindowTitle("Add Songs to Playlist");
   setFixedSize(489, 517);
+  setFont(FormFont());
 
   auto *to = new QGroupBox("Add songs to", this);
   to->setGeometry(8, 8, 473, 80);

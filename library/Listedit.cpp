@@ -7,12 +7,14 @@
 
 #include "library/NameCombo.h"
 #include "library/Playlist.h"
+#include "platform/Fonts.h"
 #include "platform/PathShorten.h"
 #include "platform/Prompts.h"
 
 TfrmEdit::TfrmEdit(QWidget *parent) : QDialog(parent) {
   setWindowTitle("Edit Song Title");
   setFixedSize(393, 193);
+  setFont(FormFont());
 
   LabelFile = new QLabel(this);
   LabelFile->setGeometry(8, 8, 377, 18);

@@ -25,3 +25,5 @@ QFont ClassicFont(const QString &family, int height) {
   f.setStyleStrategy(QFont::PreferDefault);
   return f;
 }
+
+QFont FormFont() { return ClassicFont("MS Sans Serif", -11); }

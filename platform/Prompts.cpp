@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 
+#include "platform/Fonts.h"
+
 namespace {
 
 // File names on Linux are case-sensitive: "*.mp3" would hide "SONG.MP3".
@@ -59,11 +61,15 @@ public:
 
   bool InputQuery(QWidget *owner, const QString &caption, const QString &prompt,
                   QString &value) override {
-    bool ok = false;
-    QString v = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok)
-      value = v;
-    return ok;
+    QInputDialog box(owner);
+    box.setFont(FormFont()); // a window does not take its owner's font
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextValue(value);
+    if (box.exec() != QDialog::Accepted)
+      return false;
+    value = box.textValue();
+    return true;
   }
 
   QStringList OpenFiles(QWidget *owner, const QString &caption, const QString &filter,

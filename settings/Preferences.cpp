@@ -19,7 +19,7 @@ TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   setObjectName("frmPref");
   setWindowTitle("Preferences");
   setFixedSize(433, 349);
-  setFont(ClassicFont("MS Sans Serif", -11)); // the captions are laid out for it
+  setFont(FormFont());
 
   GroupBox1 = Place(new QGroupBox("Explorer Shell Items", this), 8, 8, 417, 81);
   CheckShellWav = Place(
