@@ -186,7 +186,7 @@ TEST_F(Dialogs, EditNeedsArtistAlbumAndTitle) {
 }
 
 TEST_F(Dialogs, EditWritesAfterOkOnly) {
-  const QString path = "/home/someone/Music/Copper Lanterns/First Album/01 - Intro.mp3";
+  const QString path = "/home/someone/Music/Copper Lanterns and the Long Night Orchestra/First Album/01 - Intro.mp3";
   Load(Song("/0", "Quill", "Q", "q") + Song(path, "Copper", "First", "Intro") +
        Song("/2", "Copper", "Second", "x"));
   WhenShown<TfrmEdit>([&](TfrmEdit *d) {
