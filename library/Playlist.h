@@ -8,6 +8,7 @@
 // throws std::runtime_error for the application's error handler; the file on
 // disk is never left half written.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTreeWidgetItem>
 #include <functional>
@@ -19,6 +20,8 @@
 #include "library/PlaylistTree.h"
 
 class QTreeWidget;
+class TfrmImport;
+struct TImportedSong;
 
 // The song of a title node.
 struct aSongFile {
@@ -112,6 +115,17 @@ public:
   void AddSongsToAlbum(QString Artist, QString Album);
   void EditItem(QString FileName);
 
+  // Imports the song files among paths (files, and folders walked through)
+  // by their tags, under the import window; a path already in the library
+  // is left as it is. The file is saved and the tree updated once, at the
+  // end, with the new songs' artists expanded. Paths given while an import
+  // runs are imported after it.
+  void ImportPaths(const QStringList &paths);
+  // "Import Folder...": the folder picker, then the import of that folder.
+  void ImportFolder();
+  // The import window while it is open, or nullptr.
+  TfrmImport *ImportWindow() const;
+
   // The folder picker; on true FolderPath and FolderName hold the choice.
   bool BrowseForFolder(QString StartFolder, QString Prompt);
   void LoadSettings();
@@ -132,6 +146,13 @@ private:
   static std::unique_ptr<TPrefetch> readAhead_;
   bool openPending_ = false; // an open deferred until FinishOpen
   bool treeStale_ = false; // a save failed: the tree no longer shows the store
+
+  // PlaylistImport.cpp
+  void RunImport(const QStringList &paths);
+  void AddImported(const std::vector<TImportedSong> &songs);
+  QPointer<TfrmImport> importWindow_;
+  bool importing_ = false;
+  QStringList pendingImports_;
 };
 
 extern TListMgr *ListMgr;

@@ -1,0 +1,94 @@
+#pragma once
+// Importing a music collection: the files and folders given are walked, the
+// song files among them read for their tags on several cores, and each new
+// one made a record. Needs no window: the library manager shows the job's
+// progress and writes its records (PlaylistImport.cpp).
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/SongTags.h"
+
+// One record to add.
+struct TImportedSong {
+  QString FileName, Artist, Album, Title;
+  bool operator==(const TImportedSong &o) const = default;
+};
+
+// The record of a song file: its tags, and where one is missing, the file's
+// name without its extension for the title, its folder's name for the album
+// and the name of that folder's folder for the artist.
+TImportedSong ImportedSong(const QString &path, const SongTags::TTags &tags);
+
+// A file or folder that could not be imported, and why.
+struct TImportFailure {
+  QString Path, Reason;
+};
+
+class TImportJob {
+public:
+  // known: whether the library holds a path already. It is asked from the
+  // job's threads while the job runs, so the library must not change then.
+  TImportJob(QStringList paths, std::function<bool(const QString &)> known);
+  TImportJob(const TImportJob &) = delete;
+  TImportJob &operator=(const TImportJob &) = delete;
+  ~TImportJob(); // cancels a running job and waits for it
+
+  // Runs the job on threads of its own; Finished() tells when it has ended.
+  void Start();
+  // Runs the job on this thread (and the cores' helpers) and returns at its end.
+  void Run();
+  // Stops taking further files; what was read so far stays in the results.
+  void Cancel() { cancelled_ = true; }
+  bool Cancelled() const { return cancelled_; }
+  bool Finished() const { return finished_; }
+  // Until a started job has ended.
+  void Wait();
+  // Called on the job's thread as it ends; set before Start.
+  std::function<void()> OnFinished;
+  // Called on a reading thread after each song file is read, with the count
+  // read so far; set before the job runs.
+  std::function<void(int done)> OnRead;
+
+  struct TProgress {
+    bool walking = true; // still looking for files: total not yet known
+    int done = 0, total = 0; // song files read, of those found
+    QString folder; // the folder being looked at or read from
+  };
+  TProgress Progress() const;
+
+  // Once finished: the new songs in the order walked, each path once.
+  std::vector<TImportedSong> Added;
+  int Skipped = 0; // already in the library: left as they are
+  std::vector<TImportFailure> Unreadable;
+
+private:
+  struct TFound {
+    QByteArray path; // the name's bytes, as the file system has them
+    QString key;     // the library's path
+    bool named = false; // named like a song (or given by name): listed when it is none
+  };
+  void Walk();
+  void WalkFolder(const QByteArray &dir);
+  void Take(const QByteArray &path, bool givenByName);
+  void ReadAll();
+  void SetFolder(const QByteArray &dir);
+
+  QStringList paths_;
+  std::function<bool(const QString &)> known_;
+  std::vector<TFound> found_;
+  std::set<std::pair<quint64, quint64>> foldersSeen_; // device, inode
+  QSet<QString> keysSeen_;
+  std::atomic<bool> cancelled_{false}, finished_{false}, walking_{true};
+  std::atomic<int> done_{0}, total_{0}, current_{-1};
+  mutable std::mutex folderLock_;
+  QByteArray walkFolder_;
+  std::thread thread_;
+};

@@ -1,0 +1,115 @@
+// The library manager's import: the job's window, its event loop, and the
+// one change that adds what the job read.
+#include <QApplication>
+#include <QEventLoop>
+#include <QSet>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "library/ImportJob.h"
+#include "library/ImportProgress.h"
+#include "library/Playlist.h"
+
+namespace {
+// How often the window shows the job's progress.
+constexpr int kProgressMs = 100;
+} // namespace
+
+TfrmImport *TListMgr::ImportWindow() const { return importWindow_; }
+
+void TListMgr::ImportFolder() {
+  if (BrowseForFolder(FolderPath, "Import Folder"))
+    ImportPaths({FolderPath});
+}
+
+void TListMgr::ImportPaths(const QStringList &paths) {
+  if (paths.isEmpty())
+    return;
+  if (importing_) {
+    // A drop or a hand-over while the window is up: after this import.
+    pendingImports_ << paths;
+    return;
+  }
+  importing_ = true;
+  try {
+    for (QStringList next = paths; !next.isEmpty(); next = std::exchange(pendingImports_, {}))
+      RunImport(next);
+  } catch (...) {
+    importing_ = false;
+    pendingImports_.clear();
+    throw;
+  }
+  importing_ = false;
+}
+
+void TListMgr::RunImport(const QStringList &paths) {
+  FinishOpen();
+  if (!importWindow_) {
+    importWindow_ = new TfrmImport(Tree ? Tree->window() : QApplication::activeWindow());
+    if (QWidget *owner = importWindow_->parentWidget())
+      importWindow_->move(owner->geometry().center() - importWindow_->rect().center());
+  }
+  TfrmImport *w = importWindow_;
+  w->Begin();
+  w->show();
+  w->raise();
+
+  TImportJob job(paths, [this](const QString &key) { return ListIni.SectionExists(key); });
+  QEventLoop loop;
+  QTimer tick;
+  tick.setInterval(kProgressMs);
+  const auto show = [&] {
+    const TImportJob::TProgress p = job.Progress();
+    if (importWindow_)
+      importWindow_->ShowProgress(p.walking, p.done, p.total, p.folder);
+    if (job.Finished())
+      loop.quit();
+  };
+  QObject::connect(&tick, &QTimer::timeout, &loop, show);
+  w->OnCancel = [&job] { job.Cancel(); };
+  job.OnFinished = [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); };
+  tick.start();
+  job.Start();
+  // Ends with the job, or when the program quits (every loop ends then).
+  if (!job.Finished())
+    loop.exec();
+  tick.stop();
+  job.Wait();
+  if (importWindow_)
+    importWindow_->OnCancel = nullptr;
+
+  AddImported(job.Added);
+  if (!importWindow_)
+    return;
+  importWindow_->ShowProgress(false, job.Progress().done, job.Progress().total, QString());
+  for (const TImportFailure &f : job.Unreadable)
+    importWindow_->AddLine(QStringLiteral("Unreadable: %1 (%2)").arg(f.Path, f.Reason));
+  importWindow_->Finish(QStringLiteral("%1%2 added, %3 skipped, %4 unreadable")
+                            .arg(job.Cancelled() ? QStringLiteral("Cancelled: ") : QString())
+                            .arg(job.Added.size())
+                            .arg(job.Skipped)
+                            .arg(job.Unreadable.size()));
+}
+
+void TListMgr::AddImported(const std::vector<TImportedSong> &songs) {
+  if (songs.empty())
+    return;
+  QStringList keys;
+  keys.reserve(qsizetype(songs.size()));
+  for (const TImportedSong &s : songs)
+    keys << s.FileName;
+  const std::vector<TTreePlace> places = TreePlaces(ListIni, keys);
+  QSet<QString> artists;
+  for (const TImportedSong &s : songs) {
+    ListIni.WriteString(s.FileName, LineName::Artist, s.Artist);
+    ListIni.WriteString(s.FileName, LineName::Album, s.Album);
+    ListIni.WriteString(s.FileName, LineName::Title, s.Title);
+    artists.insert(s.Artist);
+  }
+  Changed(places);
+  if (!Tree)
+    return;
+  for (int i = 0; i < Tree->topLevelItemCount(); ++i)
+    if (QTreeWidgetItem *artist = Tree->topLevelItem(i); artists.contains(artist->text(0)))
+      artist->setExpanded(true);
+}

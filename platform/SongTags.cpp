@@ -1,0 +1,316 @@
+#include "platform/SongTags.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <taglib/apetag.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2frame.h>
+#include <taglib/id3v2framefactory.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
+#include <taglib/tbytevectorstream.h>
+#include <taglib/tfile.h>
+#include <taglib/tfilestream.h>
+
+#include "platform/AudioLib.h"
+
+namespace SongTags {
+
+namespace {
+
+// A TagLib file over a stream, without a format of its own: the tags are
+// read at the places found here, so that their sizes can be checked first.
+class TRawFile : public TagLib::File {
+public:
+  explicit TRawFile(TagLib::IOStream *stream) : TagLib::File(stream) {}
+  TagLib::Tag *tag() const override { return nullptr; }
+  TagLib::AudioProperties *audioProperties() const override { return nullptr; }
+  bool save() override { return false; }
+};
+
+// TagLib names a frame's header type only to its own classes and to frames.
+class TFrameNames : public TagLib::ID3v2::Frame {
+public:
+  using THeader = TagLib::ID3v2::Frame::Header;
+};
+
+// Parses only the frames of the four fields, and of those none too large to
+// be a name or compressed (a small compressed frame may inflate a
+// thousandfold). Every other frame stays an unparsed block that shares the
+// tag's bytes, so a 16 MB picture or comment costs nothing more.
+class TNameFrames : public TagLib::ID3v2::FrameFactory {
+public:
+  static const TNameFrames *Instance() {
+    static const TNameFrames factory;
+    return &factory;
+  }
+
+protected:
+  bool updateFrame(TFrameNames::THeader *h) const override {
+    static const char *const wanted[] = {"TIT2", "TPE1", "TALB", "TRCK", // 2.3 and 2.4
+                                         "TT2", "TP1", "TAL", "TRK"};   // 2.2
+    const TagLib::ByteVector id = h->frameID();
+    bool want = false;
+    for (const char *w : wanted)
+      want = want || id == w;
+    if (!want || h->compression() || h->frameSize() > kMaxTagTextBytes)
+      return false;
+    return FrameFactory::updateFrame(h);
+  }
+};
+
+// Blanks and control characters off both ends; line breaks and other
+// control characters inside become spaces (each value is one line of the
+// library file).
+QString Clean(QString s) {
+  for (QChar &c : s)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+      c = QLatin1Char(' ');
+  return s.trimmed();
+}
+
+QString FromTagLib(const TagLib::String &s) { return Clean(QString::fromStdWString(s.toWString())); }
+
+// ID3v1 has no encoding of its own: TagLib reads it as Latin-1, which keeps
+// every byte; taggers that wrote UTF-8 get their text back.
+QString FromLatinBytes(const TagLib::String &s) {
+  const TagLib::ByteVector b = s.data(TagLib::String::Latin1);
+  const QByteArrayView bytes(b.data(), qsizetype(b.size()));
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  QString text = utf8.decode(bytes);
+  if (utf8.hasError())
+    text = QString::fromLatin1(bytes);
+  return Clean(text);
+}
+
+// Fields already found win: the tags are taken best first.
+void Merge(TTags &into, const QString &title, const QString &artist, const QString &album, int track) {
+  if (into.Title.isEmpty())
+    into.Title = title;
+  if (into.Artist.isEmpty())
+    into.Artist = artist;
+  if (into.Album.isEmpty())
+    into.Album = album;
+  if (into.Track <= 0 && track > 0)
+    into.Track = track;
+}
+
+void MergeUnicode(TTags &into, const TagLib::Tag &t) {
+  Merge(into, FromTagLib(t.title()), FromTagLib(t.artist()), FromTagLib(t.album()), int(t.track()));
+}
+
+quint32 U32Le(const TagLib::ByteVector &b, unsigned at) { return b.toUInt(at, false); }
+
+qint64 Id3v2Size(const TagLib::ByteVector &head) {
+  // "ID3", version, revision, flags, then a 28-bit size in four 7-bit bytes.
+  if (head.size() < 10 || !head.startsWith("ID3"))
+    return 0;
+  qint64 size = 0;
+  for (unsigned i = 6; i < 10; ++i) {
+    if (uchar(head[i]) & 0x80)
+      return 0;
+    size = size << 7 | uchar(head[i]);
+  }
+  const bool footer = uchar(head[5]) & 0x10;
+  return 10 + size + (footer ? 10 : 0);
+}
+
+// The length of the MPEG audio frame whose header starts at p, or 0 when
+// these four bytes start none (free bit rate counts as none: it cannot be
+// followed to the next frame).
+int FrameLength(const uchar *p) {
+  if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0)
+    return 0;
+  const int version = (p[1] >> 3) & 3; // 0: 2.5, 2: 2, 3: 1
+  const int layer = (p[1] >> 1) & 3;   // 1: III, 2: II, 3: I
+  const int rateIndex = (p[2] >> 4) & 15, hzIndex = (p[2] >> 2) & 3;
+  if (version == 1 || layer == 0 || rateIndex == 0 || rateIndex == 15 || hzIndex == 3)
+    return 0;
+  static const int kbps[2][3][15] = {
+      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // 1, I
+       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // 1, II
+       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},     // 1, III
+      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},     // 2/2.5, I
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},          // 2/2.5, II
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};        // 2/2.5, III
+  static const int hz[3] = {44100, 48000, 32000};
+  const bool mpeg1 = version == 3;
+  const int rate = kbps[mpeg1 ? 0 : 1][3 - layer][rateIndex] * 1000;
+  const int sampleHz = hz[hzIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+  const int padding = (p[2] >> 1) & 1;
+  if (layer == 3)
+    return (12 * rate / sampleHz + padding) * 4;
+  const int perSample = layer == 1 && !mpeg1 ? 72 : 144;
+  return perSample * rate / sampleHz + padding;
+}
+
+// MPEG audio: a frame whose successor starts where its length says (or
+// whose end is the file's end), somewhere in the bytes looked at.
+bool HasFrames(const TagLib::ByteVector &b, bool endsFile) {
+  const auto *d = reinterpret_cast<const uchar *>(b.data());
+  const qint64 n = b.size();
+  for (qint64 i = 0; i + 4 <= n; ++i) {
+    const int len = FrameLength(d + i);
+    if (len <= 0)
+      continue;
+    if (i + len + 4 <= n) {
+      if (FrameLength(d + i + len) > 0)
+        return true;
+    } else if (endsFile && i + len == n) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// How far past a tag the first frame may lie: taggers leave padding beyond
+// the size they wrote, and mpg123 skips such junk too.
+constexpr unsigned kFrameSearchBytes = 64 * 1024;
+
+TFormat FormatAt(TRawFile &f, qint64 length, qint64 *id3v2End) {
+  f.seek(0);
+  const TagLib::ByteVector head = f.readBlock(12);
+  if (AudioLib::IsWavHeader(QByteArray(head.data(), qsizetype(head.size()))))
+    return TFormat::Wav;
+  *id3v2End = qMin(Id3v2Size(head), length);
+  f.seek(long(*id3v2End));
+  const TagLib::ByteVector look = f.readBlock(kFrameSearchBytes);
+  return HasFrames(look, *id3v2End + qint64(look.size()) >= length) ? TFormat::Mp3 : TFormat::None;
+}
+
+void ReadMp3Tags(TRawFile &f, qint64 length, qint64 id3v2End, TTags &tags) {
+  if (id3v2End > 0) {
+    const TagLib::ID3v2::Tag t(&f, 0, TNameFrames::Instance());
+    MergeUnicode(tags, t);
+  }
+  qint64 end = length; // where an APE tag's footer would end
+  std::unique_ptr<TagLib::ID3v1::Tag> v1;
+  if (length - 128 >= id3v2End) {
+    f.seek(long(length - 128));
+    if (f.readBlock(3) == "TAG") {
+      v1 = std::make_unique<TagLib::ID3v1::Tag>(&f, long(length - 128));
+      end -= 128;
+    }
+  }
+  if (end - 32 >= id3v2End) {
+    f.seek(long(end - 32));
+    const TagLib::ByteVector footer = f.readBlock(32);
+    // The size counts the items and the footer; a header may precede them.
+    if (footer.size() == 32 && footer.startsWith("APETAGEX") && U32Le(footer, 12) <= kMaxTagTextBytes &&
+        qint64(U32Le(footer, 12)) <= end - id3v2End) {
+      const TagLib::APE::Tag t(&f, long(end - 32));
+      MergeUnicode(tags, t);
+    }
+  }
+  if (v1)
+    Merge(tags, FromLatinBytes(v1->title()), FromLatinBytes(v1->artist()), FromLatinBytes(v1->album()),
+          int(v1->track()));
+}
+
+void ReadWavTags(TRawFile &f, qint64 length, TTags &tags) {
+  f.seek(0);
+  const TagLib::ByteVector riff = f.readBlock(12);
+  if (!riff.startsWith("RIFF"))
+    return; // RF64 and Wave64 carry no tags we read
+  std::unique_ptr<TagLib::ID3v2::Tag> id3;
+  std::unique_ptr<TagLib::RIFF::Info::Tag> info;
+  for (qint64 at = 12; at + 8 <= length;) {
+    f.seek(long(at));
+    const TagLib::ByteVector head = f.readBlock(8);
+    if (head.size() < 8)
+      break;
+    const qint64 size = U32Le(head, 4);
+    const TagLib::ByteVector id = head.mid(0, 4);
+    if (at + 8 + size > length)
+      break; // damaged: no chunk past this one can be trusted
+    if ((id == "id3 " || id == "ID3 ") && !id3) {
+      id3 = std::make_unique<TagLib::ID3v2::Tag>(&f, long(at + 8), TNameFrames::Instance());
+    } else if (id == "LIST" && !info && size >= 4 && size <= kMaxTagTextBytes) {
+      const TagLib::ByteVector data = f.readBlock(unsigned(size));
+      if (data.startsWith("INFO"))
+        info = std::make_unique<TagLib::RIFF::Info::Tag>(data);
+    }
+    at += 8 + size + (size & 1);
+  }
+  if (id3)
+    MergeUnicode(tags, *id3);
+  if (info) {
+    MergeUnicode(tags, *info);
+    if (tags.Track <= 0)
+      tags.Track = info->fieldText("ITRK").toInt();
+  }
+}
+
+TSongFile ReadStream(TagLib::IOStream *stream) {
+  TSongFile song;
+  TRawFile f(stream);
+  const qint64 length = f.length();
+  qint64 id3v2End = 0;
+  song.Format = length > 0 ? FormatAt(f, length, &id3v2End) : TFormat::None;
+  if (song.Format == TFormat::None) {
+    song.Error = TError::NotASong;
+    return song;
+  }
+  if (song.Format == TFormat::Mp3)
+    ReadMp3Tags(f, length, id3v2End, song.Tags);
+  else
+    ReadWavTags(f, length, song.Tags);
+  if (song.Tags.Track < 0)
+    song.Tags.Track = 0;
+  return song;
+}
+
+} // namespace
+
+QString ErrorText(TError e) {
+  switch (e) {
+  case TError::None:
+    return QString();
+  case TError::Missing:
+    return QStringLiteral("no such file");
+  case TError::NotAFile:
+    return QStringLiteral("not a regular file");
+  case TError::Unreadable:
+    return QStringLiteral("cannot be read");
+  case TError::NotASong:
+    return QStringLiteral("neither MP3 nor WAV");
+  }
+  return QString();
+}
+
+TSongFile ReadFile(const QByteArray &path) {
+  TSongFile song;
+  // Non-blocking, so a named pipe opens at once and is refused below.
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    song.Error = errno == ENOENT ? TError::Missing : TError::Unreadable;
+    return song;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    song.Error = TError::NotAFile;
+    return song;
+  }
+  // The stream owns the descriptor from here on.
+  TagLib::FileStream stream(fd, true);
+  if (!stream.isOpen()) {
+    song.Error = TError::Unreadable;
+    return song;
+  }
+  return ReadStream(&stream);
+}
+
+TSongFile ReadBytes(const QByteArray &bytes) {
+  TagLib::ByteVectorStream stream(TagLib::ByteVector(bytes.constData(), unsigned(bytes.size())));
+  return ReadStream(&stream);
+}
+
+} // namespace SongTags

@@ -1,0 +1,49 @@
+#pragma once
+// What a song file is by its content, and the tags it carries: title,
+// artist, album and track number, read through TagLib from ID3v2 (2.2 to
+// 2.4, any text encoding), APE and ID3v1 in MP3s, and from the LIST/INFO and
+// "id3 " chunks of WAVs.
+//
+// Tags are outside input. Every read is bounded by the file: a tag header
+// that claims more than the file holds reads what is there, and a frame or
+// tag too large to be a name (kMaxTagTextBytes) is passed over, so that a
+// huge tag costs no more memory than the file's size. A damaged tag gives
+// the fields it still holds; nothing here throws.
+//
+// Thread-safe: every call works on its own file and TagLib objects, so many
+// files may be read at once on several threads.
+#include <QByteArray>
+#include <QString>
+
+namespace SongTags {
+
+// Larger frames, INFO chunks and APE tags are not read: no name is that long.
+constexpr qint64 kMaxTagTextBytes = 1 << 20;
+
+enum class TFormat { None, Mp3, Wav };
+
+struct TTags {
+  // Trimmed of surrounding blanks and control characters, line breaks made
+  // spaces; empty where the file has none.
+  QString Title, Artist, Album;
+  int Track = 0; // 0: none
+};
+
+enum class TError { None, Missing, NotAFile, Unreadable, NotASong };
+// The reason as the import log gives it, e.g. "cannot be read".
+QString ErrorText(TError e);
+
+struct TSongFile {
+  TError Error = TError::None; // None: Format is Mp3 or Wav
+  TFormat Format = TFormat::None;
+  TTags Tags;
+};
+
+// Opens the file (a regular file only: a named pipe would wait for a
+// writer), tells its format by its content whatever its name, and reads its
+// tags. path: the file name's bytes, as the file system has them.
+TSongFile ReadFile(const QByteArray &path);
+// The same for a file held in memory.
+TSongFile ReadBytes(const QByteArray &bytes);
+
+} // namespace SongTags

@@ -1,0 +1,151 @@
+// Importing folders and files into the library by their tags: the records
+// made, the folder fallbacks, link loops, the skip rule, cancel, and the one
+// save and tree update at the end.
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "LibraryFixtures.h"
+#include "TagFixtures.h"
+#include "TestHelpers.h"
+#include "app/Main.h"
+#include "library/ImportJob.h"
+#include "library/ImportProgress.h"
+#include "library/Playlist.h"
+
+namespace {
+
+// A music folder made in the test.
+struct TMusic {
+  QTemporaryDir dir;
+  QString Path(const QString &rel) const { return dir.path() + "/" + rel; }
+  void Write(const QString &rel, const QByteArray &bytes) const {
+    QDir().mkpath(QFileInfo(Path(rel)).path());
+    QFile f(Path(rel));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+};
+
+std::vector<TImportedSong> RunJob(const QStringList &paths, const QStringList &known = {}) {
+  TImportJob job(paths, [&](const QString &k) { return known.contains(k); });
+  job.Run();
+  return job.Added;
+}
+
+TEST(ImportJob, MissingTagsFallBackOnTheFileAndFolderNames) {
+  TMusic m;
+  m.Write("Copper Lanterns/First/01 Intro.mp3", TagFixture::Mp3Audio());
+  m.Write("Copper Lanterns/First/02 Tagged.live.mp3", TagFixture::TaggedMp3("Tagged", "", ""));
+  m.Write("Copper Lanterns/First/cover.jpg", "\xFF\xD8\xFF\xE0 not a song");
+  m.Write("Copper Lanterns/First/notes.txt", "liner notes");
+  // A song by its content, whatever its name.
+  m.Write("Copper Lanterns/Second/track.dat", TagFixture::TaggedMp3("Named Oddly", "Someone", "Else"));
+  const std::vector<TImportedSong> added = RunJob({m.dir.path()});
+  const std::vector<TImportedSong> expected = {
+      {m.Path("Copper Lanterns/First/01 Intro.mp3"), "Copper Lanterns", "First", "01 Intro"},
+      {m.Path("Copper Lanterns/First/02 Tagged.live.mp3"), "Copper Lanterns", "First", "Tagged"},
+      {m.Path("Copper Lanterns/Second/track.dat"), "Someone", "Else", "Named Oddly"},
+  };
+  EXPECT_EQ(added, expected);
+}
+
+TEST(ImportJob, LinkLoopsAreWalkedOnceAndEachPathTakenOnce) {
+  TMusic m;
+  m.Write("A/B/song.mp3", TagFixture::Mp3Audio());
+  ASSERT_EQ(symlink("..", QFile::encodeName(m.Path("A/B/up")).constData()), 0);
+  ASSERT_EQ(symlink(QFile::encodeName(m.Path("A")).constData(), QFile::encodeName(m.Path("A/B/again")).constData()), 0);
+  ASSERT_EQ(symlink("nowhere", QFile::encodeName(m.Path("A/dangling.mp3")).constData()), 0);
+  // The folder given twice, and a file inside it given as well.
+  const std::vector<TImportedSong> added = RunJob({m.Path("A"), m.Path("A/B/song.mp3"), m.Path("A")});
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0].FileName, m.Path("A/B/song.mp3"));
+}
+
+TEST(ImportJob, KnownPathsAreSkippedUnreadAndFailuresSayWhy) {
+  TMusic m;
+  m.Write("X/Y/known.mp3", "not even read");
+  m.Write("X/Y/damaged.mp3", "MP3 by name only");
+  m.Write("X/Y/new.wav", TagFixture::Wav());
+  m.Write("X/Y/ignored.txt", "no song, and not named like one");
+  const QByteArray badName = QFile::encodeName(m.Path("X/Y/")) + "caf\xE9.mp3";
+  {
+    FILE *f = fopen(badName.constData(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(TagFixture::Mp3Audio().constData(), 1, size_t(TagFixture::Mp3Audio().size()), f);
+    fclose(f);
+  }
+  TImportJob job({m.Path("X"), m.Path("X/missing.mp3")},
+                 [&](const QString &k) { return k == m.Path("X/Y/known.mp3"); });
+  job.Run();
+  ASSERT_EQ(job.Added.size(), 1u);
+  EXPECT_EQ(job.Added[0].FileName, m.Path("X/Y/new.wav"));
+  EXPECT_EQ(job.Skipped, 1);
+  QStringList failures;
+  for (const TImportFailure &f : job.Unreadable)
+    failures << QFileInfo(f.Path).fileName() + ": " + f.Reason;
+  failures.sort();
+  EXPECT_EQ(failures, QStringList({"caf\xEF\xBF\xBD.mp3: its name is not UTF-8 text", "damaged.mp3: neither MP3 nor WAV",
+                                   "missing.mp3: no such file or folder"}));
+}
+
+TEST(ImportJob, CancelKeepsWhatWasRead) {
+  TMusic m;
+  for (int i = 0; i < 60; ++i)
+    m.Write(QString("Artist/Album/%1.mp3").arg(i, 2, 10, QChar('0')), TagFixture::Mp3Audio());
+  TImportJob job({m.dir.path()}, nullptr);
+  job.OnRead = [&job](int done) {
+    if (done == 5)
+      job.Cancel();
+  };
+  job.Run();
+  EXPECT_TRUE(job.Cancelled());
+  EXPECT_GE(job.Added.size(), 5u);
+  EXPECT_LT(job.Added.size(), 60u);
+  for (const TImportedSong &s : job.Added)
+    EXPECT_EQ(s.Artist, "Artist");
+}
+
+class Import : public ::testing::Test {
+protected:
+  TScriptedPrompts prompts;
+  TTestModules mods;
+  TMusic music;
+  QString Log() const {
+    return ListMgr->ImportWindow() ? ListMgr->ImportWindow()->Memo->toPlainText() : QString();
+  }
+};
+
+TEST_F(Import, AddsNewSongsOnceSavesAndExpandsTheirArtists) {
+  ListMgr->SaveSong(music.Path("Glasshouse/Rooms/edited.mp3"), "My Artist", "My Album", "My Title");
+  ListMgr->SaveSong("/elsewhere/other.mp3", "Other", "Album", "Song");
+  music.Write("Glasshouse/Rooms/edited.mp3", TagFixture::TaggedMp3("Tag Title", "Tag Artist", "Tag Album"));
+  music.Write("Glasshouse/Rooms/new.mp3", TagFixture::TaggedMp3("New", "", ""));
+  music.Write("Glasshouse/Rooms/bad.mp3", "garbage");
+
+  ListMgr->ImportPaths({music.dir.path()});
+  ASSERT_TRUE(ListMgr->ImportWindow());
+  EXPECT_TRUE(Log().contains("Unreadable: " + music.Path("Glasshouse/Rooms/bad.mp3") + " (neither MP3 nor WAV)"));
+  EXPECT_TRUE(Log().endsWith("1 added, 1 skipped, 1 unreadable")) << Log().toStdString();
+  const QByteArray saved = mods.temp.ReadFile("deflist.dat");
+  EXPECT_EQ(saved, Song(music.Path("Glasshouse/Rooms/edited.mp3"), "My Artist", "My Album", "My Title") +
+                       Song("/elsewhere/other.mp3", "Other", "Album", "Song") +
+                       Song(music.Path("Glasshouse/Rooms/new.mp3"), "Glasshouse", "Rooms", "New"));
+  QTreeWidget *tree = frmMain->Tree;
+  ASSERT_EQ(tree->topLevelItemCount(), 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(tree->topLevelItem(i)->isExpanded(), tree->topLevelItem(i)->text(0) == "Glasshouse");
+
+  // The same folder again adds nothing and leaves the file as it was.
+  ListMgr->ImportPaths({music.dir.path()});
+  EXPECT_TRUE(Log().endsWith("0 added, 2 skipped, 1 unreadable")) << Log().toStdString();
+  EXPECT_EQ(mods.temp.ReadFile("deflist.dat"), saved);
+  ListMgr->ImportWindow()->ButCancel->click();
+  EXPECT_TRUE(WaitFor(1000, [] { return !ListMgr->ImportWindow(); }));
+}
+
+} // namespace
