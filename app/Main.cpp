@@ -70,6 +70,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frameless
 }
 
 TfrmMain::~TfrmMain() {
+  if (Tools)
+    Tools->NextSong = nullptr; // it asks this window's queue
   if (frmMain == this)
     frmMain = nullptr;
 }
@@ -190,8 +192,6 @@ void TfrmMain::BuildControls() {
   PlayTimer->setInterval(1000);
   VisTimer = new QTimer(this);
   VisTimer->setInterval(20);
-  QueTimer = new QTimer(this);
-  QueTimer->setInterval(1000);
 
   LayoutAnchored();
   InitPlayer();
@@ -409,6 +409,7 @@ void TfrmMain::RunDialog(QWidget *dialog) {
 void TfrmMain::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
   FormShow();
+  ShownChanged();
 }
 
 void TfrmMain::FormShow() {
@@ -451,8 +452,7 @@ int TfrmMain::WMCopyData(quint32 tag, const QByteArray &data) {
   AppendToQueue(fi.fileName(), path);
   QueList->setCurrentItem(QueList->topLevelItem(QueList->topLevelItemCount() - 1));
   Tools->PlayFile(path, fi.fileName());
-  if (!QueTimer->isActive()) // a running timer keeps its beat
-    QueTimer->start();
+  SetQueueOn(true);
   return 1;
 }
 

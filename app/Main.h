@@ -44,7 +44,7 @@ public:
   QTreeWidget *QueList;
   TPaintBox *PBoxBottom, *PBoxBinner;
   QTreeWidget *Tree;
-  QTimer *PlayTimer, *VisTimer, *QueTimer;
+  QTimer *PlayTimer, *VisTimer;
 
   QMenu *PopFiles, *PopSkinColor, *PopUtilities, *PopHelp, *PopTree;
   QAction *ActionAddSong, *ActionPrefs, *ActionExit, *ActionMinimize;
@@ -71,14 +71,21 @@ public:
   bool Terminating() const { return terminating_; }
 
   // --- play queue (MainPlayer.cpp) ---
+  // On, the queue starts the entry after the selected one whenever the player
+  // is idle: at once when switched on or appended to, and when a song ends.
+  bool QueueOn() const { return queueOn_; }
+  void SetQueueOn(bool on);
   void AppendToQueue(const QString &caption, const QString &path);
+  // Starts the entry after the selected one unless a song plays, passing over
+  // entries whose file is missing; past the last entry it starts over at the
+  // top, going round the queue at most once.
   void PlayNextInQueue();
   void QueListDblClick();
   // Plays the entry `step` places from the selected one, wrapping round the
   // queue (from none selected: the first forward, the last back), and
   // switches the queue on.
   void PlayQueueStep(int step);
-  bool inQueueAdvance_ = false; // guards PlayNextInQueue against a nested tick
+  bool inQueueAdvance_ = false; // guards PlayNextInQueue against a nested call
 
   // --- transport (MainPlayer.cpp) ---
   void ActionPlayExecute();
@@ -90,7 +97,6 @@ public:
   void TrackPlayChange();
   void PlayTimerTimer();
   void VisTimerTimer();
-  void QueTimerTimer();
 
   // --- library tree (MainTree.cpp) ---
   void InitTree();
@@ -109,6 +115,8 @@ public:
 
 protected:
   void showEvent(QShowEvent *e) override;
+  void hideEvent(QHideEvent *e) override;
+  void changeEvent(QEvent *e) override;
   void closeEvent(QCloseEvent *e) override;
   void resizeEvent(QResizeEvent *e) override;
 
@@ -116,6 +124,15 @@ private:
   void BuildControls();
   void BuildMenus();
   void InitPlayer(); // MainPlayer.cpp: wires the transport, timers and queue
+  // The queue's side of the engine's next song and of a join (MainPlayer.cpp).
+  bool NextQueueEntry(QString *fileName, QString *caption);
+  void QueueSongJoined();
+  void PostQueueAdvance();
+  bool queueOn_ = false;
+  bool advancePosted_ = false;
+  bool joining_ = false; // the queue's own move of the selection at a join
+  // Shown, hidden, minimised or restored: the display's timers follow.
+  void ShownChanged();
   void InitView();
   void LayoutAnchored();
   void FormShow();

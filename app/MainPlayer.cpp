@@ -1,4 +1,8 @@
-// Transport, now-playing display and the play queue of the main window.
+// Transport, now-playing display and the play queue of the main window. The
+// queue follows the engine's reports: it starts the next entry when a song
+// ends, hands the engine the entry to join without a gap, and moves its
+// selection when that join happens.
+#include <QEvent>
 #include <QScopedValueRollback>
 
 #include "app/Main.h"
@@ -6,13 +10,6 @@
 #include "platform/FileExists.h"
 
 namespace {
-// Switching on a running timer keeps its beat: a click or a new entry must not
-// put off a tick that is already due.
-void Enable(QTimer *timer) {
-  if (!timer->isActive())
-    timer->start();
-}
-
 int SelectedIndex(QTreeWidget *list) {
   const QList<QTreeWidgetItem *> sel = list->selectedItems();
   return sel.isEmpty() ? -1 : list->indexOfTopLevelItem(sel.first());
@@ -29,25 +26,37 @@ void TfrmMain::InitPlayer() {
   connect(TrackPlay, &QSlider::valueChanged, this, &TfrmMain::TrackPlayChange);
   connect(PlayTimer, &QTimer::timeout, this, &TfrmMain::PlayTimerTimer);
   connect(VisTimer, &QTimer::timeout, this, &TfrmMain::VisTimerTimer);
-  connect(QueTimer, &QTimer::timeout, this, &TfrmMain::QueTimerTimer);
   connect(QueList, &QTreeWidget::itemDoubleClicked, this, [this] { QueListDblClick(); });
+  // Once everyone has heard of the end.
+  connect(Tools, &TTools::SongEnded, this, &TfrmMain::PostQueueAdvance);
+  // Connected before anyone else (the media controls): the selection has
+  // moved to the joined entry when they hear of the join.
+  connect(Tools, &TTools::SongJoined, this, &TfrmMain::QueueSongJoined);
+  Tools->NextSong = [this](QString *fileName, QString *caption) {
+    return NextQueueEntry(fileName, caption);
+  };
+  // A click on another entry makes the one after it the next to play.
+  connect(QueList, &QTreeWidget::itemSelectionChanged, this, [this] {
+    if (!joining_)
+      Tools->DropNextSong();
+  });
 }
 
 // --- transport ---
 
 void TfrmMain::ActionPlayExecute() {
   Tools->Play();
-  Enable(QueTimer);
+  SetQueueOn(true);
 }
 
 void TfrmMain::ActionPauseExecute() {
   Tools->Pause();
-  QueTimer->stop();
+  SetQueueOn(false);
 }
 
 void TfrmMain::ActionStopExecute() {
   Tools->Stop();
-  QueTimer->stop();
+  SetQueueOn(false);
 }
 
 void TfrmMain::ActionBackExecute() { Tools->StepBack(); }
@@ -68,37 +77,104 @@ void TfrmMain::PlayTimerTimer() { Tools->UpdatePosition(); }
 
 void TfrmMain::VisTimerTimer() { Tools->UpdateLevelMeters(); }
 
-void TfrmMain::QueTimerTimer() { PlayNextInQueue(); }
+void TfrmMain::hideEvent(QHideEvent *e) {
+  QWidget::hideEvent(e);
+  ShownChanged();
+}
+
+void TfrmMain::changeEvent(QEvent *e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange)
+    ShownChanged();
+}
+
+void TfrmMain::ShownChanged() {
+  if (!Tools)
+    return;
+  Tools->UpdateDisplayTimers();
+  // What went on unseen shows at once.
+  if (PlayTimer->isActive())
+    Tools->UpdatePosition();
+}
 
 // --- play queue ---
 
+void TfrmMain::SetQueueOn(bool on) {
+  queueOn_ = on;
+  if (on)
+    PostQueueAdvance();
+  else
+    Tools->DropNextSong(); // nothing follows the song now
+}
+
+// After the current command: entries appended one by one start at the first.
+void TfrmMain::PostQueueAdvance() {
+  if (advancePosted_)
+    return;
+  advancePosted_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        advancePosted_ = false;
+        if (queueOn_)
+          PlayNextInQueue();
+      },
+      Qt::QueuedConnection);
+}
+
 void TfrmMain::AppendToQueue(const QString &caption, const QString &path) {
   new QTreeWidgetItem(QueList, QStringList{caption, path});
-  Enable(QueTimer);
+  SetQueueOn(true);
+  Tools->PrepareNextSong(); // the playing song may have got a successor
 }
 
 void TfrmMain::PlayNextInQueue() {
-  // A queue tick can arrive nested in the level tick's pump while an error
-  // box of this very advance is open: one advance at a time.
+  // An advance can arrive nested in a pump while an error box of this very
+  // advance is open: one advance at a time.
   if (inQueueAdvance_)
     return;
-  const int count = QueList->topLevelItemCount();
-  if (count == 0 || Tools->IsPlaying())
-    return;
-  const int i = SelectedIndex(QueList);
-  if (i + 1 >= count) {
-    // Past the last entry: nothing selected, so the next tick starts at the top.
-    QueList->clearSelection();
-    QueList->setCurrentItem(nullptr);
-    return;
-  }
-  QTreeWidgetItem *next = QueList->topLevelItem(i + 1);
-  QueList->setCurrentItem(next);
-  const QString caption = next->text(0), path = next->text(1);
-  if (!FileExists(path))
-    return; // passed over at the next tick
   const QScopedValueRollback<bool> busy(inQueueAdvance_, true);
-  Tools->PlayFile(path, caption);
+  const int count = QueList->topLevelItemCount();
+  // Once round the queue at most, the step past the end included: a queue of
+  // missing files is walked once, not for ever.
+  for (int step = 0; step <= count && !Tools->IsPlaying(); ++step) {
+    const int i = SelectedIndex(QueList);
+    if (i + 1 >= count) {
+      // Past the last entry: nothing selected, so the next step starts at the top.
+      QueList->clearSelection();
+      QueList->setCurrentItem(nullptr);
+      continue;
+    }
+    QTreeWidgetItem *next = QueList->topLevelItem(i + 1);
+    QueList->setCurrentItem(next);
+    const QString caption = next->text(0), path = next->text(1);
+    if (!FileExists(path))
+      continue; // passed over without a word
+    Tools->PlayFile(path, caption);
+    if (!queueOn_)
+      break; // the engine reported an error: the queue halts on the entry
+  }
+}
+
+bool TfrmMain::NextQueueEntry(QString *fileName, QString *caption) {
+  const int i = SelectedIndex(QueList);
+  if (!queueOn_ || i < 0 || i + 1 >= QueList->topLevelItemCount())
+    return false; // the start over at the top is no join
+  const QTreeWidgetItem *next = QueList->topLevelItem(i + 1);
+  // A missing file is passed over at the song's end, as without a join.
+  if (!FileExists(next->text(1)))
+    return false;
+  *caption = next->text(0);
+  *fileName = next->text(1);
+  return true;
+}
+
+void TfrmMain::QueueSongJoined() {
+  const int i = SelectedIndex(QueList);
+  if (i + 1 >= QueList->topLevelItemCount())
+    return;
+  const QScopedValueRollback<bool> joining(joining_, true);
+  QueList->setCurrentItem(QueList->topLevelItem(i + 1));
 }
 
 void TfrmMain::PlayQueueStep(int step) {
@@ -108,8 +184,9 @@ void TfrmMain::PlayQueueStep(int step) {
   const int i = SelectedIndex(QueList);
   const int target = i < 0 ? (step > 0 ? 0 : count - 1) : ((i + step) % count + count) % count;
   QueList->setCurrentItem(QueList->topLevelItem(target));
+  // On first: an entry that fails to start switches it off again.
+  SetQueueOn(true);
   QueListDblClick();
-  Enable(QueTimer);
 }
 
 void TfrmMain::QueListDblClick() {

@@ -22,18 +22,16 @@ TMprisBridge::TMprisBridge(const QDBusConnection &bus, QObject *parent)
   if (!service_.Register(bus))
     return;
   connect(Tools, &TTools::SongStarted, this, &TMprisBridge::SongStarted);
-  // The user's own jumps: after the step pictures' handlers have run, and
-  // after the bar has taken the position a drag or click gives it.
-  for (TImage *step : {frmMain->ImgButReverse, frmMain->ImgButForward})
-    connect(step, &TImage::Clicked, this, &TMprisBridge::UserSeeked);
-  for (QAction *step : {frmMain->ActionBack, frmMain->ActionForward})
-    connect(step, &QAction::triggered, this, &TMprisBridge::UserSeeked);
-  connect(frmMain->TrackPlay, &QSlider::actionTriggered, this, &TMprisBridge::UserSeeked,
-          Qt::QueuedConnection);
-  // The engine and the window change the state from many places (buttons,
-  // the queue, a song's end, a job's stop); comparing it often catches all.
-  connect(&poll_, &QTimer::timeout, &service_, &TMprisService::Refresh);
-  poll_.start(PollMs);
+  connect(Tools, &TTools::SongJoined, this, &TMprisBridge::SongStarted);
+  // Every change the bus can see is reported by the engine or the window.
+  for (auto report : {&TTools::Paused, &TTools::Resumed, &TTools::Stopped, &TTools::SongEnded})
+    connect(Tools, report, &service_, &TMprisService::Refresh);
+  connect(Tools, &TTools::PositionJumped, &service_, &TMprisService::EmitSeeked);
+  connect(frmMain->TrackVolume, &QSlider::valueChanged, &service_, &TMprisService::Refresh);
+  QAbstractItemModel *queue = frmMain->QueList->model();
+  for (auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(queue, change, &service_, &TMprisService::Refresh);
+  connect(queue, &QAbstractItemModel::modelReset, &service_, &TMprisService::Refresh);
 }
 
 void TMprisBridge::SongStarted(const QString &fileName, const QString &caption) {
@@ -47,12 +45,6 @@ void TMprisBridge::SongStarted(const QString &fileName, const QString &caption) 
                          : QString("/org/korvane/track/%1").arg(++starts_);
   track_ = {id, caption, fileName, BytesToUs(Tools->PlayLength)};
   service_.Refresh();
-}
-
-// The engine moves only a playing song.
-void TMprisBridge::UserSeeked() {
-  if (PlaybackStatus() == Playing)
-    service_.EmitSeeked();
 }
 
 TMprisPlayer::Status TMprisBridge::PlaybackStatus() {

@@ -3,7 +3,6 @@
 // the engine and the main window's transport and queue answer, so a media
 // key does exactly what the picture button does.
 #include <QDBusConnection>
-#include <QTimer>
 
 #include "platform/AudioLib.h"
 #include "platform/MprisService.h"
@@ -16,8 +15,6 @@ public:
   explicit TMprisBridge(const QDBusConnection &bus = QDBusConnection::sessionBus(),
                         QObject *parent = nullptr);
   bool Registered() const { return service_.Registered(); }
-  // How often the engine's state is compared with what the bus last heard.
-  static constexpr int PollMs = 200;
 
   Status PlaybackStatus() override;
   TTrack Track() override;
@@ -41,9 +38,7 @@ public:
 
 private:
   void SongStarted(const QString &fileName, const QString &caption);
-  void UserSeeked();
   TMprisService service_;
-  QTimer poll_;
   // The song PlayFile started last, and the stream that plays it: another
   // stream (a CD preview) has no song to show.
   AudioLib::Handle trackStream_ = 0;

@@ -35,6 +35,7 @@ TTools::TTools(QObject *parent) : QObject(parent) {
     AudioLib::InitOutput(0, AudioLib::OutputRate);
     OutputDevice = 0;
   }
+  InitPlayback();
   CollectCdDrives();
   LoadEncoder(); // without it the program still plays; MP3 jobs say "Interface Error"
 }
@@ -46,7 +47,8 @@ TTools::~TTools() {
   }
   mp3_.reset();
   BladeEnc::Unload();
-  AudioLib::FreeOutput();
+  AudioLib::FreeOutput(); // no report of the output's after this
+  AudioLib::SetEventHandler({});
   if (Tools == this)
     Tools = nullptr;
 }
@@ -71,7 +73,7 @@ void TTools::ReportError(const QString &errorName) {
   Cancelled = true;
   if (frmMain) {
     frmMain->PlayTimer->stop();
-    frmMain->QueTimer->stop();
+    frmMain->SetQueueOn(false);
   }
   // During a batch the box belongs to the progress window, which stays on
   // top: owned by the main window it could open hidden behind it.

@@ -13,6 +13,7 @@
 // widgets; the engine adds the progress display, Cancel and the error report.
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -82,6 +83,20 @@ public:
   void UpdatePosition();
   void UpdateLevelMeters();
   void ResetMeters();
+  // The display's refresh timers run exactly while a song plays and the main
+  // window can be seen; called again whenever either changes.
+  void UpdateDisplayTimers();
+
+  // Gapless joins: a few seconds before a song ends the engine asks for the
+  // song to follow it and opens it, and the output starts it right after the
+  // current song's last frame. False when there is none. Set by the queue.
+  std::function<bool(QString *fileName, QString *caption)> NextSong;
+  static constexpr int NextSongLeadMs = 5000;
+  // Asks for the next song now if the end is near and none is open yet (the
+  // queue grew), else at the time to come.
+  void PrepareNextSong();
+  // Forgets the next song opened (the queue changed its mind) and asks again.
+  void DropNextSong();
   // CD drives and tracks: text with one line per drive or track file, each
   // line ended by CR LF; the n-th listed track is track n (from 0).
   QString GetCdDrives() const;
@@ -209,8 +224,18 @@ public:
   static QString LongErrorName(int code);
 
 signals:
+  // What the player does, on the interface thread, after the display shows it.
   // PlayFile has started a song.
   void SongStarted(const QString &fileName, const QString &caption);
+  // The next song took over from the one that ended, without a gap.
+  void SongJoined(const QString &fileName, const QString &caption);
+  void Paused();
+  void Resumed(); // Play went on with the open song
+  void Stopped();
+  // The song played to its end and nothing followed it.
+  void SongEnded();
+  // A seek or a step moved the playing song.
+  void PositionJumped();
 
 private:
   void CollectCdDrives();
@@ -225,6 +250,15 @@ private:
   void ReportStartFailure(int code);
   int barShift_ = 0;
   bool inLevelTick_ = false;
+  // --- playback events and the next song (SndtoolsPlay.cpp) ---
+  void InitPlayback(); // the output's reports reach OnAudioEvent
+  void OnAudioEvent(int event, AudioLib::Handle from, AudioLib::Handle to);
+  void ShowSong(const QString &caption); // length, bar and labels of PlayStream
+  void OpenNextSong();
+  void FreeNextSong();
+  AudioLib::Handle nextStream_ = 0; // linked to follow PlayStream
+  QString nextFile_, nextCaption_;
+  QTimer nextTimer_; // when to open the next song
 };
 
 extern TTools *Tools;

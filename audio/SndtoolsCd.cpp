@@ -35,6 +35,7 @@ qint64 TTools::GetCdTrackLength(int drive, int track) {
 }
 
 void TTools::PlayCdTrack(const QString &trackFile) {
+  FreeNextSong(); // a preview is no song of the queue: nothing follows it
   if (PlayStream) {
     StreamFree(PlayStream);
     PlayStream = 0;

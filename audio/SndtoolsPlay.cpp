@@ -1,4 +1,5 @@
-// Playback of one song and its position display.
+// Playback of one song and its position display, the output's reports of a
+// song's end, and the next song that follows without a gap.
 #include <QLabel>
 #include <climits>
 
@@ -20,7 +21,18 @@ void TTools::ReportStartFailure(int code) {
     ReportError(name);
 }
 
+void TTools::InitPlayback() {
+  nextTimer_.setSingleShot(true);
+  connect(&nextTimer_, &QTimer::timeout, this, &TTools::OpenNextSong);
+  // The output's thread reports; the interface thread acts.
+  AudioLib::SetEventHandler([this](Event event, Handle from, Handle to) {
+    QMetaObject::invokeMethod(
+        this, [this, event, from, to] { OnAudioEvent(event, from, to); }, Qt::QueuedConnection);
+  });
+}
+
 void TTools::PlayFile(const QString &fileName, const QString &caption) {
+  FreeNextSong();
   if (PlayStream) {
     StreamFree(PlayStream);
     PlayStream = 0;
@@ -34,30 +46,37 @@ void TTools::PlayFile(const QString &fileName, const QString &caption) {
     const int code = LastError();
     // The song shown before was freed above: show the idle display, not its remains.
     UpdatePosition();
+    emit Stopped();
     ReportStartFailure(code);
     return;
   }
+  ShowSong(caption);
+  emit SongStarted(fileName, caption);
+  PrepareNextSong();
+}
+
+void TTools::ShowSong(const QString &caption) {
   barShift_ = 0;
   while ((PlayLength >> barShift_) > INT_MAX)
     ++barShift_;
   // Position first: lowering the maximum under the old position would move the
-  // bar and be taken for a seek to the new song's end.
+  // bar and be taken for a seek to the new song's end; nor is the move to 0 one.
+  frmMain->SeekOnChange = false;
   frmMain->TrackPlay->setValue(0);
   frmMain->TrackPlay->setMaximum(BytesToBar(PlayLength));
-  frmMain->PlayTimer->start();
-  frmMain->VisTimer->start();
+  UpdateDisplayTimers();
   frmMain->LabPosition->setText("00:00");
   frmMain->LabLength->setText(TimeText(ChannelBytesToSeconds(PlayStream, PlayLength)));
   frmMain->LabFile->setText(caption);
-  emit SongStarted(fileName, caption);
 }
 
 void TTools::Play() {
   if (!PlayStream)
     return;
   if (ChannelPlay(PlayStream, false)) {
-    frmMain->PlayTimer->start();
-    frmMain->VisTimer->start();
+    UpdateDisplayTimers();
+    emit Resumed();
+    PrepareNextSong();
   } else {
     ReportStartFailure(LastError());
   }
@@ -66,20 +85,24 @@ void TTools::Play() {
 void TTools::Pause() {
   if (!PlayStream)
     return;
+  FreeNextSong();
   ChannelPause(PlayStream);
   frmMain->PlayTimer->stop();
   ResetMeters();
+  emit Paused();
 }
 
 void TTools::Stop() {
   if (!PlayStream)
     return;
+  FreeNextSong();
   ChannelStop(PlayStream);
   ChannelSetPosition(PlayStream, 0);
   PlayPosition = 0; // a stopped stream is not read by the tick
   frmMain->PlayTimer->stop();
   ResetMeters();
   UpdatePosition();
+  emit Stopped();
 }
 
 // From the position of the last tick; a target outside the song is refused
@@ -91,8 +114,12 @@ void TTools::StepForward() { SeekTo(PlayPosition + PlayLength / 20); }
 void TTools::SeekTo(qint64 bytePos) {
   if (ChannelState(PlayStream) != StatePlaying)
     return;
-  ChannelSetPosition(PlayStream, bytePos);
+  const bool moved = ChannelSetPosition(PlayStream, bytePos);
   UpdatePosition();
+  if (!moved)
+    return;
+  emit PositionJumped();
+  PrepareNextSong(); // the end moved nearer or further
 }
 
 void TTools::SetVolume(int volume) { AudioLib::SetVolume(volume); }
@@ -111,6 +138,7 @@ void TTools::UpdatePosition() {
     frmMain->TrackPlay->setValue(BytesToBar(PlayPosition));
     return;
   }
+  nextTimer_.stop();
   frmMain->PlayTimer->stop();
   ResetMeters();
   frmMain->LabPosition->setText("");
@@ -118,4 +146,75 @@ void TTools::UpdatePosition() {
   frmMain->LabFile->setText("");
   frmMain->SeekOnChange = false;
   frmMain->TrackPlay->setValue(0);
+}
+
+void TTools::UpdateDisplayTimers() {
+  const bool run = IsPlaying() && frmMain->isVisible() && !frmMain->isMinimized();
+  for (QTimer *t : {frmMain->PlayTimer, frmMain->VisTimer})
+    if (t->isActive() != run)
+      run ? t->start() : t->stop();
+}
+
+void TTools::OnAudioEvent(int event, Handle from, Handle to) {
+  // A report about a stream already replaced or freed is stale; one that
+  // arrives while the window goes has nothing left to show.
+  if (!from || from != PlayStream || !frmMain)
+    return;
+  if (event == EventJoined && to && to == nextStream_) {
+    StreamFree(from);
+    PlayStream = nextStream_;
+    nextStream_ = 0;
+    PlayPosition = 0;
+    PlayLength = qMax<qint64>(0, ChannelLengthBytes(PlayStream));
+    const QString file = nextFile_, caption = nextCaption_;
+    ShowSong(caption);
+    emit SongJoined(file, caption);
+    PrepareNextSong();
+    return;
+  }
+  FreeNextSong();
+  UpdatePosition(); // the stream stopped: the display goes idle
+  emit SongEnded();
+}
+
+void TTools::PrepareNextSong() {
+  if (nextStream_ || !NextSong || ChannelState(PlayStream) != StatePlaying) {
+    nextTimer_.stop();
+    return;
+  }
+  const qint64 leftBytes = PlayLength - qMax<qint64>(0, ChannelPositionBytes(PlayStream));
+  const qint64 leftMs = leftBytes * 1000 / BytesPerSecond;
+  nextTimer_.start(int(qBound<qint64>(0, leftMs - NextSongLeadMs, qint64(INT_MAX))));
+}
+
+void TTools::OpenNextSong() {
+  QString file, caption;
+  if (nextStream_ || !NextSong || ChannelState(PlayStream) != StatePlaying ||
+      !NextSong(&file, &caption))
+    return;
+  // One that cannot be opened is left to the queue at the end, as any other.
+  const Handle next = StreamCreateFile(file, FlagPlayback);
+  if (!next)
+    return;
+  if (!ChannelSetNext(PlayStream, next)) {
+    StreamFree(next);
+    return;
+  }
+  nextStream_ = next;
+  nextFile_ = file;
+  nextCaption_ = caption;
+}
+
+void TTools::FreeNextSong() {
+  nextTimer_.stop();
+  if (!nextStream_)
+    return;
+  ChannelSetNext(PlayStream, 0);
+  StreamFree(nextStream_);
+  nextStream_ = 0;
+}
+
+void TTools::DropNextSong() {
+  FreeNextSong();
+  PrepareNextSong();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/AudioDecoder.h"
+#include "platform/AudioLibRecorder.h"
 #include "platform/Mpg123Stream.h"
 #include "platform/SdlOutput.h"
 #include "platform/SilentOutput.h"
@@ -19,11 +20,18 @@ namespace {
 
 constexpr int kLevelFrames = OutputRate / 50; // 20 ms of history for the level
 
+struct TChannel;
+using TChannelPtr = std::shared_ptr<TChannel>;
+
 struct TChannel {
   std::mutex m; // guards everything below: the output thread renders under it
+  Handle handle = 0;
   std::unique_ptr<TDecoder> decoder;
   quint32 flags = 0;
   int state = StateStopped;
+  bool freed = false;   // no longer in the library: never played again
+  TChannelPtr next;     // takes over when the data end
+  quint64 tookOver = 0; // the block in which it took over from another, and played
   qint64 lengthFrames = 0;
   qint64 posFrames = 0; // played (decode streams: read)
   std::array<int16_t, kLevelFrames * 2> recent{}; // last frames played, a ring
@@ -37,7 +45,6 @@ struct TChannel {
     }
   }
 };
-using TChannelPtr = std::shared_ptr<TChannel>;
 
 struct TLibrary {
   std::mutex mapMutex; // guards channels and next
@@ -45,7 +52,10 @@ struct TLibrary {
   Handle next = 1;
   int device = -1; // initialised device, -1 none
   std::unique_ptr<TAudioOutput> output;
+  std::unique_ptr<TWavRecorder> recorder; // used by the output's thread only
   std::atomic<int> volume{100};
+  std::mutex handlerMutex;
+  std::shared_ptr<const EventHandler> handler; // under handlerMutex
 };
 
 TLibrary &Lib() {
@@ -90,14 +100,58 @@ TLockedChannel Lock(Handle h) {
   return {std::move(c), std::move(lock)};
 }
 
+struct TReport {
+  Event event;
+  Handle from, to;
+};
+
+// Plays channel c into out (`frames` frames) and, where its data end, its
+// successors after it. Returns the frames delivered; c is locked by the caller.
+qint64 PlayChain(TChannel *c, int16_t *out, qint64 frames, quint64 blockNo,
+                 std::vector<TReport> &reports) {
+  qint64 done = 0;
+  TChannelPtr keep; // a successor that took over, alive while it plays here (even if freed)
+  std::unique_lock<std::mutex> held; // and its lock, given back before it
+  for (;;) {
+    const qint64 n = c->decoder->Read(out + done * 2, frames - done);
+    c->Remember(out + done * 2, n);
+    c->posFrames += n;
+    done += n;
+    if (done == frames)
+      return done;
+    c->state = StateStopped; // exhausted
+    TChannelPtr next = std::move(c->next);
+    if (!next) {
+      reports.push_back({EventEnded, c->handle, 0});
+      return done;
+    }
+    std::unique_lock<std::mutex> lk(next->m);
+    if (next->freed || next->state == StatePlaying) {
+      reports.push_back({EventEnded, c->handle, 0});
+      return done;
+    }
+    reports.push_back({EventJoined, c->handle, next->handle});
+    next->state = StatePlaying;
+    next->tookOver = blockNo; // this block is its own already: not played twice
+    held = std::move(lk);
+    keep = std::move(next);
+    c = keep.get();
+  }
+}
+
 // The output thread's side: every playing channel delivers `frames` frames,
-// mixed at the output gain. Channels that run out of data stop.
+// mixed at the output gain. Channels that run out of data stop, or hand over
+// to their successor.
 bool Render(int16_t *out, int frames) {
   thread_local std::vector<TChannelPtr> playing;
   thread_local std::vector<int16_t> block;
   thread_local std::vector<int32_t> mix;
+  thread_local std::vector<TReport> reports;
+  static quint64 blockNo = 0;
+  ++blockNo;
   TLibrary &lib = Lib();
   playing.clear();
+  reports.clear();
   {
     std::lock_guard<std::mutex> lk(lib.mapMutex);
     for (auto &[h, c] : lib.channels)
@@ -107,25 +161,34 @@ bool Render(int16_t *out, int frames) {
   mix.assign(size_t(frames) * 2, 0);
   block.resize(size_t(frames) * 2);
   bool any = false;
+  qint64 played = 0; // frames the streams delivered, for the recording
   for (const TChannelPtr &c : playing) {
     std::lock_guard<std::mutex> lk(c->m);
-    if (c->state != StatePlaying)
+    if (c->state != StatePlaying || c->tookOver == blockNo)
       continue;
-    const qint64 n = c->decoder->Read(block.data(), frames);
-    c->Remember(block.data(), n);
-    c->posFrames += n;
+    const qint64 n = PlayChain(c.get(), block.data(), frames, blockNo, reports);
     for (qint64 i = 0; i < n * 2; ++i)
       mix[size_t(i)] += block[size_t(i)];
-    if (n < frames)
-      c->state = StateStopped; // exhausted
-    else
-      any = true;
+    played = qMax(played, n);
+    any = any || n == frames;
   }
   playing.clear(); // a freed stream's decoder goes here, not at the next block
+  if (lib.recorder)
+    lib.recorder->Write(mix.data(), int(played));
   const int gain = lib.volume.load();
   for (size_t i = 0; i < mix.size(); ++i) {
     const int32_t v = mix[i] * gain / 100;
     out[i] = int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+  }
+  if (!reports.empty()) {
+    std::shared_ptr<const EventHandler> handler;
+    {
+      std::lock_guard<std::mutex> lk(lib.handlerMutex);
+      handler = lib.handler;
+    }
+    if (handler && *handler)
+      for (const TReport &r : reports)
+        (*handler)(r.event, r.from, r.to);
   }
   return any;
 }
@@ -148,13 +211,24 @@ bool InitOutput(int device, int rateHz) {
     return Fail(ErrDevice, false);
   }
   lib.device = device;
+  const QByteArray record = qgetenv("KORVANE_AUDIO_RECORD");
+  if (!record.isEmpty())
+    lib.recorder = TWavRecorder::Create(record.toStdString());
   lastError = ErrOk;
   return true;
+}
+
+void SetEventHandler(EventHandler handler) {
+  TLibrary &lib = Lib();
+  auto h = std::make_shared<const EventHandler>(std::move(handler));
+  std::lock_guard<std::mutex> lk(lib.handlerMutex);
+  lib.handler = std::move(h);
 }
 
 void FreeOutput() {
   TLibrary &lib = Lib();
   lib.output.reset(); // stops the output thread before the streams go
+  lib.recorder.reset();
   TSdlOutput::ReleaseSystem();
   std::map<Handle, TChannelPtr> gone;
   {
@@ -239,6 +313,7 @@ Handle StreamCreateDecoder(std::unique_ptr<TDecoder> decoder, quint32 flags) {
   Handle h = lib.next++;
   while (h == 0 || lib.channels.count(h))
     h = lib.next++;
+  c->handle = h;
   lib.channels.emplace(h, std::move(c));
   lastError = ErrOk;
   return h;
@@ -255,7 +330,31 @@ void StreamFree(Handle h) {
   }
   gone = std::move(it->second); // the output thread may still hold it for one block
   lib.channels.erase(it);
+  {
+    std::lock_guard<std::mutex> c(gone->m);
+    gone->freed = true;
+    gone->state = StateStopped;
+    gone->next.reset();
+  }
   lastError = ErrOk;
+}
+
+bool ChannelSetNext(Handle h, Handle next) {
+  TChannelPtr n;
+  if (next) {
+    n = Find(next);
+    if (!n)
+      return false;
+    if (n->Decode() || next == h)
+      return Fail(ErrIllParam, false);
+  }
+  const TLockedChannel c = Lock(h);
+  if (!c)
+    return false;
+  if (c->Decode())
+    return Fail(ErrDecode, false);
+  c->next = std::move(n);
+  return true;
 }
 
 bool ChannelPlay(Handle h, bool restart) {

@@ -13,6 +13,7 @@
 // and a failed open returns handle 0, which later calls answer with Handle.
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 
 #include "platform/CdAudio.h"
@@ -62,9 +63,23 @@ enum Error {
 // Device 1 is the system's sound output, device 0 the silent output: a clock
 // that consumes the data at the real rate, so positions, levels and song ends
 // are true without sound hardware. Only 44100 Hz is offered. True on success.
+// With KORVANE_AUDIO_RECORD naming a file, everything played is also written
+// there as WAV, before the output gain (platform/AudioLibRecorder.h); a file
+// that cannot be created records nothing and plays all the same.
 bool InitOutput(int device, int rateHz);
-// Releases the output and frees every stream.
+// Releases the output and frees every stream; a recording is complete after it.
 void FreeOutput();
+
+// What the output tells about a playback channel as it plays.
+enum Event {
+  EventEnded,  // `from` ran out of data and stopped
+  EventJoined, // `from` ran out and its successor `to` took over in the same block
+};
+// Called on the output's thread, with none of the library's locks held, at
+// the moment the output renders the block: keep it short (post it to your
+// own thread). Replaces the handler before; an empty one ends the reports.
+using EventHandler = std::function<void(Event event, Handle from, Handle to)>;
+void SetEventHandler(EventHandler handler);
 // Streams opened later play on this device; it must be the initialised one.
 bool SelectDevice(int device);
 
@@ -92,6 +107,11 @@ bool CdTrackStatus(Handle h, CdAudio::TReadStatus *status);
 bool ChannelPlay(Handle h, bool restart);
 bool ChannelPause(Handle h); // only a playing channel (NoPlay otherwise)
 bool ChannelStop(Handle h);  // keeps the position
+// Gapless chaining: when playing channel h runs out of data, playback stream
+// `next` (which must not be playing) starts in the same block, its first
+// frame right after h's last, and EventJoined tells it. One successor per
+// channel; 0 removes it. Freeing either stream removes the link.
+bool ChannelSetNext(Handle h, Handle next);
 // Bytes from the start; a position outside the stream fails with Position.
 bool ChannelSetPosition(Handle h, qint64 bytes);
 // StateStopped also once the data are exhausted, and for an unknown handle.

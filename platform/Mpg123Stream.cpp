@@ -223,6 +223,9 @@ std::unique_ptr<TMpg123Stream> TMpg123Stream::Open(const std::string &path) {
   s->mh_.reset(h);
   // Damaged files are ours to report; mpg123 would otherwise print to stderr.
   mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+  // The encoder's delay and padding, as the LAME or Xing tag records them, are
+  // cut away, so parts of one recording join without a gap or a click.
+  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_GAPLESS, 0);
   // Its frames are then decoded as they stand, and counted by the scan below.
   if (badCount)
     mpg123_param(h, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME, 0);

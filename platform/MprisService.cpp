@@ -199,7 +199,6 @@ void TMprisService::Seek(qint64 offsetUs) {
     return;
   }
   player_.SeekTo(qMax<qint64>(0, position + offsetUs));
-  EmitSeeked();
 }
 
 void TMprisService::SetPosition(const QString &trackId, qint64 positionUs) {
@@ -210,7 +209,6 @@ void TMprisService::SetPosition(const QString &trackId, qint64 positionUs) {
   if (positionUs < 0 || positionUs >= t.lengthUs)
     return;
   player_.SeekTo(positionUs);
-  EmitSeeked();
 }
 
 void TMprisService::OpenUri(const QString &uri) {

@@ -47,7 +47,8 @@ public:
   virtual void Stop() = 0;
   virtual void Next() = 0;
   virtual void Previous() = 0;
-  // Within the open song (0 <= positionUs < its length).
+  // Within the open song (0 <= positionUs < its length). The player tells
+  // every jump of its position, this one too, through EmitSeeked.
   virtual void SeekTo(qint64 positionUs) = 0;
   // An existing local file: queue it and play it now.
   virtual void OpenFile(const QString &fileName) = 0;

@@ -155,10 +155,10 @@ TEST(MainWindow, HandOverReceivingEnd) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    frmMain->QueTimer->stop();
+    frmMain->SetQueueOn(false);
     EXPECT_EQ(frmMain->WMCopyData(c.tag, c.path.toUtf8()), c.result);
     EXPECT_EQ(frmMain->QueList->topLevelItemCount(), c.result);
-    EXPECT_EQ(frmMain->QueTimer->isActive(), c.result == 1);
+    EXPECT_EQ(frmMain->QueueOn(), c.result == 1);
   }
   QTreeWidgetItem *entry = frmMain->QueList->topLevelItem(0);
   EXPECT_EQ(entry->text(0), "Some Song.mp3");
@@ -179,7 +179,7 @@ TEST(MainWindow, CommandLineQueuesExistingFilesButNotTheProgram) {
     queued << frmMain->QueList->topLevelItem(i)->text(0);
   EXPECT_EQ(queued, (QStringList{"a.wav", "b.mp3", "KORVANE", "c.wav"}));
   EXPECT_EQ(frmMain->QueList->currentItem(), nullptr) << "nothing is selected or played";
-  EXPECT_TRUE(frmMain->QueTimer->isActive());
+  EXPECT_TRUE(frmMain->QueueOn());
 }
 
 TEST(MainWindow, PlacementSurvivesARestart) {

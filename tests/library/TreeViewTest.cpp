@@ -196,7 +196,7 @@ TEST_F(TreeView, DoubleClickAndQueueAppendTheSelectedTitle) {
   Select(Quill());
   emit tree->itemDoubleClicked(Quill(), 0);
   EXPECT_TRUE(Queue().isEmpty()) << "an artist queues nothing";
-  EXPECT_FALSE(frmMain->QueTimer->isActive());
+  EXPECT_FALSE(frmMain->QueueOn());
 
   Select(Title("Gone"));
   emit tree->itemDoubleClicked(Title("Gone"), 0);
@@ -204,7 +204,7 @@ TEST_F(TreeView, DoubleClickAndQueueAppendTheSelectedTitle) {
   frmMain->ActionQueSong->trigger();
   EXPECT_EQ(Queue(), (QStringList{"Gone|" + m.temp.Path("gone.mp3"), "i|" + m.temp.Path("a.mp3")}))
       << "a missing file is queued anyway";
-  EXPECT_TRUE(frmMain->QueTimer->isActive());
+  EXPECT_TRUE(frmMain->QueueOn());
 }
 
 TEST_F(TreeView, CommandsDoNothingWithoutASelection) {

@@ -42,8 +42,6 @@ TEST_F(PlayerTest, ASongPlaysToItsEndAndTheDisplayFollows) {
   EXPECT_TRUE(Boxes().isEmpty()) << "the fallback says nothing";
   EXPECT_EQ(Display(), kIdle);
 
-  QElapsedTimer clock;
-  clock.start();
   Tools->PlayFile(Song("a.wav", 2.0), "Song A");
   EXPECT_EQ(Display(), (TDisplay{"00:00", "00:02", "Song A", 0, true, true, 0, 0}));
   EXPECT_EQ(frmMain->TrackPlay->maximum(), 2 * 176400);
@@ -66,8 +64,11 @@ TEST_F(PlayerTest, ASongPlaysToItsEndAndTheDisplayFollows) {
   EXPECT_EQ(frmMain->LabPosition->text(), TTools::TimeText(at));
   EXPECT_EQ(frmMain->TrackPlay->value(), Tools->PlayPosition);
 
-  ASSERT_TRUE(WaitFor(2500, [] { return frmMain->LabFile->text().isEmpty(); }));
-  EXPECT_LT(clock.elapsed(), 2000 + 1400) << "the end shows within about a second";
+  // The end is reported, and the display is idle by the time anyone hears it.
+  TDisplay atEnd{"not reported"};
+  QObject::connect(Tools, &TTools::SongEnded, frmMain, [&] { atEnd = Display(); });
+  ASSERT_TRUE(WaitFor(5000, [&] { return atEnd.position != "not reported"; }));
+  EXPECT_EQ(atEnd, kIdle);
   EXPECT_EQ(Display(), kIdle);
   EXPECT_FALSE(Tools->IsPlaying());
   EXPECT_TRUE(Boxes().isEmpty());
@@ -77,16 +78,16 @@ TEST_F(PlayerTest, PauseFreezesStopClearsAndPlayGoesOn) {
   // Nothing opened: the transport does nothing but switch the queue.
   frmMain->ActionPlayExecute();
   EXPECT_EQ(Display(), kIdle);
-  EXPECT_TRUE(frmMain->QueTimer->isActive());
+  EXPECT_TRUE(frmMain->QueueOn());
   frmMain->ActionPauseExecute();
-  EXPECT_FALSE(frmMain->QueTimer->isActive());
+  EXPECT_FALSE(frmMain->QueueOn());
   frmMain->ActionStopExecute();
   frmMain->ActionBackExecute();
   frmMain->ActionForwardExecute();
   EXPECT_EQ(Display(), kIdle);
 
   Tools->PlayFile(Song("a.wav", 3.0), "A");
-  frmMain->QueTimer->start();
+  frmMain->SetQueueOn(true);
   ASSERT_TRUE(WaitFor(1600, [] { return Tools->PlayPosition > 0; }));
   WaitFor(100);
   frmMain->ActionPauseExecute();
@@ -94,7 +95,7 @@ TEST_F(PlayerTest, PauseFreezesStopClearsAndPlayGoesOn) {
   EXPECT_EQ(paused, (TDisplay{paused.position, "00:03", "A", paused.bar, false, false, 0, 0}));
   EXPECT_EQ(paused.position, TTools::TimeText(double(Tools->PlayPosition) / 176400));
   EXPECT_GT(paused.bar, 0);
-  EXPECT_FALSE(frmMain->QueTimer->isActive()) << "a paused player does not advance the queue";
+  EXPECT_FALSE(frmMain->QueueOn()) << "a paused player does not advance the queue";
   EXPECT_FALSE(Tools->IsPlaying());
   WaitFor(1100);
   EXPECT_EQ(Display(), paused) << "frozen";
@@ -102,13 +103,13 @@ TEST_F(PlayerTest, PauseFreezesStopClearsAndPlayGoesOn) {
 
   frmMain->ActionPlayExecute();
   EXPECT_TRUE(frmMain->PlayTimer->isActive() && frmMain->VisTimer->isActive());
-  EXPECT_TRUE(frmMain->QueTimer->isActive());
+  EXPECT_TRUE(frmMain->QueueOn());
   Tools->UpdatePosition();
   EXPECT_NEAR(double(Tools->PlayPosition), double(pausedAt), 176400 / 10) << "goes on where it stood";
 
   frmMain->ActionStopExecute();
   EXPECT_EQ(Display(), kIdle) << "stop clears at once";
-  EXPECT_FALSE(frmMain->QueTimer->isActive());
+  EXPECT_FALSE(frmMain->QueueOn());
   frmMain->ActionPlayExecute();
   ASSERT_TRUE(Tools->IsPlaying()) << "after stop, play starts the song again";
   Tools->UpdatePosition();
@@ -257,7 +258,7 @@ TEST_F(PlayerTest, ABrokenFileShowsTheProcessErrorAndLeavesThePlayerIdle) {
     if (!c.bytes.isNull())
       WriteBytes(Path(c.name), c.bytes);
     Tools->PlayFile(good, "Good");
-    frmMain->QueTimer->start();
+    frmMain->SetQueueOn(true);
     Tools->Cancelled = false;
     prompts.shown.clear();
 
@@ -267,7 +268,7 @@ TEST_F(PlayerTest, ABrokenFileShowsTheProcessErrorAndLeavesThePlayerIdle) {
     EXPECT_EQ(prompts.shown[0].text,
               "There was an error in the process. Error Code: \r\nBASS_ERROR_HANDLE");
     EXPECT_EQ(prompts.shown[0].icon, TPrompts::IconError);
-    EXPECT_FALSE(frmMain->QueTimer->isActive()) << "the queue halts";
+    EXPECT_FALSE(frmMain->QueueOn()) << "the queue halts";
     EXPECT_TRUE(Tools->Cancelled);
     EXPECT_EQ(Display(), kIdle) << "the song before was freed: nothing is shown as playing";
     EXPECT_FALSE(Tools->IsPlaying());

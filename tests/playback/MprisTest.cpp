@@ -106,6 +106,12 @@ public:
   QVariantMap Metadata() { return Get("Metadata").toMap(); }
   QString TrackId() { return Metadata().value("mpris:trackid").value<QDBusObjectPath>().path(); }
   QString Title() { return Metadata().value("xesam:title").toString(); }
+  // A round trip to the service: the bus delivers its signals in order, so
+  // every signal sent before the reply has arrived when this returns.
+  void Sync() {
+    Get("Position");
+    QCoreApplication::processEvents();
+  }
   void Listen(TRecorder &r) {
     conn.connect(QString(), kPath, kProps, "PropertiesChanged", &r,
                  SLOT(OnChanged(QString, QVariantMap, QStringList)));
@@ -217,7 +223,7 @@ TEST_F(MprisTest, TransportCommandsDoWhatTheButtonsDo) {
     SCOPED_TRACE(s.method);
     client->Call(kPlayer, s.method);
     EXPECT_EQ(client->Get("PlaybackStatus").toString(), s.status);
-    EXPECT_EQ(frmMain->QueTimer->isActive(), s.queueTimer);
+    EXPECT_EQ(frmMain->QueueOn(), s.queueTimer);
     EXPECT_EQ(frmMain->PlayTimer->isActive(), QString(s.status) == "Playing");
     if (QString(s.status) == "Stopped") {
       EXPECT_EQ(Display(), kIdle) << "Stop clears the display";
@@ -243,7 +249,7 @@ TEST_F(MprisTest, NextAndPreviousWalkTheQueueAndWrapRoundIt) {
     EXPECT_EQ(Selected(), s.entry);
     EXPECT_EQ(frmMain->LabFile->text(), QString(QChar('A' + s.entry)));
     EXPECT_TRUE(Tools->IsPlaying());
-    EXPECT_TRUE(frmMain->QueTimer->isActive()) << "the queue goes on after the entry";
+    EXPECT_TRUE(frmMain->QueueOn()) << "the queue goes on after the entry";
     EXPECT_EQ(client->Title(), QString(QChar('A' + s.entry)));
     const QString id = client->TrackId();
     if (ids[s.entry].isEmpty())
@@ -351,7 +357,7 @@ TEST_F(MprisTest, OpenUriPlaysAFileAsAHandOverDoes) {
   EXPECT_EQ(Selected(), 1);
   EXPECT_EQ(frmMain->LabFile->text(), "b b.wav");
   EXPECT_TRUE(Tools->IsPlaying());
-  EXPECT_TRUE(frmMain->QueTimer->isActive());
+  EXPECT_TRUE(frmMain->QueueOn());
   EXPECT_EQ(client->Title(), "b b.wav");
 
   for (const QString &refused : {QString("http://example.org/a.mp3"),
@@ -367,7 +373,7 @@ TEST_F(MprisTest, PropertiesChangeOnlyWhenTheirValuesDo) {
   QueueAndPlay({6.0, 6.0});
   TRecorder rec;
   client->Listen(rec);
-  WaitFor(3 * TMprisBridge::PollMs);
+  client->Sync();
   struct Step {
     const char *name;
     std::function<void()> act;
@@ -385,7 +391,7 @@ TEST_F(MprisTest, PropertiesChangeOnlyWhenTheirValuesDo) {
     SCOPED_TRACE(s.name);
     rec.changed.clear();
     s.act();
-    WaitFor(2 * TMprisBridge::PollMs + 50);
+    client->Sync();
     if (s.keys.isEmpty()) {
       EXPECT_TRUE(rec.changed.empty()) << rec.ChangedKeys(0).join(",").toStdString();
       continue;

@@ -40,6 +40,8 @@ inline const TDisplay kIdle{"", "", "", 0, false, false, 0, 0};
 
 class PlayerTest : public TModulesTest {
 protected:
+  // Shown: the display refreshes only while the window can be seen.
+  PlayerTest() { frmMain->show(); }
   // A 16-bit stereo 44100 Hz sine of `seconds`, left at half and right at a
   // quarter of full scale.
   QString Song(const QString &name, double seconds) {

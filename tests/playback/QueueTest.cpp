@@ -1,5 +1,6 @@
 // The play queue: its order, its repeat, how the transport and errors halt
 // it, and the hand-over from a second start of the program.
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -46,44 +47,83 @@ int Selected() {
   return sel.isEmpty() ? -1 : frmMain->QueList->indexOfTopLevelItem(sel.first());
 }
 
+// What the engine reports, as the queue and the media controls hear it, with
+// the queue's selection at each report.
+struct TReports {
+  QStringList list;
+  std::vector<QMetaObject::Connection> wired;
+  TReports() {
+    auto add = [this](const QString &what) { list << what + "@" + QString::number(Selected()); };
+    wired.push_back(QObject::connect(Tools, &TTools::SongStarted, [add](const QString &, const QString &c) {
+      add("start " + c);
+    }));
+    wired.push_back(QObject::connect(Tools, &TTools::SongJoined, [add](const QString &, const QString &c) {
+      add("join " + c);
+    }));
+    wired.push_back(QObject::connect(Tools, &TTools::SongEnded, [add] { add("end"); }));
+  }
+  ~TReports() {
+    for (const auto &c : wired)
+      QObject::disconnect(c);
+  }
+};
+
 TEST_F(PlayerTest, TheQueuePlaysInOrderPassesOverMissingFilesAndStartsOver) {
-  frmMain->AppendToQueue("A", Song("a.wav", 0.6));
+  frmMain->AppendToQueue("A", Song("a.wav", 0.4));
   frmMain->AppendToQueue("Gone", Path("gone.wav"));
-  frmMain->AppendToQueue("B", Song("b.wav", 0.6));
-  frmMain->AppendToQueue("C", Song("c.wav", 0.6));
-  EXPECT_TRUE(frmMain->QueTimer->isActive());
-  TStarts starts;
-  bool sawNoSelection = false;
-  ASSERT_TRUE(WaitFor(12000, [&] {
-    starts.Poll();
-    if (starts.list.size() == 3 && Selected() == -1)
-      sawNoSelection = true;
-    return starts.list.size() >= 4;
-  })) << starts.Names().join(",").toStdString();
-  EXPECT_EQ(starts.Names(), (QStringList{"A", "B", "C", "A"}));
-  EXPECT_LT(starts.list[0].second, 1300) << "the first tick starts the first entry";
-  // A song of 0.6 s, then at most a tick; a missing entry or the end of the
-  // queue costs one tick more.
-  EXPECT_LT(starts.Gap(1), 600 + 2 * 1000 + 300);
-  EXPECT_LT(starts.Gap(2), 600 + 1000 + 300);
-  EXPECT_LT(starts.Gap(3), 600 + 2 * 1000 + 300);
-  EXPECT_TRUE(sawNoSelection) << "after the last entry the selection clears";
-  EXPECT_EQ(Selected(), 0);
+  frmMain->AppendToQueue("B", Song("b.wav", 0.4));
+  frmMain->AppendToQueue("C", Song("c.wav", 0.4));
+  EXPECT_TRUE(frmMain->QueueOn());
+  TReports reports;
+  ASSERT_TRUE(WaitFor(10000, [&] { return reports.list.size() >= 5; }))
+      << reports.list.join(", ").toStdString();
+  // A ends with a missing entry after it: no join, and the queue passes over
+  // it to B; B joins C; after C the queue starts over at the top.
+  EXPECT_EQ(reports.list.mid(0, 5), (QStringList{"start A@0", "end@0", "start B@2", "join C@3",
+                                                 "end@3"}));
+  ASSERT_TRUE(WaitFor(3000, [&] { return reports.list.size() >= 6; }));
+  EXPECT_EQ(reports.list[5], "start A@0");
   EXPECT_TRUE(Boxes().isEmpty()) << "a missing file is passed over silently";
 }
 
-TEST_F(PlayerTest, EntriesQueuedOneByOneDoNotPutOffTheFirstStart) {
+TEST_F(PlayerTest, AfterTheLastEntryTheSelectionClearsAndAQueueOfMissingFilesIsWalkedOnce) {
+  frmMain->AppendToQueue("A", Song("a.wav", 0.3));
+  TReports reports;
+  std::vector<int> selections;
+  QObject::connect(frmMain->QueList, &QTreeWidget::itemSelectionChanged, frmMain,
+                   [&] { selections.push_back(Selected()); });
+  ASSERT_TRUE(WaitFor(5000, [&] { return reports.list.size() >= 3; }));
+  EXPECT_EQ(reports.list.mid(0, 3), (QStringList{"start A@0", "end@0", "start A@0"}));
+  EXPECT_NE(std::find(selections.begin(), selections.end(), -1), selections.end())
+      << "past the last entry nothing is selected before the top starts again";
+
+  frmMain->ActionStopExecute();
+  frmMain->QueList->clear();
+  for (const char *gone : {"x.wav", "y.wav", "z.wav"})
+    frmMain->AppendToQueue(gone, Path(gone));
+  QCoreApplication::processEvents();
+  const size_t walked = selections.size();
+  EXPECT_GT(walked, 0u);
+  WaitFor(100);
+  EXPECT_EQ(selections.size(), walked) << "walked once round, not for ever";
+  EXPECT_FALSE(Tools->IsPlaying());
+  EXPECT_TRUE(frmMain->QueueOn()) << "the queue stays on for the next entry appended";
+  const QString a = Song("a2.wav", 0.3);
+  frmMain->AppendToQueue("A2", a);
+  ASSERT_TRUE(WaitFor(1000, [] { return frmMain->LabFile->text() == "A2"; }));
+  EXPECT_TRUE(Boxes().isEmpty());
+}
+
+TEST_F(PlayerTest, EntriesQueuedOneByOneStartAtTheFirst) {
   const QString a = Song("a.wav", 2.0), b = Song("b.wav", 0.5), c = Song("c.wav", 0.5);
   frmMain->AppendToQueue("A", a);
-  TStarts starts;
-  WaitFor(600);
   frmMain->AppendToQueue("B", b);
   frmMain->ActionPlayExecute(); // Play on an idle player with a queue
-  WaitFor(300);
   frmMain->AppendToQueue("C", c);
-  ASSERT_TRUE(starts.WaitCount(1, 3000));
-  EXPECT_EQ(starts.list[0].first, "A");
-  EXPECT_LT(starts.list[0].second, 1300) << "one tick after the first entry, not after the last";
+  EXPECT_EQ(frmMain->LabFile->text(), "") << "the queue starts once the commands are done";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frmMain->LabFile->text(), "A");
+  EXPECT_EQ(Selected(), 0);
 }
 
 TEST_F(PlayerTest, StopHaltsTheQueueAndPlayGoesOnFromTheStoppedSong) {
@@ -95,7 +135,7 @@ TEST_F(PlayerTest, StopHaltsTheQueueAndPlayGoesOnFromTheStoppedSong) {
   ASSERT_EQ(starts.list[1].first, "B");
   WaitFor(200);
   frmMain->ActionStopExecute();
-  EXPECT_FALSE(frmMain->QueTimer->isActive());
+  EXPECT_FALSE(frmMain->QueueOn());
   WaitFor(1300);
   EXPECT_FALSE(Tools->IsPlaying()) << "a stopped player never advances the queue";
   EXPECT_EQ(Display(), kIdle);
@@ -123,12 +163,12 @@ TEST_F(PlayerTest, ADoubleClickPlaysTheEntryAndTheQueueGoesOnAfterIt) {
   EXPECT_EQ(frmMain->LabFile->text(), "A") << "restarts with the clicked entry";
   ASSERT_TRUE(WaitFor(3000, [] { return frmMain->LabFile->text() == "B"; }));
 
-  frmMain->QueTimer->stop();
+  frmMain->SetQueueOn(false);
   q->addTopLevelItem(new QTreeWidgetItem(QStringList{"Gone", Path("gone.wav")}));
   q->setCurrentItem(q->topLevelItem(3));
   frmMain->QueListDblClick();
   EXPECT_EQ(frmMain->LabFile->text(), "B") << "a missing file: nothing happens";
-  EXPECT_FALSE(frmMain->QueTimer->isActive()) << "a double click does not switch the queue on";
+  EXPECT_FALSE(frmMain->QueueOn()) << "a double click does not switch the queue on";
 }
 
 // A message box that runs the event loop while it is open, as a real one does.
@@ -149,7 +189,7 @@ TEST_F(PlayerTest, AnEntryThatFailsHaltsTheQueueUntilPlay) {
   ASSERT_TRUE(WaitFor(2000, [&] { return !pumping.shown.empty(); }));
   WaitFor(1200); // a tick more: the box was open for 1.5 s with every timer free to run
   EXPECT_EQ(pumping.BoxCaptions(), QStringList{"Process Error"});
-  EXPECT_FALSE(frmMain->QueTimer->isActive());
+  EXPECT_FALSE(frmMain->QueueOn());
   EXPECT_FALSE(Tools->IsPlaying());
   EXPECT_EQ(Selected(), 0) << "the queue stands on the failed entry";
 

@@ -1,0 +1,32 @@
+#include "platform/AudioLibRecorder.h"
+
+#include <sndfile.h>
+
+void TWavRecorder::Closer::operator()(sf_private_tag *f) const { sf_close(f); }
+
+std::unique_ptr<TWavRecorder> TWavRecorder::Create(const std::string &path) {
+  SF_INFO info{};
+  info.samplerate = 44100;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE *f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f)
+    return nullptr;
+  std::unique_ptr<TWavRecorder> r(new TWavRecorder);
+  r->sf_.reset(f);
+  return r;
+}
+
+void TWavRecorder::Write(const int32_t *mix, int frames) {
+  if (frames <= 0)
+    return;
+  if (frames > bufFrames_) {
+    buf_.reset(new int16_t[size_t(frames) * 2]);
+    bufFrames_ = frames;
+  }
+  for (int i = 0; i < frames * 2; ++i) {
+    const int32_t v = mix[i];
+    buf_[size_t(i)] = int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+  }
+  sf_writef_short(sf_.get(), buf_.get(), frames);
+}
