@@ -1,10 +1,10 @@
 #include "app/Controls.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "audio/Mp3Writer.h"
 #include "audio/Sndtools.h"
 
 void TMouseArea::mouseMoveEvent(QMouseEvent *e) {
@@ -68,9 +68,21 @@ void FillBitRateBox(QComboBox *box) {
     box->addItem(QString::number(kbps));
 }
 
-void SelectBitRate(QComboBox *box, const QString &stored) {
-  const int item = box->findText(stored);
+void SelectBitRate(QComboBox *box, int stored) {
+  const int item = box->findText(QString::number(stored));
   box->setCurrentIndex(item >= 0 ? item : box->findText(QString::number(DefaultBitRate)));
+}
+
+void TMp3Controls::Show(const TMp3Choice &c) const {
+  SelectBitRate(bitRate, c.BitRate);
+  crc->setChecked(c.Crc);
+  original->setChecked(c.Original);
+  priv->setChecked(c.Private);
+}
+
+TMp3Choice TMp3Controls::Read() const {
+  return {bitRate->currentText().toInt(), crc->isChecked(), original->isChecked(),
+          priv->isChecked()};
 }
 
 void TPreviewButton::Toggle(const QTreeWidget *list,

@@ -7,6 +7,9 @@
 #include <QWidget>
 #include <functional>
 
+#include "settings/EncoderSettings.h"
+
+class QCheckBox;
 class QComboBox;
 
 // A widget that reports its mouse presses, moves and releases to handlers,
@@ -100,4 +103,13 @@ template <class W> W *Place(W *w, int x, int y, int cw, int ch) {
 // An MP3 bit-rate box: filled with the offered rates, then set to a stored
 // rate, or to the default one when the stored is none of them.
 void FillBitRateBox(QComboBox *box);
-void SelectBitRate(QComboBox *box, const QString &stored);
+void SelectBitRate(QComboBox *box, int stored);
+
+// The MP3 settings controls of the ripper, the WAV-to-MP3 converter and the
+// preferences: a bit-rate box and the three header bits.
+struct TMp3Controls {
+  QComboBox *bitRate;
+  QCheckBox *crc, *original, *priv;
+  void Show(const TMp3Choice &c) const;
+  TMp3Choice Read() const;
+};

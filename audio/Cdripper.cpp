@@ -85,10 +85,7 @@ TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
 
   ComboDrives->addItems(SplitLines(Tools->GetCdDrives()));
   EditFolder->setText(ListMgr->RipPath);
-  SelectBitRate(ComboBitrate, ListMgr->BitRateText);
-  CheckCRC->setChecked(ListMgr->Mp3Crc);
-  CheckOriginal->setChecked(ListMgr->Mp3Original);
-  CheckPrivate->setChecked(ListMgr->Mp3Private);
+  Mp3Controls().Show(ListMgr->Mp3);
 
   // Wired after the defaults: filling the drive list is no change of drive.
   connect(ComboDrives, &QComboBox::currentIndexChanged, this, &TfrmCdRipper::ComboDrivesChange);
@@ -167,29 +164,29 @@ void TfrmCdRipper::RadioWavClick() { SetMp3SettingsEnabled(); }
 
 void TfrmCdRipper::RadioMP3Click() { SetMp3SettingsEnabled(); }
 
+TMp3Controls TfrmCdRipper::Mp3Controls() const {
+  return {ComboBitrate, CheckCRC, CheckOriginal, CheckPrivate};
+}
+
+TOutputFormat TfrmCdRipper::Format() const {
+  return RadioWav->isChecked() ? TOutputFormat::Wav : TOutputFormat::Mp3;
+}
+
 void TfrmCdRipper::Button1Click() {
-  const int bitRate = ComboBitrate->currentText().toInt();
-  const bool crc = CheckCRC->isChecked(), original = CheckOriginal->isChecked(),
-             priv = CheckPrivate->isChecked();
-  const bool wav = RadioWav->isChecked();
+  const TWriteChoices choices{Mp3Controls().Read(), ListMgr->FlacLevel};
+  const TOutputFormat to = Format();
   for (int i = 0; i < TrackList->topLevelItemCount(); ++i) {
     const QTreeWidgetItem *item = TrackList->topLevelItem(i);
     if (item->checkState(ColTrack) != Qt::Checked)
       continue;
     const QString source = item->text(ColTrack);
     const qint64 length = item->data(ColTrack, BytesRole).toLongLong();
-    const QString dest = DestFor(EditFolder->text(), source, wav ? ".wav" : ".mp3");
-    if (wav)
-      Tools->AddCdToWavJob(source, dest, length);
-    else
-      Tools->AddCdToMp3Job(source, dest, length, bitRate, crc, original, priv);
+    Tools->AddCdJob(source, DestFor(EditFolder->text(), source, OutputKind(to).ext), length, to,
+                    choices);
   }
   // Control comes back here only when the batch has ended.
   hide();
-  if (wav)
-    Tools->RunCdToWavJobs();
-  else
-    Tools->RunCdToMp3Jobs();
+  Tools->RunCdJobs();
   done(QDialog::Rejected);
 }
 

@@ -12,6 +12,8 @@ class QPushButton;
 class QRadioButton;
 class QTreeWidget;
 class TPreviewButton;
+struct TMp3Controls;
+enum class TOutputFormat;
 
 class TfrmCdRipper : public QDialog {
   Q_OBJECT
@@ -55,6 +57,8 @@ protected:
   void showEvent(QShowEvent *e) override;
 
 private:
+  TMp3Controls Mp3Controls() const;
+  TOutputFormat Format() const; // of the checked radio button
   void FillTrackList();
   void FormClose();
   void SetMp3SettingsEnabled();

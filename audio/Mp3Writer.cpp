@@ -12,60 +12,60 @@ void TMp3Writer::Abort() {
   file_.close();
 }
 
-QString TMp3Writer::FileFailed(const char *name) {
-  // Before the close, which forgets the error.
-  if (error_.isEmpty())
-    error_ = file_.errorString();
+TWriteError TMp3Writer::FileFailed(TWriteError error) {
+  NoteCause(file_.errorString());
   Abort();
-  return name;
+  return error;
 }
 
-QString TMp3Writer::Open(const QString &dest, int bitRate, bool crc, bool original, bool priv,
-                         const QString &source) {
+TWriteError TMp3Writer::Open(const QString &dest, const QString &source) {
   Abort();
-  error_.clear();
+  if (!BladeEnc::Loaded())
+    return TWriteError::InterfaceError;
   if (!source.isEmpty() && SameFile(dest, source))
-    return "Destination File";
+    return TWriteError::DestinationFile;
   file_.setFileName(dest);
   if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return FileFailed("Destination File");
+    return FileFailed(TWriteError::DestinationFile);
   BladeEnc::TConfig cfg{};
   cfg.Kind = BladeEnc::KindMp3;
   cfg.SampleRate = 44100;
   cfg.Mode = 0; // stereo
-  cfg.BitRate = uint16_t(bitRate);
-  cfg.Private = priv ? 1 : 0;
-  cfg.Crc = crc ? 1 : 0;
+  cfg.BitRate = uint16_t(choice_.BitRate);
+  cfg.Private = choice_.Private ? 1 : 0;
+  cfg.Crc = choice_.Crc ? 1 : 0;
   cfg.Copyright = 0;
-  cfg.Original = original ? 1 : 0;
+  cfg.Original = choice_.Original ? 1 : 0;
   BladeEnc::Stream s = 0;
   if (BladeEnc::beInitStream(&cfg, &chunkSamples_, &bufferSize_, &s) != 0) {
     file_.close();
-    return "Initializing Stream";
+    return TWriteError::InitializingStream;
   }
   stream_ = s;
   out_.resize(bufferSize_);
-  return {};
+  return TWriteError::None;
 }
 
-QString TMp3Writer::Encode(const int16_t *pcm, int samples, qint64 *written) {
-  uint32_t bytes = 0;
-  *written = 0;
-  if (BladeEnc::beEncodeChunk(stream_, uint32_t(samples), pcm, out_.data(), &bytes) != 0) {
+TWriteError TMp3Writer::Write(const int16_t *pcm, qint64 bytes) {
+  if (!stream_)
+    return TWriteError::EncodingError;
+  uint32_t n = 0;
+  if (BladeEnc::beEncodeChunk(stream_, uint32_t(bytes / 2), pcm, out_.data(), &n) != 0) {
     Abort();
-    return "Encoding Error";
+    return TWriteError::EncodingError;
   }
-  if (bytes && file_.write(reinterpret_cast<const char *>(out_.data()), bytes) != bytes)
-    return FileFailed("Writing MP3");
-  *written = bytes;
-  return {};
+  if (n && file_.write(reinterpret_cast<const char *>(out_.data()), n) != n)
+    return FileFailed(TWriteError::WritingMp3);
+  return TWriteError::None;
 }
 
-QString TMp3Writer::Close() {
+TWriteError TMp3Writer::Finish() {
+  if (!stream_)
+    return TWriteError::ClosingStream;
   uint32_t bytes = 0;
   if (BladeEnc::beDeinitStream(stream_, out_.data(), &bytes) != 0) {
     Abort();
-    return "Closing Stream";
+    return TWriteError::ClosingStream;
   }
   bool ok = !bytes || file_.write(reinterpret_cast<const char *>(out_.data()), bytes) == bytes;
   // The tag frame takes the place of the silent first frame the encoder left
@@ -77,7 +77,7 @@ QString TMp3Writer::Close() {
                               tagBytes;
   ok = file_.flush() && ok;
   if (!ok)
-    return FileFailed("Finalizing MP3");
+    return FileFailed(TWriteError::FinalizingMp3);
   Abort();
-  return QString();
+  return TWriteError::None;
 }

@@ -2,7 +2,6 @@
 
 #include "app/Main.h"
 #include "audio/Progress.h"
-#include "audio/Mp3Writer.h"
 #include "platform/BladeEnc.h"
 #include "platform/Prompts.h"
 
@@ -45,7 +44,6 @@ TTools::~TTools() {
     AudioLib::StreamFree(PlayStream);
     PlayStream = 0;
   }
-  mp3_.reset();
   BladeEnc::Unload();
   AudioLib::FreeOutput(); // no report of the output's after this
   AudioLib::SetEventHandler({});

@@ -6,11 +6,11 @@
 //   SndtoolsLevels.cpp  the level meters
 //   SndtoolsCd.cpp      CD drives and tracks, the preview, ripping
 //   SndtoolsBatch.cpp   the batch protocol and the progress display
-//   SndtoolsWav.cpp     WAV-producing jobs
-//   SndtoolsEncode.cpp  the MP3 encoder and MP3-producing jobs
+//   SndtoolsWrite.cpp   the write job: any source into any format
 //   SndtoolsConvert.cpp the file conversions MP3 to WAV and WAV to MP3
-// The files themselves are written by TWavWriter and TMp3Writer, which need no
-// widgets; the engine adds the progress display, Cancel and the error report.
+// The files themselves are written through the writers of AudioWriter.h by the
+// job of WriteJob.h, which need no widgets and which korvane-convert runs too;
+// the engine adds the progress display, Cancel and the error report.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -20,25 +20,22 @@
 #include <memory>
 #include <vector>
 
+#include "audio/AudioWriter.h"
 #include "platform/AudioLib.h"
 
-// A queued job: source and destination, and the source's length in bytes as
-// listed, for the batch total (the job itself follows the stream it opens).
-struct aJobFiles {
+enum class TJobSource { File, CdTrack };
+
+// A queued job: source and destination, the source's length in bytes as
+// listed, for the batch total (the job itself follows the stream it opens),
+// the format written with the encoders' choices, and the job's first log line.
+struct aWriteJob {
   QString Source, Dest;
   qint64 Length = 0;
+  TJobSource From = TJobSource::File;
+  TOutputFormat To = TOutputFormat::Wav;
+  TWriteChoices Choices;
+  QString Header;
 };
-// The choices of an MP3-producing job.
-struct aMp3Settings {
-  int BitRate = 256; // kbit/s
-  bool Crc = false, Original = false, Private = false;
-};
-struct aCDToWavObject : aJobFiles {};                // track file to WAV file
-struct aCDToMp3Object : aJobFiles, aMp3Settings {};  // track file to MP3 file
-struct aMp3ToWavObject : aJobFiles {};               // MP3 file to WAV file
-struct aWavToMp3Object : aJobFiles, aMp3Settings {}; // WAV file to MP3 file
-
-class TMp3Writer;
 
 // Frees a job's decode stream on every way out of the job.
 struct TStreamOwner {
@@ -67,8 +64,6 @@ public:
   bool Cancelled = false;
   QStringList CdDrives; // descriptions; line n is drive n
   QStringList CdTracks; // track files of the drive listed last
-  std::vector<aCDToWavObject> CdToWavJobs;
-  std::vector<aCDToMp3Object> CdToMp3Jobs;
 
   void PlayFile(const QString &fileName, const QString &caption);
   void Play();
@@ -104,33 +99,58 @@ public:
   qint64 GetCdTrackLength(int drive, int track); // bytes
   // Plays a track file as the preview: no timer, label or bar changes.
   void PlayCdTrack(const QString &trackFile);
-  void AddCdToWavJob(const QString &source, const QString &dest, qint64 length);
+  // Rips: a track file to a file of any format (the ripper's own entry), and
+  // the two the WAV and MP3 radio buttons name. A track job is true when the
+  // track was read to its end and written; the log tells how the read went.
+  void AddCdJob(const QString &source, const QString &dest, qint64 length, TOutputFormat to,
+                const TWriteChoices &choices);
+  void AddCdToWavJob(const QString &source, const QString &dest, qint64 length) {
+    AddCdJob(source, dest, length, TOutputFormat::Wav, {});
+  }
   void AddCdToMp3Job(const QString &source, const QString &dest, qint64 length, int bitRate,
-                     bool crc, bool original, bool isPrivate);
-  void RunCdToWavJobs();
-  void RunCdToMp3Jobs();
-  // One track to a file under the progress display. True when the track was
-  // read to its end and written; false after a report when it cannot be
-  // opened, the read fails, or the batch is cancelled. The log tells how the
-  // read went.
-  bool RipTrackToWav(const QString &source, const QString &dest);
+                     bool crc, bool original, bool isPrivate) {
+    AddCdJob(source, dest, length, TOutputFormat::Mp3, {{bitRate, crc, original, isPrivate}});
+  }
+  void RunCdJobs();
+  void RunCdToWavJobs() { RunCdJobs(); }
+  void RunCdToMp3Jobs() { RunCdJobs(); }
+  bool RipTrack(const QString &source, const QString &dest, TOutputFormat to,
+                const TWriteChoices &choices);
+  bool RipTrackToWav(const QString &source, const QString &dest) {
+    return RipTrack(source, dest, TOutputFormat::Wav, {});
+  }
   bool RipTrackToMp3(const QString &source, const QString &dest, int bitRate, bool crc,
-                     bool original, bool isPrivate);
+                     bool original, bool isPrivate) {
+    return RipTrack(source, dest, TOutputFormat::Mp3, {{bitRate, crc, original, isPrivate}});
+  }
   // The log line telling how a track's read went.
   static QString ReadStatusText(const CdAudio::TReadStatus &status);
 
   // Shows the "Process Error" box with the error's name; stops playback, the
   // display timers and the queue, and cancels a running job.
   void ReportError(const QString &errorName);
+  void ReportError(TWriteError error) { ReportError(ErrorName(error)); }
 
-  // --- batch jobs and their progress display (SndtoolsBatch.cpp) ---
-  // Runs every record under the progress window and empties the list: the
-  // caption, the batch's total and counters cleared, then each record's job in
-  // order until one returns false or leaves Cancelled set (any error report
-  // sets it). `total` and `done` are the batch kind's counters.
-  template <class TRecord, class TJob>
-  void RunJobs(std::vector<TRecord> &jobs, const QString &caption, qint64 &total, qint64 &done,
-               TJob job);
+  // --- the write jobs (SndtoolsWrite.cpp) and their batch (SndtoolsBatch.cpp) ---
+  std::vector<aWriteJob> Jobs; // queued for the next batch, in order
+  // Bytes of the running batch: the sum of its records' lengths; written so far.
+  qint64 JobsTotal = 0, JobsDone = 0;
+  void AddJob(aWriteJob job) { Jobs.push_back(std::move(job)); }
+  // Runs every queued record under the progress window and empties the list:
+  // the caption, the batch's total and counters cleared, then each record's
+  // job in order until one returns false or leaves Cancelled set (any error
+  // report sets it). RunJobs runs WriteJob; RunBatch is the protocol alone.
+  void RunJobs(const QString &caption);
+  void RunBatch(const QString &caption, const std::function<bool(const aWriteJob &)> &job);
+  // One job under the progress display: its log lines, the source opened as a
+  // decode stream and written block by block, JobsDone and BlockDone after
+  // each, and the completion line. False, with the report made, when the
+  // source cannot be opened, dest cannot be created or is the source, the
+  // writer fails, or Cancelled stops it (a stopped file is finished as a
+  // shorter one; an MP3 logs its completion line even so).
+  bool WriteJob(const aWriteJob &job);
+  // "-- Importing CD Track to MP3 --", "-- Converting WAV file to MP3 --".
+  static QString JobHeader(TJobSource from, const QString &sourceName, TOutputFormat to);
   // Per job: the current bar and length of the job's decode stream, and the
   // job's three log lines. The stream's length, or -1 after "Source File"
   // when there is no stream (a source gone or damaged since it was listed).
@@ -156,60 +176,38 @@ public:
   int PumpMs = 10;
   static constexpr int ShowMs = 100;
 
-  // --- WAV-producing jobs (SndtoolsWav.cpp) ---
-  qint64 WavJobsTotal = 0, WavJobsDone = 0;
-  // Writes a decode stream (taken over and freed) to dest as WAV under the
-  // progress display: the job's log lines, a block of up to 40960 bytes at a
-  // time with WavJobsDone and BlockDone after each, and the completion line.
-  // False, with the report made, when the stream is 0 ("Source File"), dest
-  // cannot be created or is the source ("Destination File"), a write fails
-  // ("Writing WAV"), or Cancelled stops it; a file stopped early keeps its data
-  // under patched sizes. `dataEnded`, when given, judges the source once its
-  // data are used up; false (with its report made) fails the job.
-  bool WriteWavJob(const QString &headerLine, AudioLib::Handle stream, const QString &source,
-                   const QString &dest, const std::function<bool()> &dataEnded = {});
-
-  // --- the MP3 encoder and MP3-producing jobs (SndtoolsEncode.cpp) ---
+  // --- the MP3 encoder ---
   bool EncoderMissing = false; // the library or one of its entry points is missing
-  qint64 SourceLength = 0;     // PCM bytes of the current job's source
-  qint64 SourceDone = 0;       // of those, handed to the encoder so far
-  qint64 Mp3JobsTotal = 0, Mp3JobsDone = 0;
   void LoadEncoder();
-  // Samples per chunk (16-bit, both channels counted), or -1 after a report:
-  // "Interface Error", "Destination File" (also for dest naming `source`),
-  // "Initializing Stream".
-  int EncoderOpen(const QString &dest, int bitRate, qint64 sourceLength, bool crc, bool original,
-                  bool priv, const QString &source = QString());
-  // Encodes `size` bytes of PCM just read (the last chunk is cut to the source
-  // length) and shows the progress. MP3 bytes written, or -1 after a report
-  // ("Not Enough Memory", "Encoding Error", "Writing MP3"), stream and file closed.
-  int EncodeChunk(const int16_t *buffer, int size);
-  // Flushes, writes the length tag over the first frame, closes stream and
-  // file, logs "*** Completed ***". False after a report ("Closing Stream",
-  // "Finalizing MP3"); stream and file are closed either way.
-  bool EncoderClose();
-  // Encodes a decode stream (taken over and freed) to dest under the progress
-  // display, as WriteWavJob does for WAV. True when the stream was used up and
-  // the encoder closed; a cancelled file is closed as a complete one is. A
-  // `dataEnded` that fails the source closes the file without completing it.
-  bool WriteMp3Job(const QString &headerLine, AudioLib::Handle stream, const QString &source,
-                   const QString &dest, const aMp3Settings &mp3,
-                   const std::function<bool()> &dataEnded = {});
 
   // --- file conversion (SndtoolsConvert.cpp) ---
-  std::vector<aMp3ToWavObject> Mp3ToWavJobs;
-  std::vector<aWavToMp3Object> WavToMp3Jobs;
   // Decoded length of a file in bytes; 0, after "MP3 Length Error", when it
   // cannot be opened.
   qint64 GetFileLength(const QString &fileName);
-  void AddMp3ToWavJob(const QString &source, const QString &dest, qint64 length);
-  void RunMp3ToWavJobs();
-  bool ConvertMp3ToWavFile(const QString &source, const QString &dest);
+  // A file to a file of any format; sourceName is what the log calls the
+  // source ("WAV").
+  void AddFileJob(const QString &source, const QString &dest, qint64 length,
+                  const QString &sourceName, TOutputFormat to, const TWriteChoices &choices);
+  void RunFileJobs();
+  bool ConvertFile(const QString &source, const QString &dest, const QString &sourceName,
+                   TOutputFormat to, const TWriteChoices &choices);
+  // The two converters the menu offers.
+  void AddMp3ToWavJob(const QString &source, const QString &dest, qint64 length) {
+    AddFileJob(source, dest, length, "MP3", TOutputFormat::Wav, {});
+  }
+  void RunMp3ToWavJobs() { RunFileJobs(); }
+  bool ConvertMp3ToWavFile(const QString &source, const QString &dest) {
+    return ConvertFile(source, dest, "MP3", TOutputFormat::Wav, {});
+  }
   void AddWavToMp3Job(const QString &source, const QString &dest, qint64 length, int bitRate,
-                      bool crc, bool original, bool priv);
-  void RunWavToMp3Jobs();
+                      bool crc, bool original, bool priv) {
+    AddFileJob(source, dest, length, "WAV", TOutputFormat::Mp3, {{bitRate, crc, original, priv}});
+  }
+  void RunWavToMp3Jobs() { RunFileJobs(); }
   bool ConvertWavToMp3File(const QString &source, const QString &dest, int bitRate, bool crc,
-                           bool original, bool priv);
+                           bool original, bool priv) {
+    return ConvertFile(source, dest, "WAV", TOutputFormat::Mp3, {{bitRate, crc, original, priv}});
+  }
 
   // The position bar counts in int: longer songs are shown at a coarser
   // scale. These convert between its units and bytes.
@@ -244,7 +242,6 @@ private:
   void BeginBatch(const QString &caption, qint64 total);
   void BeginRecord(qint64 length);
   void EndBatch();
-  std::unique_ptr<TMp3Writer> mp3_; // the open MP3 file of the running job
   QElapsedTimer pumped_, shown_;    // since BlockDone last pumped, showed
   // Reports a failed start by the code the library gave, if the short table names it.
   void ReportStartFailure(int code);
@@ -262,22 +259,3 @@ private:
 };
 
 extern TTools *Tools;
-
-template <class TRecord, class TJob>
-void TTools::RunJobs(std::vector<TRecord> &jobs, const QString &caption, qint64 &total,
-                     qint64 &done, TJob job) {
-  // The list is empty from here on, also if a job throws.
-  std::vector<TRecord> batch;
-  batch.swap(jobs);
-  total = 0;
-  for (const TRecord &r : batch)
-    total += r.Length;
-  done = 0;
-  BeginBatch(caption, total);
-  for (const TRecord &r : batch) {
-    BeginRecord(r.Length);
-    if (!job(r) || Cancelled)
-      break;
-  }
-  EndBatch();
-}

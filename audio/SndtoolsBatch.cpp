@@ -37,6 +37,28 @@ void TTools::BlockDone(qint64 current, qint64 overall) {
   }
 }
 
+void TTools::RunJobs(const QString &caption) {
+  RunBatch(caption, [this](const aWriteJob &j) { return WriteJob(j); });
+}
+
+void TTools::RunBatch(const QString &caption,
+                      const std::function<bool(const aWriteJob &)> &job) {
+  // The list is empty from here on, also if a job throws.
+  std::vector<aWriteJob> batch;
+  batch.swap(Jobs);
+  JobsTotal = 0;
+  for (const aWriteJob &j : batch)
+    JobsTotal += j.Length;
+  JobsDone = 0;
+  BeginBatch(caption, JobsTotal);
+  for (const aWriteJob &j : batch) {
+    BeginRecord(j.Length);
+    if (!job(j) || Cancelled)
+      break;
+  }
+  EndBatch();
+}
+
 void TTools::BeginBatch(const QString &caption, qint64 total) {
   Cancelled = false;
   frmProgress->setWindowTitle(caption);
@@ -69,7 +91,7 @@ qint64 TTools::BeginJob(const QString &headerLine, AudioLib::Handle stream,
   pumped_.invalidate(); // the first block shows and pumps at once
   if (stream)
     return length;
-  ReportError("Source File");
+  ReportError(TWriteError::SourceFile);
   return -1;
 }
 

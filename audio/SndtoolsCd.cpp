@@ -53,47 +53,25 @@ void TTools::PlayCdTrack(const QString &trackFile) {
   }
 }
 
-void TTools::AddCdToWavJob(const QString &source, const QString &dest, qint64 length) {
-  CdToWavJobs.push_back({source, dest, length});
+void TTools::AddCdJob(const QString &source, const QString &dest, qint64 length,
+                      TOutputFormat to, const TWriteChoices &choices) {
+  AddJob({source, dest, length, TJobSource::CdTrack, to, choices,
+          JobHeader(TJobSource::CdTrack, QString(), to)});
 }
 
-void TTools::AddCdToMp3Job(const QString &source, const QString &dest, qint64 length,
-                           int bitRate, bool crc, bool original, bool isPrivate) {
-  CdToMp3Jobs.push_back({source, dest, length, bitRate, crc, original, isPrivate});
-}
+void TTools::RunCdJobs() { RunJobs(kCdCaption); }
 
-void TTools::RunCdToWavJobs() {
-  RunJobs(CdToWavJobs, kCdCaption, WavJobsTotal, WavJobsDone,
-          [this](const aCDToWavObject &j) { return RipTrackToWav(j.Source, j.Dest); });
-}
-
-void TTools::RunCdToMp3Jobs() {
-  RunJobs(CdToMp3Jobs, kCdCaption, Mp3JobsTotal, Mp3JobsDone, [this](const aCDToMp3Object &j) {
-    return RipTrackToMp3(j.Source, j.Dest, j.BitRate, j.Crc, j.Original, j.Private);
-  });
-}
-
-bool TTools::RipTrackToWav(const QString &source, const QString &dest) {
-  Stop(); // ends the preview
-  const Handle stream = StreamCreateCdTrack(source, FlagDecode);
-  return WriteWavJob("-- Importing CD Track to WAV --", stream, source, dest,
-                     [this, stream] { return TrackReadDone(stream); });
-}
-
-bool TTools::RipTrackToMp3(const QString &source, const QString &dest, int bitRate, bool crc,
-                           bool original, bool isPrivate) {
-  Stop();
-  const Handle stream = StreamCreateCdTrack(source, FlagDecode);
-  return WriteMp3Job("-- Importing CD Track to MP3 --", stream, source, dest,
-                     aMp3Settings{bitRate, crc, original, isPrivate},
-                     [this, stream] { return TrackReadDone(stream); });
+bool TTools::RipTrack(const QString &source, const QString &dest, TOutputFormat to,
+                      const TWriteChoices &choices) {
+  return WriteJob({source, dest, 0, TJobSource::CdTrack, to, choices,
+                   JobHeader(TJobSource::CdTrack, QString(), to)});
 }
 
 bool TTools::TrackReadDone(Handle stream) {
   CdAudio::TReadStatus status;
   if (!CdTrackStatus(stream, &status) || !status.whole) {
     frmProgress->AddLine(" Read: the drive stopped delivering the track before its end.");
-    ReportError("Reading CD Track");
+    ReportError(TWriteError::ReadingCdTrack);
     return false;
   }
   frmProgress->AddLine(ReadStatusText(status));

@@ -11,41 +11,23 @@ const char *const kFileCaption = "File Conversion Progress";
 qint64 TTools::GetFileLength(const QString &fileName) {
   const TStreamOwner stream{StreamCreateFile(fileName, FlagDecode)};
   if (!stream.h) {
-    ReportError("MP3 Length Error");
+    ReportError(TWriteError::LengthError);
     return 0;
   }
   return qMax<qint64>(0, ChannelLengthBytes(stream.h));
 }
 
-void TTools::AddMp3ToWavJob(const QString &source, const QString &dest, qint64 length) {
-  Mp3ToWavJobs.push_back({source, dest, length});
+void TTools::AddFileJob(const QString &source, const QString &dest, qint64 length,
+                        const QString &sourceName, TOutputFormat to,
+                        const TWriteChoices &choices) {
+  AddJob({source, dest, length, TJobSource::File, to, choices,
+          JobHeader(TJobSource::File, sourceName, to)});
 }
 
-void TTools::RunMp3ToWavJobs() {
-  RunJobs(Mp3ToWavJobs, kFileCaption, WavJobsTotal, WavJobsDone,
-          [this](const aMp3ToWavObject &j) { return ConvertMp3ToWavFile(j.Source, j.Dest); });
-}
+void TTools::RunFileJobs() { RunJobs(kFileCaption); }
 
-bool TTools::ConvertMp3ToWavFile(const QString &source, const QString &dest) {
-  Stop(); // ends any preview
-  return WriteWavJob("-- Converting MP3 file to WAV --", StreamCreateFile(source, FlagDecode),
-                     source, dest);
-}
-
-void TTools::AddWavToMp3Job(const QString &source, const QString &dest, qint64 length,
-                            int bitRate, bool crc, bool original, bool priv) {
-  WavToMp3Jobs.push_back({source, dest, length, bitRate, crc, original, priv});
-}
-
-void TTools::RunWavToMp3Jobs() {
-  RunJobs(WavToMp3Jobs, kFileCaption, Mp3JobsTotal, Mp3JobsDone, [this](const aWavToMp3Object &j) {
-    return ConvertWavToMp3File(j.Source, j.Dest, j.BitRate, j.Crc, j.Original, j.Private);
-  });
-}
-
-bool TTools::ConvertWavToMp3File(const QString &source, const QString &dest, int bitRate,
-                                 bool crc, bool original, bool priv) {
-  Stop();
-  return WriteMp3Job("-- Converting WAV file to MP3 --", StreamCreateFile(source, FlagDecode),
-                     source, dest, aMp3Settings{bitRate, crc, original, priv});
+bool TTools::ConvertFile(const QString &source, const QString &dest, const QString &sourceName,
+                         TOutputFormat to, const TWriteChoices &choices) {
+  return WriteJob({source, dest, 0, TJobSource::File, to, choices,
+                   JobHeader(TJobSource::File, sourceName, to)});
 }

@@ -10,7 +10,6 @@
 #include <QThread>
 #include <cstdio>
 
-#include "audio/Mp3Writer.h"
 #include "convert/Convertfiles.h"
 #include "platform/AudioLib.h"
 #include "settings/Regdata.h"
@@ -18,11 +17,11 @@
 namespace CliConvert {
 namespace {
 
-bool OfferedBitRate(int kbps) {
-  for (const int r : OfferedBitRates)
-    if (r == kbps)
-      return true;
-  return false;
+QString FormatList(const char *separator) {
+  QStringList l;
+  for (const TOutputKind &k : OutputKinds())
+    l << k.option;
+  return l.join(separator);
 }
 
 QString BitRateList() {
@@ -42,17 +41,9 @@ QString Identity(const QString &path) {
 
 } // namespace
 
-TMp3Choice StoredMp3Choice(const TReg &reg) {
-  TMp3Choice c;
-  const int kbps = reg.ReadInteger("Settings", "MP3BitRate", 256);
-  c.BitRate = OfferedBitRate(kbps) ? kbps : DefaultBitRate;
-  c.Crc = reg.ReadBool("Settings", "MP3CRC", false);
-  c.Original = reg.ReadBool("Settings", "MP3Original", false);
-  c.Private = reg.ReadBool("Settings", "MP3Private", false);
-  return c;
-}
+TWriteChoices StoredChoices(const TReg &reg) { return {TMp3Choice::Load(reg), LoadFlacLevel(reg)}; }
 
-QString ParseOptions(const QStringList &args, const TMp3Choice &stored, int defaultJobs,
+QString ParseOptions(const QStringList &args, const TWriteChoices &stored, int defaultJobs,
                      TOptions *out) {
   QCommandLineParser p;
   p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
@@ -69,37 +60,34 @@ QString ParseOptions(const QStringList &args, const TMp3Choice &stored, int defa
     return p.errorText();
 
   TOptions o;
-  o.Mp3 = stored;
+  o.Out = stored;
   o.Jobs = defaultJobs;
   // Flags in the order given, so the last of --crc and --no-crc holds.
   for (const QString &name : p.optionNames()) {
     if (name == "crc" || name == "no-crc")
-      o.Mp3.Crc = name == "crc";
+      o.Out.Mp3.Crc = name == "crc";
     else if (name == "original" || name == "no-original")
-      o.Mp3.Original = name == "original";
+      o.Out.Mp3.Original = name == "original";
     else if (name == "private" || name == "no-private")
-      o.Mp3.Private = name == "private";
+      o.Out.Mp3.Private = name == "private";
   }
   o.Force = p.isSet("force");
   o.Quiet = p.isSet("q");
   o.Help = p.isSet("h");
   o.Version = p.isSet("version");
   if (p.isSet(to)) {
-    const QString v = p.values(to).last().toLower();
-    if (v == "mp3")
-      o.To = TTarget::Mp3;
-    else if (v == "wav")
-      o.To = TTarget::Wav;
-    else
-      return QString("--to takes mp3 or wav, not '%1'").arg(p.values(to).last());
+    const TOutputKind *kind = OutputKindByOption(p.values(to).last());
+    if (!kind)
+      return QString("--to takes %1, not '%2'").arg(FormatList(", "), p.values(to).last());
+    o.To = kind->format;
   }
   if (p.isSet(bitrate)) {
     bool ok = false;
     const int kbps = p.values(bitrate).last().toInt(&ok);
-    if (!ok || !OfferedBitRate(kbps))
+    if (!ok || !IsOfferedBitRate(kbps))
       return QString("--bitrate takes one of %1, not '%2'")
           .arg(BitRateList(), p.values(bitrate).last());
-    o.Mp3.BitRate = kbps;
+    o.Out.Mp3.BitRate = kbps;
   }
   if (p.isSet(jobs)) {
     bool ok = false;
@@ -119,7 +107,7 @@ QString ParseOptions(const QStringList &args, const TMp3Choice &stored, int defa
   return QString();
 }
 
-QString HelpText(const TMp3Choice &stored, int defaultJobs) {
+QString HelpText(const TWriteChoices &stored, int defaultJobs) {
   auto onOff = [](bool b) { return b ? "on" : "off"; };
   return QString(
              "Usage: korvane-convert [options] FILE...\n"
@@ -127,7 +115,7 @@ QString HelpText(const TMp3Choice &stored, int defaultJobs) {
              "output as Korvane's converters do: beside its source, with the extension\n"
              "replaced (song.wav -> song.mp3).\n"
              "\n"
-             "  --to mp3|wav       the format to write (default: the other format of each\n"
+             "  --to %7%8the format to write (default: the other format of each\n"
              "                     file, told by its content, not its name)\n"
              "  --bitrate N        MP3 bit rate in kbit/s: %1 (default %2)\n"
              "  --crc, --no-crc    MP3 frames carry a CRC (default %3)\n"
@@ -151,15 +139,16 @@ QString HelpText(const TMp3Choice &stored, int defaultJobs) {
              "\n"
              "Example: korvane-convert --bitrate 320 -o ~/mp3 *.wav\n")
       .arg(BitRateList())
-      .arg(stored.BitRate)
-      .arg(onOff(stored.Crc), onOff(stored.Original), onOff(stored.Private))
-      .arg(defaultJobs);
+      .arg(stored.Mp3.BitRate)
+      .arg(onOff(stored.Mp3.Crc), onOff(stored.Mp3.Original), onOff(stored.Mp3.Private))
+      .arg(defaultJobs)
+      .arg(FormatList("|"), QString(14 - int(FormatList("|").size()), ' '));
 }
 
 QString VersionText() { return QString("korvane-convert %1\n").arg(KORVANE_VERSION); }
 
-QString OutputPath(const QString &source, TTarget to, const QString &outDir) {
-  const QString ext = to == TTarget::Wav ? ".wav" : ".mp3";
+QString OutputPath(const QString &source, TOutputFormat to, const QString &outDir) {
+  const QString ext = OutputKind(to).ext;
   if (outDir.isEmpty())
     return TfrmConvertFiles::ChangeFileExt(source, ext);
   return QDir(outDir).filePath(TfrmConvertFiles::ChangeFileExt(QFileInfo(source).fileName(), ext));
@@ -201,9 +190,9 @@ std::vector<TPlanned> Plan(const TOptions &opt) {
       plan.push_back(job);
       continue;
     }
-    job.To = opt.To != TTarget::Auto  ? opt.To
-             : AudioLib::IsWavHeader(head) ? TTarget::Mp3
-                                           : TTarget::Wav;
+    job.To = opt.To                    ? *opt.To
+             : AudioLib::IsWavHeader(head) ? TOutputFormat::Mp3
+                                           : TOutputFormat::Wav;
     job.Dest = OutputPath(source, job.To, opt.OutDir);
     const QString dest = Identity(job.Dest);
     if (!outDirError.isEmpty())
@@ -229,7 +218,7 @@ std::vector<TPlanned> Plan(const TOptions &opt) {
 }
 
 int Main(const QStringList &args, const TReg &reg) {
-  const TMp3Choice stored = StoredMp3Choice(reg);
+  const TWriteChoices stored = StoredChoices(reg);
   const int cores = QThread::idealThreadCount();
   TOptions opt;
   const QString error = ParseOptions(args, stored, cores, &opt);

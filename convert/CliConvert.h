@@ -8,22 +8,18 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
+
+#include "audio/AudioWriter.h"
 
 class TReg;
 
 namespace CliConvert {
 
-enum class TTarget { Auto, Mp3, Wav }; // Auto: the other format of each file
-
-struct TMp3Choice {
-  int BitRate = 256; // kbit/s
-  bool Crc = false, Original = false, Private = false;
-};
-
 struct TOptions {
-  TTarget To = TTarget::Auto;
-  TMp3Choice Mp3;
+  std::optional<TOutputFormat> To; // none: MP3 for a WAV source, WAV for any other
+  TWriteChoices Out;
   int Jobs = 1;
   QString OutDir; // empty: beside each source
   bool Force = false, Quiet = false, Help = false, Version = false;
@@ -33,29 +29,28 @@ struct TOptions {
 // Exit statuses.
 constexpr int ExitOk = 0, ExitSomeFailed = 1, ExitUsage = 2; // interrupted: 128 + the signal
 
-// The MP3 choices a run starts from: the stored MP3 settings, read as the
-// WAV-to-MP3 dialog reads them (a bit rate outside its list gives 256).
-TMp3Choice StoredMp3Choice(const TReg &reg);
+// The choices a run starts from: the stored MP3 settings and FLAC level.
+TWriteChoices StoredChoices(const TReg &reg);
 // args without the program name. An empty result means success; otherwise it
 // is the message for a usage error. defaultJobs: the number of cores.
-QString ParseOptions(const QStringList &args, const TMp3Choice &stored, int defaultJobs,
+QString ParseOptions(const QStringList &args, const TWriteChoices &stored, int defaultJobs,
                      TOptions *out);
-QString HelpText(const TMp3Choice &stored, int defaultJobs);
+QString HelpText(const TWriteChoices &stored, int defaultJobs);
 QString VersionText();
 
 // The output file of a source: its name with the extension replaced by the
 // target's (a name without one gets it appended), in outDir or beside it.
-QString OutputPath(const QString &source, TTarget to, const QString &outDir);
+QString OutputPath(const QString &source, TOutputFormat to, const QString &outDir);
 
 // What a run does with each file, decided before any is converted.
 struct TPlanned {
   QString Source, Dest;
-  TTarget To = TTarget::Mp3; // never Auto
+  TOutputFormat To = TOutputFormat::Mp3;
   QString Error;             // set: the file fails for this reason
   bool Skip = false;         // the output exists and Force is off
   qint64 Length = 0;         // decoded PCM bytes, measured when the run starts
 };
-// Reads each source's first bytes to tell MP3 from WAV where To is Auto.
+// Reads each source's first bytes to tell its format where To is not given.
 std::vector<TPlanned> Plan(const TOptions &opt);
 
 // Converts one planned file into `temp` (created empty by the caller).
@@ -63,7 +58,7 @@ std::vector<TPlanned> Plan(const TOptions &opt);
 // go on. False with the reason in why on failure; stopping by progress is
 // also false, with why empty.
 using TProgress = std::function<bool(qint64 pcmBytes)>;
-bool ConvertFile(const TPlanned &job, const TMp3Choice &mp3, const QString &temp,
+bool ConvertFile(const TPlanned &job, const TWriteChoices &choices, const QString &temp,
                  const TProgress &progress, QString *why);
 // The decoded length in PCM bytes, or -1 with the reason.
 qint64 SourceLength(const QString &source, QString *why);

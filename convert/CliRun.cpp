@@ -238,7 +238,7 @@ bool Pending(const TPlanned &p) { return p.Error.isEmpty() && !p.Skip; }
 void ConvertOne(const TPlanned &p, const TOptions &opt, TBoard &board) {
   QString why;
   const QString temp = CreateTemp(p.Dest, &why);
-  bool ok = !temp.isEmpty() && ConvertFile(p, opt.Mp3, temp, [&](qint64 bytes) {
+  bool ok = !temp.isEmpty() && ConvertFile(p, opt.Out, temp, [&](qint64 bytes) {
     board.doneBytes += bytes;
     return !Stopping();
   }, &why);
@@ -269,7 +269,7 @@ int Run(const TOptions &opt) {
   TBoard board;
   std::vector<TPlanned> plan = Plan(opt);
 
-  auto encodes = [](const TPlanned &p) { return Pending(p) && p.To == TTarget::Mp3; };
+  auto encodes = [](const TPlanned &p) { return Pending(p) && p.To == TOutputFormat::Mp3; };
   if (std::any_of(plan.begin(), plan.end(), encodes) && !BladeEnc::Loaded() &&
       !BladeEnc::Load()) {
     for (TPlanned &p : plan)

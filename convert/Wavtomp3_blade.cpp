@@ -18,22 +18,23 @@ TfrmWavToMp3::TfrmWavToMp3(QWidget *parent)
   ComboBitrate = new QComboBox(GroupBox3);
   ComboBitrate->setGeometry(51, 20, 97, 24);
   FillBitRateBox(ComboBitrate);
-  SelectBitRate(ComboBitrate, ListMgr->BitRateText);
   CheckCRC = new QCheckBox("CRC Checksum", GroupBox3);
   CheckCRC->setGeometry(176, 24, 97, 17);
-  CheckCRC->setChecked(ListMgr->Mp3Crc);
   CheckOriginal = new QCheckBox("Original", GroupBox3);
   CheckOriginal->setGeometry(312, 24, 65, 17);
-  CheckOriginal->setChecked(ListMgr->Mp3Original);
   CheckPrivate = new QCheckBox("Private", GroupBox3);
   CheckPrivate->setGeometry(416, 24, 57, 17);
-  CheckPrivate->setChecked(ListMgr->Mp3Private);
+  Mp3Controls().Show(ListMgr->Mp3);
+}
+
+TMp3Controls TfrmWavToMp3::Mp3Controls() const {
+  return {ComboBitrate, CheckCRC, CheckOriginal, CheckPrivate};
 }
 
 void TfrmWavToMp3::AddJob(const QString &source, qint64 length) {
-  Tools->AddWavToMp3Job(source, ChangeFileExt(source, ".mp3"), length,
-                        ComboBitrate->currentText().toInt(), CheckCRC->isChecked(),
-                        CheckOriginal->isChecked(), CheckPrivate->isChecked());
+  const TMp3Choice c = Mp3Controls().Read();
+  Tools->AddWavToMp3Job(source, ChangeFileExt(source, ".mp3"), length, c.BitRate, c.Crc,
+                        c.Original, c.Private);
 }
 
 void TfrmWavToMp3::RunJobs() { Tools->RunWavToMp3Jobs(); }

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+struct TMp3Controls;
 
 class TfrmWavToMp3 : public TfrmConvertFiles {
   Q_OBJECT
@@ -17,6 +18,7 @@ public:
   QCheckBox *CheckCRC, *CheckOriginal, *CheckPrivate;
 
 protected:
+  TMp3Controls Mp3Controls() const;
   void AddJob(const QString &source, qint64 length) override;
   void RunJobs() override;
 };

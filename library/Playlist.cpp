@@ -218,11 +218,8 @@ TListMgr::~TListMgr() {
 void TListMgr::LoadSettings() {
   if (!Reg)
     return;
-  Mp3Crc = Reg->ReadBool("Settings", "MP3CRC", false);
-  Mp3Original = Reg->ReadBool("Settings", "MP3Original", false);
-  Mp3Private = Reg->ReadBool("Settings", "MP3Private", false);
-  BitRate = Reg->ReadInteger("Settings", "MP3BitRate", 256);
-  BitRateText = QString::number(BitRate);
+  Mp3 = TMp3Choice::Load(*Reg);
+  FlacLevel = LoadFlacLevel(*Reg);
   RipPath = Reg->ReadString("Settings", "DefaultRip", RipPath);
 }
 

@@ -18,6 +18,7 @@
 
 #include "library/ListStore.h"
 #include "library/PlaylistTree.h"
+#include "settings/EncoderSettings.h"
 
 class QTreeWidget;
 class TfrmImport;
@@ -71,9 +72,8 @@ public:
   QString FolderPath; // last folder picked, no trailing "/" except for the root
   QString FolderName; // its display name
   QString RipPath;
-  QString BitRateText = "256";
-  bool Mp3Crc = false, Mp3Original = false, Mp3Private = false;
-  int BitRate = 256; // kbit/s
+  TMp3Choice Mp3; // the stored MP3 choices
+  int FlacLevel = DefaultFlacLevel;
   TListStore ListIni;
   QTreeWidget *Tree = nullptr; // the tree the library fills (the main window's)
 

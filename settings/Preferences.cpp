@@ -60,11 +60,7 @@ TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   // The store itself, not the library manager's copies: they may be stale.
   ShellWav = Reg->WavShellItemExists();
   ShellMp3 = Reg->Mp3ShellItemExists();
-  Mp3Crc = Reg->ReadBool("Settings", "MP3CRC", false);
-  Mp3Original = Reg->ReadBool("Settings", "MP3Original", false);
-  Mp3Private = Reg->ReadBool("Settings", "MP3Private", false);
-  BitRate = Reg->ReadInteger("Settings", "MP3BitRate", 256);
-  BitRateText = QString::number(BitRate);
+  Mp3 = TMp3Choice::Load(*Reg);
   RipPath = Reg->ReadString("Settings", "DefaultRip", ListMgr->RipPath);
   Rip = TRipSettings::Load(*Reg);
 }
@@ -78,13 +74,14 @@ void TfrmPref::showEvent(QShowEvent *e) {
 void TfrmPref::FormShow() {
   CheckShellWav->setChecked(ShellWav);
   CheckShellMP3->setChecked(ShellMp3);
-  CheckCRC->setChecked(Mp3Crc);
-  CheckOriginal->setChecked(Mp3Original);
-  CheckPrivate->setChecked(Mp3Private);
+  Mp3Controls().Show(Mp3);
   EditRip->setText(RipPath);
-  SelectBitRate(ComboBitrate, BitRateText);
   SpinOffset->setValue(Rip.ReadOffset);
   CheckTestCopy->setChecked(Rip.TestAndCopy);
+}
+
+TMp3Controls TfrmPref::Mp3Controls() const {
+  return {ComboBitrate, CheckCRC, CheckOriginal, CheckPrivate};
 }
 
 void TfrmPref::ButBrowse1Click() {
@@ -97,11 +94,7 @@ void TfrmPref::ButBrowse1Click() {
 void TfrmPref::Button1Click() {
   ShellWav = CheckShellWav->isChecked();
   ShellMp3 = CheckShellMP3->isChecked();
-  BitRateText = ComboBitrate->currentText();
-  BitRate = BitRateText.toInt();
-  Mp3Crc = CheckCRC->isChecked();
-  Mp3Original = CheckOriginal->isChecked();
-  Mp3Private = CheckPrivate->isChecked();
+  Mp3 = Mp3Controls().Read();
   RipPath = EditRip->text();
   Rip.ReadOffset = SpinOffset->value();
   Rip.TestAndCopy = CheckTestCopy->isChecked();
@@ -109,10 +102,7 @@ void TfrmPref::Button1Click() {
   // Both on every OK: a clear box removes its item.
   Reg->SetWavShellItem(ShellWav);
   Reg->SetMp3ShellItem(ShellMp3);
-  Reg->WriteBool("Settings", "MP3CRC", Mp3Crc);
-  Reg->WriteBool("Settings", "MP3Original", Mp3Original);
-  Reg->WriteBool("Settings", "MP3Private", Mp3Private);
-  Reg->WriteInteger("Settings", "MP3BitRate", BitRate);
+  Mp3.Save(*Reg);
   Reg->WriteString("Settings", "DefaultRip", RipPath);
   Rip.Save(*Reg);
   ListMgr->LoadSettings();

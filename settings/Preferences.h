@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "settings/RipSettings.h"
+#include "settings/EncoderSettings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -14,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+struct TMp3Controls;
 
 class TfrmPref : public QDialog {
   Q_OBJECT
@@ -34,9 +36,7 @@ public:
 
   // The values shown, from creation until OK takes the controls' values.
   bool ShellWav = false, ShellMp3 = false;
-  bool Mp3Crc = false, Mp3Original = false, Mp3Private = false;
-  int BitRate = 256; // kbit/s
-  QString BitRateText;
+  TMp3Choice Mp3;
   QString RipPath; // as stored; a folder picked here ends in "/"
   TRipSettings Rip;
 
@@ -46,5 +46,6 @@ public:
   void Button2Click(); // as closing by the frame or Esc: nothing is written
 
 protected:
+  TMp3Controls Mp3Controls() const;
   void showEvent(QShowEvent *e) override;
 };

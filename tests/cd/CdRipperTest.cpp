@@ -49,9 +49,7 @@ protected:
 };
 
 TEST_F(CdRipper, ShowsTheDrivesTracksAndDefaults) {
-  ListMgr->BitRateText = "200"; // not in the list
-  ListMgr->Mp3Crc = true;
-  ListMgr->Mp3Private = true;
+  ListMgr->Mp3 = {200, true, false, true}; // a rate not in the list
   auto d = Dialog();
   EXPECT_EQ(d->ComboDrives->count(), drive + 1);
   EXPECT_EQ(d->ComboDrives->itemText(drive), "Disc image disc.cue");
@@ -83,7 +81,7 @@ TEST_F(CdRipper, ShowsTheDrivesTracksAndDefaults) {
   d->RadioMP3->click();
   EXPECT_TRUE(d->ComboBitrate->isEnabled() && d->CheckPrivate->isEnabled());
 
-  ListMgr->BitRateText = "192";
+  ListMgr->Mp3.BitRate = 192;
   EXPECT_EQ(TfrmCdRipper(frmMain).ComboBitrate->currentText(), "192");
 }
 
@@ -159,7 +157,7 @@ TEST_F(CdRipper, RipsCheckedTracksToWavFromTheMenuBitForBit) {
   }
   EXPECT_EQ(Log().count("-- Importing CD Track to WAV --"), 2);
   EXPECT_EQ(Log().count("***Completed***"), 2);
-  EXPECT_TRUE(Tools->CdToWavJobs.empty());
+  EXPECT_TRUE(Tools->Jobs.empty());
 }
 
 TEST_F(CdRipper, RipsToMp3WithTheChosenSettings) {

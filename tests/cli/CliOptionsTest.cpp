@@ -12,11 +12,11 @@ using namespace CliConvert;
 namespace {
 std::string Describe(const TOptions &o) {
   return QString("to=%1 kbps=%2 crc=%3 orig=%4 priv=%5 jobs=%6 out=%7 force=%8 quiet=%9 files=%10")
-      .arg(int(o.To))
-      .arg(o.Mp3.BitRate)
-      .arg(o.Mp3.Crc)
-      .arg(o.Mp3.Original)
-      .arg(o.Mp3.Private)
+      .arg(o.To ? int(*o.To) : -1)
+      .arg(o.Out.Mp3.BitRate)
+      .arg(o.Out.Mp3.Crc)
+      .arg(o.Out.Mp3.Original)
+      .arg(o.Out.Mp3.Private)
       .arg(o.Jobs)
       .arg(o.OutDir)
       .arg(o.Force)
@@ -27,9 +27,9 @@ std::string Describe(const TOptions &o) {
 } // namespace
 
 TEST(CliOptions, ParsedAsTheHelpSays) {
-  TMp3Choice stored;
-  stored.BitRate = 192;
-  stored.Crc = true;
+  TWriteChoices stored;
+  stored.Mp3.BitRate = 192;
+  stored.Mp3.Crc = true;
   using Edit = std::function<void(TOptions &)>;
   struct Case {
     QStringList args;
@@ -37,11 +37,11 @@ TEST(CliOptions, ParsedAsTheHelpSays) {
     Edit expect;   // applied to the defaults: stored MP3 choice, 7 jobs, files {"a.wav"}
   } cases[] = {
       {{"a.wav"}, "", [](TOptions &) {}},
-      {{"--to", "mp3", "a.wav"}, "", [](TOptions &o) { o.To = TTarget::Mp3; }},
-      {{"--to=WAV", "a.wav"}, "", [](TOptions &o) { o.To = TTarget::Wav; }},
+      {{"--to", "mp3", "a.wav"}, "", [](TOptions &o) { o.To = TOutputFormat::Mp3; }},
+      {{"--to=WAV", "a.wav"}, "", [](TOptions &o) { o.To = TOutputFormat::Wav; }},
       {{"--to", "ogg", "a.wav"}, "ogg", {}},
-      {{"--bitrate", "320", "a.wav"}, "", [](TOptions &o) { o.Mp3.BitRate = 320; }},
-      {{"--bitrate=128", "a.wav"}, "", [](TOptions &o) { o.Mp3.BitRate = 128; }},
+      {{"--bitrate", "320", "a.wav"}, "", [](TOptions &o) { o.Out.Mp3.BitRate = 320; }},
+      {{"--bitrate=128", "a.wav"}, "", [](TOptions &o) { o.Out.Mp3.BitRate = 128; }},
       {{"--bitrate", "100", "a.wav"}, "100", {}},
       {{"--bitrate", "fast", "a.wav"}, "fast", {}},
       {{"-j", "3", "a.wav"}, "", [](TOptions &o) { o.Jobs = 3; }},
@@ -51,7 +51,7 @@ TEST(CliOptions, ParsedAsTheHelpSays) {
       {{"-j", "a.wav"}, "a.wav", {}},
       // The last of a flag and its --no- form holds.
       {{"--no-crc", "--original", "--private", "a.wav"}, "",
-       [](TOptions &o) { o.Mp3.Crc = false, o.Mp3.Original = o.Mp3.Private = true; }},
+       [](TOptions &o) { o.Out.Mp3.Crc = false, o.Out.Mp3.Original = o.Out.Mp3.Private = true; }},
       {{"--no-crc", "--crc", "a.wav"}, "", [](TOptions &) {}},
       {{"--force", "-q", "-o", "out", "a.wav"}, "",
        [](TOptions &o) { o.Force = o.Quiet = true, o.OutDir = "out"; }},
@@ -71,7 +71,7 @@ TEST(CliOptions, ParsedAsTheHelpSays) {
       continue;
     }
     TOptions want;
-    want.Mp3 = stored;
+    want.Out = stored;
     want.Jobs = 7;
     want.Files = {"a.wav"};
     c.expect(want);
@@ -88,32 +88,32 @@ TEST(CliOptions, ParsedAsTheHelpSays) {
 TEST(CliOptions, MP3DefaultsAreTheStoredSettingsAsTheDialogReadsThem) {
   TTempProgramDir dir;
   TReg reg(dir.SettingsFile());
-  const TMp3Choice fresh = StoredMp3Choice(reg);
+  const TMp3Choice fresh = StoredChoices(reg).Mp3;
   EXPECT_EQ(fresh.BitRate, 256);
   EXPECT_FALSE(fresh.Crc || fresh.Original || fresh.Private);
   reg.WriteInteger("Settings", "MP3BitRate", 192);
   reg.WriteBool("Settings", "MP3CRC", true);
   reg.WriteBool("Settings", "MP3Private", true);
-  const TMp3Choice set = StoredMp3Choice(reg);
-  EXPECT_EQ(set.BitRate, 192);
-  EXPECT_TRUE(set.Crc && set.Private && !set.Original);
+  const TWriteChoices set = StoredChoices(reg);
+  EXPECT_EQ(set.Mp3.BitRate, 192);
+  EXPECT_TRUE(set.Mp3.Crc && set.Mp3.Private && !set.Mp3.Original);
   reg.WriteInteger("Settings", "MP3BitRate", 100); // not offered: the dialog shows 256
-  EXPECT_EQ(StoredMp3Choice(reg).BitRate, 256);
+  EXPECT_EQ(StoredChoices(reg).Mp3.BitRate, 256);
   EXPECT_TRUE(HelpText(set, 7).contains("(default 192)"));
 }
 
 TEST(CliOptions, OutputNames) {
   struct Case {
     QString source;
-    TTarget to;
+    TOutputFormat to;
     QString outDir, dest;
   } cases[] = {
-      {"song.wav", TTarget::Mp3, "", "song.mp3"},
-      {"a.b.mp3", TTarget::Wav, "", "a.b.wav"},
-      {"music/song", TTarget::Wav, "", "music/song.wav"},
-      {"my.music/song", TTarget::Mp3, "", "my.music/song.mp3"},
-      {"/m/x/song.WAV", TTarget::Mp3, "/out", "/out/song.mp3"},
-      {"song.wav", TTarget::Mp3, "out/", "out/song.mp3"},
+      {"song.wav", TOutputFormat::Mp3, "", "song.mp3"},
+      {"a.b.mp3", TOutputFormat::Wav, "", "a.b.wav"},
+      {"music/song", TOutputFormat::Wav, "", "music/song.wav"},
+      {"my.music/song", TOutputFormat::Mp3, "", "my.music/song.mp3"},
+      {"/m/x/song.WAV", TOutputFormat::Mp3, "/out", "/out/song.mp3"},
+      {"song.wav", TOutputFormat::Mp3, "out/", "out/song.mp3"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(OutputPath(c.source, c.to, c.outDir), c.dest) << c.source.toStdString();
@@ -154,9 +154,9 @@ TEST(CliOptions, PlanRefusesOutputsThatWouldMeetOrReplaceSources) {
   plan = Plan(o);
   ASSERT_EQ(plan.size(), 3u);
   EXPECT_TRUE(plan[0].Error.contains("also a source")) << plan[0].Error.toStdString();
-  EXPECT_EQ(plan[1].To, TTarget::Wav);
+  EXPECT_EQ(plan[1].To, TOutputFormat::Wav);
   EXPECT_TRUE(plan[1].Error.contains("also a source"));
-  EXPECT_EQ(plan[2].To, TTarget::Mp3);
+  EXPECT_EQ(plan[2].To, TOutputFormat::Mp3);
   EXPECT_TRUE(plan[2].Error.contains("its own source"));
 
   // A folder in the output's place is no output to skip, nor one --force can replace.

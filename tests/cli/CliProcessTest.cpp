@@ -283,9 +283,9 @@ TEST_F(CliProcess, AFullDiskIsNamedAsTheCause) {
   TPlanned job;
   job.Source = Wav("a.wav", 1.0);
   QString why;
-  for (const TTarget to : {TTarget::Mp3, TTarget::Wav}) {
+  for (const TOutputFormat to : {TOutputFormat::Mp3, TOutputFormat::Wav}) {
     job.To = to;
-    if (to == TTarget::Wav)
+    if (to == TOutputFormat::Wav)
       job.Source = Mp3("b.mp3", 1.0);
     EXPECT_FALSE(ConvertFile(job, {}, "/dev/full", [](qint64) { return true; }, &why));
     EXPECT_EQ(why, "writing the output failed: No space left on device");

@@ -25,11 +25,10 @@ struct BatchTest : ConvertTest {
     bool visible;
   };
   std::vector<TSeen> seen;
-  std::vector<aMp3ToWavObject> jobs;
-  qint64 total = 0, done = 0;
+  std::vector<aWriteJob> &jobs = Tools->Jobs;
 
   void Queue(qint64 length) {
-    aMp3ToWavObject r;
+    aWriteJob r;
     r.Source = QString("/m/%1.mp3").arg(jobs.size());
     r.Length = length;
     jobs.push_back(r);
@@ -38,7 +37,7 @@ struct BatchTest : ConvertTest {
   // returns its entry of `results`.
   void Run(const std::vector<bool> &results, const QString &caption = "File Conversion Progress") {
     size_t i = 0;
-    Tools->RunJobs(jobs, caption, total, done, [&](const aMp3ToWavObject &) {
+    Tools->RunBatch(caption, [&](const aWriteJob &) {
       seen.push_back({frmProgress->LabCurTotal->text(), frmProgress->LabTotTotal->text(),
                       frmProgress->windowTitle(), frmProgress->isVisible()});
       return results[i++];
@@ -57,7 +56,7 @@ TEST_F(BatchTest, EachJobStartsWithItsLengthAndTheBatchTotal) {
   EXPECT_EQ(seen[0].caption, "CD Ripping Operation Progress");
   EXPECT_TRUE(seen[0].visible);
   EXPECT_EQ(seen[1].curTotal, "00:07");
-  EXPECT_EQ(total, 176400 * 187);
+  EXPECT_EQ(Tools->JobsTotal, 176400 * 187);
   EXPECT_TRUE(jobs.empty());
   EXPECT_FALSE(frmProgress->isVisible());
 }
@@ -75,7 +74,7 @@ TEST_F(BatchTest, TheBatchEndsAtAFailedJobOrAReportedError) {
   for (int i = 0; i < 3; ++i)
     Queue(1000);
   size_t i = 0;
-  Tools->RunJobs(jobs, "File Conversion Progress", total, done, [&](const aMp3ToWavObject &) {
+  Tools->RunBatch("File Conversion Progress", [&](const aWriteJob &) {
     seen.push_back({});
     if (i++ == 0)
       Tools->ReportError("Closing Stream");

@@ -92,7 +92,7 @@ protected:
     auto *poll = new QTimer(frmProgress); // a 0 ms timer runs at every pump
     poll->setInterval(0);
     QObject::connect(poll, &QTimer::timeout, frmProgress, [this, job, poll] {
-      const qint64 done = Tools->WavJobsDone + Tools->Mp3JobsDone;
+      const qint64 done = Tools->JobsDone;
       if (Log().filter(QRegularExpression("^-- ")).size() != job)
         return;
       if (jobStart_ < 0)

@@ -67,15 +67,12 @@ TEST_F(Dialogs, PreviewFollowsTheSelectionAndItsOwnCaption) {
 
 TEST_F(Dialogs, TheMp3ChoicesStartFromTheSavedDefaultsAndStayInTheBatch) {
   struct Case {
-    const char *saved;
+    int saved;
     bool crc, original, priv;
     const char *shown;
-  } cases[] = {{"192", true, false, true, "192"}, {"100", false, true, false, "256"}};
+  } cases[] = {{192, true, false, true, "192"}, {100, false, true, false, "256"}};
   for (const Case &c : cases) {
-    ListMgr->BitRateText = c.saved;
-    ListMgr->Mp3Crc = c.crc;
-    ListMgr->Mp3Original = c.original;
-    ListMgr->Mp3Private = c.priv;
+    ListMgr->Mp3 = {c.saved, c.crc, c.original, c.priv};
     TfrmWavToMp3 d;
     EXPECT_EQ(d.ComboBitrate->currentText(), c.shown);
     EXPECT_EQ(d.CheckCRC->isChecked(), c.crc);
@@ -90,8 +87,7 @@ TEST_F(Dialogs, TheMp3ChoicesStartFromTheSavedDefaultsAndStayInTheBatch) {
   d.Button1->click();
   EXPECT_EQ(Mp3Frames(ReadBytes(Path("a.mp3"))).back().kbps, 160);
   EXPECT_TRUE(Mp3Frames(ReadBytes(Path("a.mp3"))).back().crc);
-  EXPECT_EQ(ListMgr->BitRateText, "100") << "the saved defaults are unchanged";
-  EXPECT_FALSE(ListMgr->Mp3Crc);
+  EXPECT_EQ(ListMgr->Mp3, (TMp3Choice{100, false, true, false})) << "the saved defaults are unchanged";
   EXPECT_FALSE(d.isVisible());
 }
 

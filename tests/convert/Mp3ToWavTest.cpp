@@ -57,7 +57,7 @@ TEST_F(Mp3ToWav, AMixedBatchConvertsCompletely) {
     }
     total += sizes.data;
   }
-  EXPECT_EQ(Tools->WavJobsDone, total);
+  EXPECT_EQ(Tools->JobsDone, total);
   EXPECT_EQ(frmProgress->LabCurSoFar->text(), "00:00") << "each job ends by showing 0";
 }
 
@@ -79,7 +79,7 @@ TEST_F(Mp3ToWav, CancelDuringTheSecondOfThreeFiles) {
   EXPECT_EQ(Log(), JobLines(Path("a.mp3"), Path("a.wav"), true) +
                        JobLines(Path("b.mp3"), Path("b.wav"), false));
   EXPECT_TRUE(Boxes().isEmpty());
-  EXPECT_TRUE(Tools->Mp3ToWavJobs.empty());
+  EXPECT_TRUE(Tools->Jobs.empty());
 }
 
 TEST_F(Mp3ToWav, ACancelIsSeenAtOnceBetweenRefreshes) {

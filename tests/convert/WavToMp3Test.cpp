@@ -65,7 +65,7 @@ TEST_F(WavToMp3, AMixedBatchCarriesTheChosenBitsAndDecodesToItsLength) {
     Tools->RunWavToMp3Jobs();
     EXPECT_TRUE(Boxes().isEmpty()) << Errors().join(", ").toStdString();
     EXPECT_EQ(Log(), log);
-    EXPECT_EQ(Tools->Mp3JobsDone, Tools->Mp3JobsTotal) << "the bars end at their ends";
+    EXPECT_EQ(Tools->JobsDone, Tools->JobsTotal) << "the bars end at their ends";
     for (const Source &s : sources) {
       SCOPED_TRACE(s.name);
       const QString mp3 = Mp3Name(Path(s.name));

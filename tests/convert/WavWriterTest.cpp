@@ -6,6 +6,7 @@
 
 #include "ConvertFixture.h"
 #include "audio/WavWriter.h"
+#include "audio/WriteJob.h"
 
 using namespace AudioLib;
 
@@ -24,21 +25,18 @@ struct WavWriter : ::testing::Test {
     return Path("source.wav");
   }
   // Copies a source through the writer; stopAfter blocks, or all of them.
-  TCopyResult Copy(const QString &source, const QString &dest, int stopAfter = -1,
-                   bool *finished = nullptr) {
+  TCopyResult Copy(const QString &source, const QString &dest, int stopAfter = -1) {
     const TStreamOwner stream{StreamCreateFile(source, FlagDecode)};
     EXPECT_NE(stream.h, 0u);
     TWavWriter wav;
-    EXPECT_TRUE(wav.Create(dest, source));
+    if (wav.Open(dest, source) != TWriteError::None)
+      return TCopyResult::Failed;
     int blocks = 0;
-    const TCopyResult r = CopyStreamToWav(stream.h, wav, [&](qint64 delivered) {
-      EXPECT_LE(delivered, TWavWriter::BlockBytes);
-      return ++blocks != stopAfter;
-    });
-    const bool ok = wav.Finish();
-    if (finished)
-      *finished = ok;
-    return r;
+    return WriteStream(stream.h, wav, [&](qint64 delivered) {
+               EXPECT_LE(delivered, TWavWriter::Block);
+               return ++blocks != stopAfter;
+             })
+        .result;
   }
 };
 
@@ -70,9 +68,7 @@ TEST_F(WavWriter, OtherFormatsAreWrittenAsTheStreamDeliversThem) {
 }
 
 TEST_F(WavWriter, AFileStoppedEarlyIsAValidShorterWav) {
-  bool finished = false;
-  EXPECT_EQ(Copy(Source(1.0), Path("cut.wav"), 2, &finished), TCopyResult::Stopped);
-  EXPECT_TRUE(finished);
+  EXPECT_EQ(Copy(Source(1.0), Path("cut.wav"), 2), TCopyResult::Stopped);
   EXPECT_EQ(WavSizes(Path("cut.wav")), Matching(44 + 2 * 40960));
   const qint64 frames = DecodedFrames("sox", Path("cut.wav"));
   if (frames >= 0) {
@@ -81,9 +77,7 @@ TEST_F(WavWriter, AFileStoppedEarlyIsAValidShorterWav) {
 }
 
 TEST_F(WavWriter, AFullDiskIsAFailureNotACompletedFile) {
-  bool finished = true;
-  const TCopyResult r = Copy(Source(0.5), "/dev/full", -1, &finished);
-  EXPECT_TRUE(r == TCopyResult::WriteFailed || !finished);
+  EXPECT_EQ(Copy(Source(0.5), "/dev/full"), TCopyResult::Failed);
 }
 
 TEST_F(WavWriter, NeverCreatesItsOwnSourceOrAFileInAMissingFolder) {
@@ -91,12 +85,13 @@ TEST_F(WavWriter, NeverCreatesItsOwnSourceOrAFileInAMissingFolder) {
   const QByteArray before = ReadBytes(source);
   ASSERT_TRUE(QFile::link(source, Path("link.wav")));
   TWavWriter wav;
-  EXPECT_FALSE(wav.Create(source, source));
-  EXPECT_FALSE(wav.Create(Path("link.wav"), source)) << "the same file by another name";
-  EXPECT_FALSE(wav.Create(Path("missing/out.wav"), source));
-  EXPECT_FALSE(wav.Finish());
+  EXPECT_EQ(wav.Open(source, source), TWriteError::DestinationFile);
+  EXPECT_EQ(wav.Open(Path("link.wav"), source), TWriteError::DestinationFile)
+      << "the same file by another name";
+  EXPECT_EQ(wav.Open(Path("missing/out.wav"), source), TWriteError::DestinationFile);
+  EXPECT_NE(wav.Finish(), TWriteError::None);
   EXPECT_EQ(ReadBytes(source), before);
-  EXPECT_TRUE(wav.Create(Path("other.wav"), source)) << "another file is fine";
+  EXPECT_EQ(wav.Open(Path("other.wav"), source), TWriteError::None) << "another file is fine";
 }
 
 } // namespace

@@ -107,11 +107,7 @@ TEST_F(Preferences, OkWritesShellItemsAndSettingsAndReloadsTheLibrarysCopies) {
   EXPECT_EQ(StoredSettings(),
             QStringList({"DefaultRip=" + m.temp.Path("rips/"), "MP3BitRate=160", "MP3CRC=1",
                          "MP3Original=1", "MP3Private=0", "ReadOffset=0", "TestAndCopy=0"}));
-  EXPECT_EQ(ListMgr->BitRate, 160);
-  EXPECT_EQ(ListMgr->BitRateText, "160");
-  EXPECT_TRUE(ListMgr->Mp3Crc);
-  EXPECT_TRUE(ListMgr->Mp3Original);
-  EXPECT_FALSE(ListMgr->Mp3Private);
+  EXPECT_EQ(ListMgr->Mp3, (TMp3Choice{160, true, true, false}));
   EXPECT_EQ(ListMgr->RipPath, m.temp.Path("rips/"));
   TfrmWavToMp3 converter;
   converter.show();
@@ -216,7 +212,7 @@ TEST_F(Preferences, AShellItemThatCannotBeWrittenStopsOkBeforeTheSettings) {
   d.CheckCRC->setChecked(true);
   EXPECT_THROW(d.Button1Click(), std::runtime_error);
   EXPECT_EQ(StoredSettings(), QStringList());
-  EXPECT_FALSE(ListMgr->Mp3Crc);
+  EXPECT_FALSE(ListMgr->Mp3.Crc);
 }
 
 TEST_F(Preferences, TheMenuShowsANewModalDialogEachTime) {

@@ -294,17 +294,13 @@ TEST_F(Library, AFailedSaveKeepsTheFileAndTheTree) {
 TEST_F(Library, SettingsCopiesAndTheRipFolder) {
   EXPECT_TRUE(QDir(m.temp.Path("Ripped")).exists());
   EXPECT_EQ(ListMgr->RipPath, m.temp.Path("Ripped/"));
-  EXPECT_EQ(ListMgr->BitRate, 256);
+  EXPECT_EQ(ListMgr->Mp3, TMp3Choice());
   Reg->WriteBool("Settings", "MP3CRC", true);
   Reg->WriteBool("Settings", "MP3Private", true);
   Reg->WriteInteger("Settings", "MP3BitRate", 128);
   Reg->WriteString("Settings", "DefaultRip", "/elsewhere/");
   ListMgr->LoadSettings();
-  EXPECT_TRUE(ListMgr->Mp3Crc);
-  EXPECT_FALSE(ListMgr->Mp3Original);
-  EXPECT_TRUE(ListMgr->Mp3Private);
-  EXPECT_EQ(ListMgr->BitRate, 128);
-  EXPECT_EQ(ListMgr->BitRateText, "128");
+  EXPECT_EQ(ListMgr->Mp3, (TMp3Choice{128, true, false, true}));
   EXPECT_EQ(ListMgr->RipPath, "/elsewhere/");
   EXPECT_FALSE(QDir("/elsewhere").exists());
 }

@@ -1,0 +1,91 @@
+#pragma once
+// One interface for every audio file the program writes, whatever the format:
+// open, write blocks of 16-bit stereo 44100 Hz PCM, finish. A format is one
+// writer class and one row of the table below. No widgets: any thread may
+// write a file, one writer per file.
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "settings/EncoderSettings.h"
+
+// Why writing a file, or the job around it, failed. Each has one name, the
+// one the error report shows, and one text for the command line.
+enum class TWriteError {
+  None,
+  SourceFile,         // the source cannot be opened as a decode stream
+  LengthError,        // a file listed for conversion cannot be opened
+  ReadingCdTrack,     // the drive stopped delivering a track before its end
+  InterfaceError,     // the MP3 encoder library is missing
+  DestinationFile,    // the output cannot be created, or is the source
+  InitializingStream, // the encoder refused to start
+  EncodingError,
+  WritingMp3,
+  ClosingStream, // the MP3 encoder's flush failed
+  FinalizingMp3,
+  WritingWav,
+  WritingFlac,
+  FinalizingFlac,
+};
+// "Destination File": what the "Process Error" box says.
+QString ErrorName(TWriteError e);
+// "cannot create the output": what korvane-convert says.
+QString ErrorText(TWriteError e);
+
+enum class TOutputFormat { Wav, Mp3, Flac };
+
+// What the jobs and the command line need to know of a format.
+struct TOutputKind {
+  TOutputFormat format;
+  const char *name;           // in the job's log lines: "MP3"
+  const char *ext;            // of the output file: ".mp3"
+  const char *option;         // korvane-convert's --to value: "mp3"
+  const char *completionLine; // logged once a file is complete
+  // A cancelled file is closed as a complete one, and logged so.
+  bool completesOnCancel;
+};
+const TOutputKind &OutputKind(TOutputFormat f);
+// Every row, in the order the command line lists them.
+std::span<const TOutputKind> OutputKinds();
+// The row whose option is `option` (case ignored); null for none.
+const TOutputKind *OutputKindByOption(const QString &option);
+
+// The encoders' choices for a job: the MP3 ones, and the FLAC level.
+struct TWriteChoices {
+  TMp3Choice Mp3;
+  int FlacLevel = DefaultFlacLevel;
+};
+
+class TAudioWriter {
+public:
+  // Abandons an unfinished file as it stands (closed, not deleted).
+  virtual ~TAudioWriter() = default;
+  // Creates (or truncates) dest. DestinationFile when it cannot be created or
+  // is the file `source` names: a source is never opened for writing.
+  virtual TWriteError Open(const QString &dest, const QString &source) = 0;
+  // PCM bytes a job reads and hands over per block; known once open.
+  virtual qint64 BlockBytes() const = 0;
+  // Appends `bytes` of PCM, whole frames, at most BlockBytes.
+  virtual TWriteError Write(const int16_t *pcm, qint64 bytes) = 0;
+  // Completes and closes the file for the data written so far, so a file cut
+  // short by a cancel is a valid, shorter one. Called once, also after a
+  // failed Write (the file then keeps what reached it).
+  virtual TWriteError Finish() = 0;
+  // Why the file could not be created or written, as the system says it
+  // ("No space left on device"); empty while nothing failed.
+  const QString &Cause() const { return cause_; }
+
+protected:
+  // Keeps the first failure's reason: a later one is often only its echo.
+  // Taken before the file is closed, which forgets it.
+  void NoteCause(const QString &reason) {
+    if (cause_.isEmpty())
+      cause_ = reason;
+  }
+
+private:
+  QString cause_;
+};
+
+std::unique_ptr<TAudioWriter> MakeWriter(TOutputFormat f, const TWriteChoices &choices);

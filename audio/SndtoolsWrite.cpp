@@ -1,0 +1,50 @@
+// The write job: a file or a CD track written in any format under the
+// progress display.
+#include "audio/Sndtools.h"
+#include "audio/WriteJob.h"
+#include "platform/BladeEnc.h"
+
+using namespace AudioLib;
+
+void TTools::LoadEncoder() { EncoderMissing = !BladeEnc::Load(); }
+
+QString TTools::JobHeader(TJobSource from, const QString &sourceName, TOutputFormat to) {
+  const QString target = OutputKind(to).name;
+  return from == TJobSource::CdTrack ? "-- Importing CD Track to " + target + " --"
+                                     : "-- Converting " + sourceName + " file to " + target + " --";
+}
+
+bool TTools::WriteJob(const aWriteJob &job) {
+  Stop(); // ends any preview
+  const TStreamOwner stream{job.From == TJobSource::CdTrack
+                                ? StreamCreateCdTrack(job.Source, FlagDecode)
+                                : StreamCreateFile(job.Source, FlagDecode)};
+  if (BeginJob(job.Header, stream.h, job.Source, job.Dest) < 0)
+    return false;
+  const TOutputKind &kind = OutputKind(job.To);
+  const std::unique_ptr<TAudioWriter> writer = MakeWriter(job.To, job.Choices);
+  if (const TWriteError e = writer->Open(job.Dest, job.Source); e != TWriteError::None) {
+    ReportError(e);
+    return false;
+  }
+  const TCopyOutcome out = WriteStream(stream.h, *writer, [&](qint64 delivered) {
+    JobsDone += delivered;
+    BlockDone(ChannelPositionBytes(stream.h), JobsDone);
+    return !Cancelled;
+  });
+  switch (out.result) {
+  case TCopyResult::Failed:
+    ReportError(out.error);
+    return false;
+  case TCopyResult::Stopped:
+    if (kind.completesOnCancel)
+      EndJob(kind.completionLine, JobsDone);
+    return false;
+  case TCopyResult::Completed:
+    break;
+  }
+  if (job.From == TJobSource::CdTrack && !TrackReadDone(stream.h))
+    return false;
+  EndJob(kind.completionLine, JobsDone);
+  return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The one write job: a decode stream (a file or a CD track) copied into any
+// writer, a block of the writer's size at a time. The engine runs it under
+// the progress window, korvane-convert on its worker threads, so both write
+// the same bytes for the same source and choices.
+#include <functional>
+
+#include "audio/AudioWriter.h"
+#include "platform/AudioLib.h"
+
+enum class TCopyResult { Completed, Stopped, Failed };
+
+struct TCopyOutcome {
+  TCopyResult result = TCopyResult::Completed;
+  TWriteError error = TWriteError::None; // the first failure, when Failed
+};
+
+// Reads `stream` to its end into the open `writer` and finishes the file.
+// After each block, afterBlock gets the PCM bytes delivered and says whether
+// to go on; false stops before the next block and the file is finished as it
+// stands (Stopped). Only what a read delivered is written: a short read
+// neither repeats the last block's tail nor runs the progress past its end.
+// The stream stays open for the caller to free.
+TCopyOutcome WriteStream(AudioLib::Handle stream, TAudioWriter &writer,
+                         const std::function<bool(qint64 delivered)> &afterBlock);
