@@ -158,6 +158,7 @@ void TfrmMain::BuildControls() {
     bar->setRange(0, 32768);
     bar->setValue(0);
     bar->setTextVisible(false);
+    DressMeter(bar);
     return holder;
   };
   PbLeft = meter(32, PBarLeft);

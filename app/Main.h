@@ -70,6 +70,9 @@ public:
   // True after the error handler ran: the close-time saves are skipped.
   bool Terminating() const { return terminating_; }
 
+  // The level meters' look, stopped or playing: lime on black (MainPlayer.cpp).
+  static void DressMeter(QProgressBar *bar);
+
   // --- play queue (MainPlayer.cpp) ---
   // On, the queue starts the entry after the selected one whenever the player
   // is idle: at once when switched on or appended to, and when a song ends.

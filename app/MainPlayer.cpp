@@ -197,3 +197,17 @@ void TfrmMain::QueListDblClick() {
   if (FileExists(path))
     Tools->PlayFile(path, caption);
 }
+
+void TfrmMain::DressMeter(QProgressBar *bar) {
+  // Set only when something (a skin, a style) changed it: the engine calls
+  // this every 20 ms, and a palette change restyles the bar.
+  static const QColor lime(0, 255, 0), black(0, 0, 0);
+  QPalette p = bar->palette();
+  if (p.color(QPalette::Highlight) == lime && p.color(QPalette::Base) == black &&
+      p.color(QPalette::Window) == black)
+    return;
+  p.setColor(QPalette::Highlight, lime);
+  p.setColor(QPalette::Base, black);
+  p.setColor(QPalette::Window, black);
+  bar->setPalette(p);
+}

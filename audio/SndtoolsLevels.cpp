@@ -7,22 +7,6 @@
 
 using namespace AudioLib;
 
-namespace {
-// Lime on black, set only when something (a skin, a style) changed it: a
-// palette change every 20 ms would restyle the bars fifty times a second.
-void DressMeter(QProgressBar *bar) {
-  static const QColor lime(0, 255, 0), black(0, 0, 0);
-  QPalette p = bar->palette();
-  if (p.color(QPalette::Highlight) == lime && p.color(QPalette::Base) == black &&
-      p.color(QPalette::Window) == black)
-    return;
-  p.setColor(QPalette::Highlight, lime);
-  p.setColor(QPalette::Base, black);
-  p.setColor(QPalette::Window, black);
-  bar->setPalette(p);
-}
-} // namespace
-
 void TTools::ResetMeters() {
   frmMain->PBarLeft->setValue(0);
   frmMain->PBarRight->setValue(0);
@@ -44,8 +28,8 @@ void TTools::UpdateLevelMeters() {
       PeakRight = qMax(PeakRight, int(level >> 16));
     }
   }
-  DressMeter(frmMain->PBarLeft);
-  DressMeter(frmMain->PBarRight);
+  TfrmMain::DressMeter(frmMain->PBarLeft);
+  TfrmMain::DressMeter(frmMain->PBarRight);
   frmMain->PBarLeft->setValue(playing ? PeakLeft : 0);
   frmMain->PBarRight->setValue(playing ? PeakRight : 0);
   // Everything after this line may run nested: nothing here touches the

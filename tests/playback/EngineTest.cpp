@@ -74,6 +74,27 @@ TEST_F(PlayerTest, ASongPlaysToItsEndAndTheDisplayFollows) {
   EXPECT_TRUE(Boxes().isEmpty());
 }
 
+// The meters' colours: the bar, and the groove it runs in.
+std::string MeterLook(const QProgressBar *bar) {
+  const QPalette p = bar->palette();
+  return QString("%1 on %2/%3")
+      .arg(p.color(QPalette::Highlight).name(), p.color(QPalette::Base).name(),
+           p.color(QPalette::Window).name())
+      .toStdString();
+}
+
+TEST_F(PlayerTest, TheMetersLookTheSameBeforeTheFirstSongAsAfterIt) {
+  frmMain->show(); // the skin is applied at the first showing
+  for (const QProgressBar *bar : {frmMain->PBarLeft, frmMain->PBarRight})
+    EXPECT_EQ(MeterLook(bar), "#00ff00 on #000000/#000000") << "lime on black, empty";
+  Tools->PlayFile(Song("a.wav", 2.0), "Song A");
+  ASSERT_TRUE(WaitFor(500, [] { return frmMain->PBarLeft->value() > 0; }));
+  frmMain->ActionStopExecute();
+  EXPECT_EQ(Display(), kIdle);
+  for (const QProgressBar *bar : {frmMain->PBarLeft, frmMain->PBarRight})
+    EXPECT_EQ(MeterLook(bar), "#00ff00 on #000000/#000000");
+}
+
 TEST_F(PlayerTest, PauseFreezesStopClearsAndPlayGoesOn) {
   // Nothing opened: the transport does nothing but switch the queue.
   frmMain->ActionPlayExecute();
