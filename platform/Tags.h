@@ -1,0 +1,31 @@
+#pragma once
+// The tags an output file carries, and where they come from.
+//
+// An output's tags are gathered from several sources asked in a fixed order
+// (the library's record for the source path, the source file's own tags, a
+// CD's CD-Text); each field comes from the first source that has it, so a
+// library title and a file's track number meet in one output.
+#include <QString>
+#include <vector>
+
+struct TTags {
+  QString Title, Artist, Album;
+  int Track = 0; // 1.., 0: none
+
+  bool IsEmpty() const {
+    return Title.isEmpty() && Artist.isEmpty() && Album.isEmpty() && Track <= 0;
+  }
+  bool operator==(const TTags &) const = default;
+};
+
+// One place tags can come from. TagsOf gives what it knows of `source` (a file
+// path or a CD track file), empty fields for what it does not; it never fails.
+class TTagSource {
+public:
+  virtual ~TTagSource() = default;
+  virtual TTags TagsOf(const QString &source) const = 0;
+};
+
+// Each field from the first of `sources` that has it. Sources after the point
+// where every field is known are not asked. Null entries are skipped.
+TTags ResolveTags(const QString &source, const std::vector<const TTagSource *> &sources);
