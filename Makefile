@@ -1,5 +1,8 @@
 # Korvane: make run | make test | make build | make bench | make sanitize | make fuzz
 PREFIX ?= $(HOME)/.local/opt/korvane
+# The user's data folder (manual page, shell completion) and command folder.
+DATA_HOME ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)
+BIN_HOME  ?= $(HOME)/.local/bin
 BUILD  ?= build
 JOBS   ?= $(shell nproc)
 
@@ -80,6 +83,13 @@ install: build
 	  case "$$f" in ./Skins/skindata.dat) [ -e "$(PREFIX)/$$f" ] && continue;; esac; \
 	  mkdir -p "$(PREFIX)/$$(dirname "$$f")"; cp -f "$$f" "$(PREFIX)/$$f"; done
 	$(BUILD)/tools/korvane-desktop-install "$(PREFIX)/korvane"
+	install -D -m 644 convert/korvane-convert.1 "$(DATA_HOME)/man/man1/korvane-convert.1"
+	install -D -m 644 convert/korvane-convert.bash "$(DATA_HOME)/bash-completion/completions/korvane-convert"
+	@# man looks in ~/.local/share/man for commands found in ~/.local/bin; a file of
+	@# that name that is not our link is left alone.
+	@mkdir -p "$(BIN_HOME)"; link="$(BIN_HOME)/korvane-convert"; \
+	if [ -L "$$link" ] || [ ! -e "$$link" ]; then ln -sfn "$(PREFIX)/korvane-convert" "$$link"; \
+	else echo "$$link exists and is not Korvane's link: left as it is"; fi
 
 run: install
 	"$(PREFIX)/korvane"

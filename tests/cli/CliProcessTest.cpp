@@ -303,3 +303,46 @@ TEST_F(CliProcess, ASettingsFileThatIsNoFileGivesTheDefaults) {
   const QString err = QString::fromLocal8Bit(p.readAllStandardError());
   EXPECT_EQ(err.count("is not a regular file; using the default settings"), 1) << err.toStdString();
 }
+
+// The README's recipe for several machines, with this machine as both hosts:
+// GNU parallel runs ":" locally, without ssh, and then copies nothing.
+TEST_F(CliProcess, TheRecipeForSeveralMachinesConvertsAnArchiveAndResumesIt) {
+  QDir().mkpath(Path("archive/disc 1"));
+  Wav("archive/a.wav", 0.5);
+  Wav("archive/disc 1/b.wav", 0.25);
+  // The hosts' installation, in a home of the test's own (parallel keeps its state there).
+  QDir().mkpath(Path("home/.local/opt/korvane"));
+  QDir().mkpath(Path("home/.parallel"));
+  WriteBytes(Path("home/.parallel/will-cite"), "");
+  ASSERT_TRUE(QFile::link(program, Path("home/.local/opt/korvane/korvane-convert")));
+  const QString recipe = "cd archive && find . -name '*.wav' -print0 |"
+                         " parallel -0 -S : -S : --transferfile {} --return {.}.mp3 --cleanup"
+                         " '~/.local/opt/korvane/korvane-convert' -q -j 1 {}";
+  auto runRecipe = [&] {
+    QProcess p;
+    QProcessEnvironment env = Env();
+    env.insert("HOME", Path("home"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.start("bash", {"-c", recipe});
+    if (!p.waitForFinished(60000))
+      return -1;
+    // Only parallel's notes that a local host needs no copies.
+    const QStringList err = QString::fromLocal8Bit(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(err.filter(QRegularExpression("^parallel: Warning: --(transferfile|return|cleanup) ignored")), err);
+    return p.exitCode();
+  };
+  ASSERT_EQ(runRecipe(), 0);
+  EXPECT_EQ(DecodedBytes(Path("archive/a.mp3")), 88200);
+  EXPECT_EQ(DecodedBytes(Path("archive/disc 1/b.mp3")), 44100);
+
+  // Run again after an interruption: what exists is kept, what is missing made.
+  WriteBytes(Path("archive/a.mp3"), "kept");
+  QFile::remove(Path("archive/disc 1/b.mp3"));
+  ASSERT_EQ(runRecipe(), 0);
+  EXPECT_EQ(ReadBytes(Path("archive/a.mp3")), "kept");
+  EXPECT_EQ(DecodedBytes(Path("archive/disc 1/b.mp3")), 44100);
+  EXPECT_EQ(Files().filter("archive/"),
+            (QStringList{"archive/a.mp3", "archive/a.wav", "archive/disc 1/b.mp3",
+                         "archive/disc 1/b.wav"}));
+}
