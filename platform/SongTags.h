@@ -27,6 +27,11 @@ struct TTags {
   // spaces; empty where the file has none.
   QString Title, Artist, Album;
   int Track = 0; // 0: none
+
+  bool IsEmpty() const {
+    return Title.isEmpty() && Artist.isEmpty() && Album.isEmpty() && Track <= 0;
+  }
+  bool operator==(const TTags &) const = default;
 };
 
 enum class TError { None, Missing, NotAFile, Unreadable, NotASong };

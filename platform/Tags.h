@@ -1,5 +1,5 @@
 #pragma once
-// The tags an output file carries, and where they come from.
+// Where the tags an output file carries come from.
 //
 // An output's tags are gathered from several sources asked in a fixed order
 // (the library's record for the source path, the source file's own tags, a
@@ -8,15 +8,9 @@
 #include <QString>
 #include <vector>
 
-struct TTags {
-  QString Title, Artist, Album;
-  int Track = 0; // 1.., 0: none
+#include "platform/SongTags.h"
 
-  bool IsEmpty() const {
-    return Title.isEmpty() && Artist.isEmpty() && Album.isEmpty() && Track <= 0;
-  }
-  bool operator==(const TTags &) const = default;
-};
+using SongTags::TTags;
 
 // One place tags can come from. TagsOf gives what it knows of `source` (a file
 // path or a CD track file), empty fields for what it does not; it never fails.

@@ -47,7 +47,7 @@ TTags FfprobeTags(const QString &path) {
   return {tag("title"), tag("artist"), tag("album"), tag("track").section('/', 0, 0).toInt()};
 }
 
-std::ostream &operator<<(std::ostream &os, const TTags &t) {
-  return os << "{title \"" << t.Title.toStdString() << "\" artist \"" << t.Artist.toStdString()
-            << "\" album \"" << t.Album.toStdString() << "\" track " << t.Track << "}";
+void SongTags::PrintTo(const TTags &t, std::ostream *os) {
+  *os << "{title \"" << t.Title.toStdString() << "\" artist \"" << t.Artist.toStdString()
+      << "\" album \"" << t.Album.toStdString() << "\" track " << t.Track << "}";
 }

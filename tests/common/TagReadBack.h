@@ -2,6 +2,7 @@
 // Reading an output's tags back as other programs see them: TagLib, and
 // ffprobe (ffmpeg's reader).
 #include <QString>
+#include <iosfwd>
 
 #include "platform/Tags.h"
 
@@ -13,4 +14,6 @@ TTags WavInfoTags(const QString &path);
 // when the tool is missing or refuses the file.
 TTags FfprobeTags(const QString &path);
 
-std::ostream &operator<<(std::ostream &os, const TTags &t);
+namespace SongTags {
+void PrintTo(const TTags &t, std::ostream *os);
+}
