@@ -107,6 +107,14 @@ void TMprisBridge::Previous() { frmMain->PlayQueueStep(-1); }
 
 void TMprisBridge::SeekTo(qint64 positionUs) { Tools->SeekTo(UsToBytes(positionUs)); }
 
+QString TMprisBridge::WhyUnplayable(const QString &fileName) {
+  const Handle probe = StreamCreateFile(fileName, FlagDecode);
+  if (!probe)
+    return "Not an MP3 or WAV file Korvane can play: " + fileName;
+  StreamFree(probe);
+  return QString();
+}
+
 void TMprisBridge::OpenFile(const QString &fileName) {
   frmMain->WMCopyData(TInstanceGuard::HandOverTag, fileName.toUtf8());
 }

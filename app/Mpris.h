@@ -34,6 +34,7 @@ public:
   void Next() override;
   void Previous() override;
   void SeekTo(qint64 positionUs) override;
+  QString WhyUnplayable(const QString &fileName) override;
   void OpenFile(const QString &fileName) override;
 
 private:

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "platform/FileExists.h"
+#include "platform/Prompts.h"
 
 namespace {
 constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
@@ -219,6 +220,8 @@ void TMprisService::OpenUri(const QString &uri) {
     refused = "Only file URIs can be opened: " + uri;
   else if (!FileExists(fileName))
     refused = "No such file: " + fileName;
+  else
+    refused = player_.WhyUnplayable(fileName);
   if (refused.isEmpty())
     Later([this, fileName] { player_.OpenFile(fileName); });
   else if (calledFromDBus())
@@ -229,6 +232,7 @@ void TMprisService::Later(std::function<void()> command) {
   QMetaObject::invokeMethod(
       this,
       [this, command = std::move(command)] {
+        const TUnattendedPrompts unattended;
         command();
         Refresh();
       },

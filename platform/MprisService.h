@@ -50,6 +50,9 @@ public:
   // Within the open song (0 <= positionUs < its length). The player tells
   // every jump of its position, this one too, through EmitSeeked.
   virtual void SeekTo(qint64 positionUs) = 0;
+  // Why an existing file cannot be played (it is no audio the player
+  // decodes); empty when it can. Asked while the caller waits for the reply.
+  virtual QString WhyUnplayable(const QString &fileName) = 0;
   // An existing local file: queue it and play it now.
   virtual void OpenFile(const QString &fileName) = 0;
 };
@@ -90,10 +93,12 @@ public:
   QVariantMap Metadata();
   void Seek(qint64 offsetUs);
   void SetPosition(const QString &trackId, qint64 positionUs);
-  // A file that is not local or does not exist is refused with an error reply.
+  // A file that is not local, does not exist or cannot be played is refused
+  // with an error reply.
   void OpenUri(const QString &uri);
-  // Runs a command once the method call has been answered, so a message box
-  // it opens never holds the caller's reply.
+  // Runs a command once the method call has been answered. Nobody at the
+  // screen asked for it: what goes wrong is told on standard error, never in
+  // a message box (TUnattendedPrompts).
   void Later(std::function<void()> command);
 
 private:

@@ -4,6 +4,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstdio>
 
 #include "platform/Fonts.h"
 
@@ -98,3 +100,41 @@ TPrompts &Prompts() {
 }
 
 void SetPrompts(TPrompts *p) { g_override = p; }
+
+TUnattendedPrompts::TUnattendedPrompts() : previous_(g_override), before_(Prompts()) {
+  SetPrompts(this);
+}
+
+TUnattendedPrompts::~TUnattendedPrompts() { SetPrompts(previous_); }
+
+int TUnattendedPrompts::MessageBox(QWidget *, const QString &text, const QString &caption, Icon,
+                                   Buttons buttons) {
+  std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name,
+               caption.toLocal8Bit().constData(),
+               text.simplified().toLocal8Bit().constData());
+  switch (buttons) {
+  case ButOk: return AnsOk;
+  case ButYesNo: return AnsNo;
+  default: return AnsCancel;
+  }
+}
+
+bool TUnattendedPrompts::InputQuery(QWidget *owner, const QString &caption, const QString &prompt,
+                                    QString &value) {
+  return before_.InputQuery(owner, caption, prompt, value);
+}
+
+QStringList TUnattendedPrompts::OpenFiles(QWidget *owner, const QString &caption,
+                                          const QString &filter, const QString &startDir) {
+  return before_.OpenFiles(owner, caption, filter, startDir);
+}
+
+QString TUnattendedPrompts::OpenFile(QWidget *owner, const QString &caption, const QString &filter,
+                                     const QString &startDir) {
+  return before_.OpenFile(owner, caption, filter, startDir);
+}
+
+QString TUnattendedPrompts::BrowseForFolder(QWidget *owner, const QString &caption,
+                                            const QString &startDir) {
+  return before_.BrowseForFolder(owner, caption, startDir);
+}

@@ -32,3 +32,30 @@ public:
 TPrompts &Prompts();
 // Installs p (not owned) in place of the desktop dialogs; nullptr restores them.
 void SetPrompts(TPrompts *p);
+
+// While one lives, message boxes are not shown: their text goes to standard
+// error and they answer as if dismissed (Ok where Ok is all, else Cancel or
+// No). For work nobody at the screen asked for, such as a media-control
+// request: a box would wait for a person, one per request. The other prompts
+// are those in force before.
+class TUnattendedPrompts final : public TPrompts {
+public:
+  TUnattendedPrompts();
+  ~TUnattendedPrompts() override;
+  TUnattendedPrompts(const TUnattendedPrompts &) = delete;
+  TUnattendedPrompts &operator=(const TUnattendedPrompts &) = delete;
+
+  int MessageBox(QWidget *owner, const QString &text, const QString &caption, Icon icon,
+                 Buttons buttons = ButOk) override;
+  bool InputQuery(QWidget *owner, const QString &caption, const QString &prompt,
+                  QString &value) override;
+  QStringList OpenFiles(QWidget *owner, const QString &caption, const QString &filter,
+                        const QString &startDir) override;
+  QString OpenFile(QWidget *owner, const QString &caption, const QString &filter,
+                   const QString &startDir) override;
+  QString BrowseForFolder(QWidget *owner, const QString &caption, const QString &startDir) override;
+
+private:
+  TPrompts *previous_; // the override to put back, null for the desktop's
+  TPrompts &before_;   // the prompts in force before
+};

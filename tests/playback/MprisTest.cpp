@@ -360,13 +360,30 @@ TEST_F(MprisTest, OpenUriPlaysAFileAsAHandOverDoes) {
   EXPECT_TRUE(frmMain->QueueOn());
   EXPECT_EQ(client->Title(), "b b.wav");
 
+  WriteBytes(Path("notes.mp3"), "no audio in here");
   for (const QString &refused : {QString("http://example.org/a.mp3"),
-                                 QUrl::fromLocalFile(Path("gone.wav")).toString(), QString("")}) {
+                                 QUrl::fromLocalFile(Path("gone.wav")).toString(), QString(""),
+                                 QUrl::fromLocalFile(Path("notes.mp3")).toString()}) {
     SCOPED_TRACE(refused.toStdString());
     const QDBusMessage r = client->Call(kPlayer, "OpenUri", {refused});
     EXPECT_EQ(r.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(r.errorName(), "org.freedesktop.DBus.Error.InvalidArgs");
     EXPECT_EQ(frmMain->QueList->topLevelItemCount(), 2);
+    EXPECT_TRUE(Tools->IsPlaying()) << "the song playing goes on";
   }
+  EXPECT_EQ(Boxes(), QStringList());
+}
+
+// A request from the bus has nobody at the screen to dismiss a box.
+TEST_F(MprisTest, AFailedRequestOpensNoBox) {
+  QueueAndPlay({5.0});
+  WriteBytes(Path("notes.wav"), "no audio in here");
+  frmMain->AppendToQueue("notes", Path("notes.wav"));
+  EXPECT_EQ(client->Call(kPlayer, "Next").type(), QDBusMessage::ReplyMessage);
+  EXPECT_FALSE(Tools->IsPlaying());
+  EXPECT_EQ(Boxes(), QStringList());
+  Tools->PlayFile(Path("notes.wav"), "notes"); // asked at the screen, it says why in a box
+  EXPECT_EQ(Boxes(), QStringList{"Process Error"});
 }
 
 TEST_F(MprisTest, PropertiesChangeOnlyWhenTheirValuesDo) {
