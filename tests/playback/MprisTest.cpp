@@ -7,7 +7,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
@@ -374,18 +373,6 @@ TEST_F(MprisTest, OpenUriPlaysAFileAsAHandOverDoes) {
   EXPECT_EQ(Boxes(), QStringList());
 }
 
-// A request from the bus has nobody at the screen to dismiss a box.
-TEST_F(MprisTest, AFailedRequestOpensNoBox) {
-  QueueAndPlay({5.0});
-  WriteBytes(Path("notes.wav"), "no audio in here");
-  frmMain->AppendToQueue("notes", Path("notes.wav"));
-  EXPECT_EQ(client->Call(kPlayer, "Next").type(), QDBusMessage::ReplyMessage);
-  EXPECT_FALSE(Tools->IsPlaying());
-  EXPECT_EQ(Boxes(), QStringList());
-  Tools->PlayFile(Path("notes.wav"), "notes"); // asked at the screen, it says why in a box
-  EXPECT_EQ(Boxes(), QStringList{"Process Error"});
-}
-
 TEST_F(MprisTest, PropertiesChangeOnlyWhenTheirValuesDo) {
   QueueAndPlay({6.0, 6.0});
   TRecorder rec;
@@ -418,31 +405,18 @@ TEST_F(MprisTest, PropertiesChangeOnlyWhenTheirValuesDo) {
   }
 }
 
-// A message box that waits, with the event loop running, for the reply to a
-// call the test made, as a user would take a while to close it.
-class TReplyWatchingPrompts : public TScriptedPrompts {
-public:
-  QDBusPendingCall *pending = nullptr;
-  bool replyBeforeClose = false;
-  int MessageBox(QWidget *o, const QString &t, const QString &c, Icon i, Buttons b) override {
-    replyBeforeClose = WaitFor(3000, [&] { return pending && pending->isFinished(); });
-    return TScriptedPrompts::MessageBox(o, t, c, i, b);
-  }
-};
-
-TEST_F(MprisTest, AnErrorBoxACommandOpensDoesNotHoldTheCallersReply) {
+// A request from the bus has nobody at the screen to close a box: one per
+// call would pile up. The failure shows in the state the caller reads.
+TEST_F(MprisTest, AFailedRequestOpensNoBox) {
   QueueAndPlay({3.0});
-  TReplyWatchingPrompts box;
   WriteBytes(Path("bad.mp3"), "not a song");
   frmMain->AppendToQueue("Bad", Path("bad.mp3"));
-  QDBusMessage next = QDBusMessage::createMethodCall(kName, kPath, kPlayer, "Next");
-  QDBusPendingCall pending = client->conn.asyncCall(next);
-  box.pending = &pending;
-  ASSERT_TRUE(WaitFor(3000, [&] { return !box.shown.empty(); }));
-  EXPECT_EQ(box.BoxCaptions(), QStringList{"Process Error"});
-  EXPECT_TRUE(box.replyBeforeClose);
+  EXPECT_EQ(client->Call(kPlayer, "Next").type(), QDBusMessage::ReplyMessage);
   EXPECT_EQ(client->Get("PlaybackStatus").toString(), "Stopped");
   EXPECT_TRUE(client->Metadata().isEmpty()) << "the song before is gone";
+  EXPECT_EQ(Boxes(), QStringList());
+  Tools->PlayFile(Path("bad.mp3"), "Bad"); // asked at the screen, it says why in a box
+  EXPECT_EQ(Boxes(), QStringList{"Process Error"});
 }
 
 TEST_F(MprisTest, PlayerctlFollowsTheButtons) {
