@@ -1,0 +1,61 @@
+#include "audio/RipCueSheet.h"
+
+#include <QRegularExpression>
+
+namespace {
+// A CUE text is quoted and has no escapes: a double quote would end it early.
+QString Quoted(QString text) {
+  text.replace('"', '\'');
+  text.replace(QRegularExpression("[\\x00-\\x1f\\x7f]+"), " ");
+  return '"' + text.trimmed() + '"';
+}
+
+QString FileType(const QString &file) {
+  return file.endsWith(".mp3", Qt::CaseInsensitive) ? "MP3" : "WAVE";
+}
+
+bool IsIsrc(const QString &s) {
+  static const QRegularExpression re("^[A-Z0-9]{5}[0-9]{7}$");
+  return re.match(s).hasMatch();
+}
+
+bool IsCatalog(const QString &s) {
+  static const QRegularExpression re("^[0-9]{13}$");
+  return re.match(s).hasMatch() && s != "0000000000000"; // drives report zeros for none
+}
+} // namespace
+
+QString CueTime(qint64 sectors) {
+  return QString("%1:%2:%3")
+      .arg(sectors / 75 / 60, 2, 10, QChar('0'))
+      .arg(sectors / 75 % 60, 2, 10, QChar('0'))
+      .arg(sectors % 75, 2, 10, QChar('0'));
+}
+
+QString CueSheetText(const TCueDisc &disc) {
+  QStringList lines;
+  if (!disc.discId.isEmpty())
+    lines << "REM ACCURATERIPID " + disc.discId;
+  if (IsCatalog(disc.catalog))
+    lines << "CATALOG " + disc.catalog;
+  if (!disc.performer.isEmpty())
+    lines << "PERFORMER " + Quoted(disc.performer);
+  if (!disc.title.isEmpty())
+    lines << "TITLE " + Quoted(disc.title);
+  for (const TCueTrack &t : disc.tracks) {
+    lines << "FILE " + Quoted(t.file) + " " + FileType(t.file);
+    lines << QString("  TRACK %1 AUDIO").arg(t.number, 2, 10, QChar('0'));
+    if (!t.title.isEmpty())
+      lines << "    TITLE " + Quoted(t.title);
+    if (!t.performer.isEmpty())
+      lines << "    PERFORMER " + Quoted(t.performer);
+    if (IsIsrc(t.isrc))
+      lines << "    ISRC " + t.isrc;
+    if (t.number == 1 && t.pregapSectors > HiddenTrackSectors)
+      lines << "    REM HIDDEN TRACK " + CueTime(t.pregapSectors) + " before track 1, not ripped";
+    if (t.pregapSectors > 0)
+      lines << "    PREGAP " + CueTime(t.pregapSectors);
+    lines << "    INDEX 01 00:00:00";
+  }
+  return lines.join("\r\n") + "\r\n";
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The CUE sheet written beside a rip: one FILE per ripped track, the disc's
+// and the tracks' CD-Text, ISRCs and the catalog number where the disc has
+// them, and each track's pre-gap. A track's file starts at its INDEX 01, so a
+// pre-gap is not in the file and is given as PREGAP; track 1's, when it holds
+// audio longer than the usual 2 seconds (a hidden track), is also named in a
+// remark, since the rip leaves it out.
+#include <QString>
+#include <vector>
+
+struct TCueTrack {
+  int number = 1;
+  QString file; // the track's file name, beside the sheet
+  QString title, performer, isrc;
+  qint64 pregapSectors = 0;
+};
+
+struct TCueDisc {
+  QString title, performer, catalog;
+  QString discId; // the AccurateRip disc ID, as a remark
+  std::vector<TCueTrack> tracks;
+};
+
+// Sectors of track 1's pre-gap above which it counts as a hidden track.
+constexpr qint64 HiddenTrackSectors = 150;
+
+// "mm:ss:ff" of a sector count, 75 sectors a second.
+QString CueTime(qint64 sectors);
+// The sheet's text, lines ended by CR LF as the players of such sheets expect.
+// Texts lose what a CUE line cannot hold (double quotes, line breaks); an ISRC
+// or catalog number not of its form is left out.
+QString CueSheetText(const TCueDisc &disc);
