@@ -3,81 +3,18 @@
 // kept in the program folder.
 #include <QDir>
 #include <QFile>
-#include <QMap>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
+#include "RipTestSupport.h"
 #include "audio/ArLookup.h"
 
 namespace {
 
 using AccurateRip::TDiscId;
 
-// Answers GET requests by path: a status and a body, or nothing at all.
-class TLoopbackServer {
-public:
-  struct Answer {
-    int status = 200;
-    QByteArray body;
-    bool silent = false; // accept, read, never answer
-  };
-  QMap<QString, Answer> answers; // by path, "/9/1/4/dBAR-....bin"
-  QStringList asked;
-
-  TLoopbackServer() {
-    server_.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket *s = server_.nextPendingConnection())
-        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { Serve(s); });
-    });
-  }
-  QString Base() const { return QString("http://127.0.0.1:%1/ar").arg(server_.serverPort()); }
-
-private:
-  void Serve(QTcpSocket *s) {
-    request_ += s->readAll();
-    if (!request_.contains("\r\n\r\n"))
-      return;
-    const QString path = QString::fromLatin1(request_.split(' ').value(1)).mid(3); // less "/ar"
-    request_.clear();
-    asked << path;
-    const Answer a = answers.value(path, Answer{404, "not here"});
-    if (a.silent)
-      return;
-    s->write("HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Length: " +
-             QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body);
-    s->disconnectFromHost();
-  }
-  QTcpServer server_;
-  QByteArray request_;
-};
-
 const TDiscId kDisc{2, 0x00000914, 0x00001b2c, 0x0a00c802};
-
-struct TBlockSpec {
-  int tracks;
-  quint32 id1, id2, cddb;
-  std::vector<std::array<quint32, 3>> entries; // confidence, checksum, CRC450
-};
-
-QByteArray Block(const TBlockSpec &b) {
-  QByteArray out;
-  auto le = [&out](quint32 v) {
-    for (int i = 0; i < 4; ++i)
-      out.append(char(v >> (8 * i) & 0xFF));
-  };
-  out.append(char(b.tracks));
-  le(b.id1), le(b.id2), le(b.cddb);
-  for (const auto &e : b.entries) {
-    out.append(char(e[0]));
-    le(e[1]), le(e[2]);
-  }
-  return out;
-}
 
 QByteArray DiscBlock(std::vector<std::array<quint32, 3>> entries) {
   return Block({2, kDisc.id1, kDisc.id2, kDisc.cddb, std::move(entries)});

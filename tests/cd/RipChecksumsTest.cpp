@@ -5,53 +5,13 @@
 #include <random>
 #include <vector>
 
+#include "RipTestSupport.h"
 #include "platform/AccurateRip.h"
 #include "platform/RipChecksums.h"
 
 namespace {
 
 using namespace RipChecksums;
-
-// --- the plain computation ---------------------------------------------
-
-quint32 PlainCrc32(const std::vector<quint32> &words, size_t from, size_t to) {
-  static const std::vector<quint32> table = [] {
-    std::vector<quint32> t(256);
-    for (quint32 n = 0; n < 256; ++n) {
-      quint32 c = n;
-      for (int k = 0; k < 8; ++k)
-        c = c & 1 ? (c >> 1) ^ 0xEDB88320 : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  quint32 crc = 0xFFFFFFFF;
-  for (size_t i = from; i < to; ++i)
-    for (int b = 0; b < 4; ++b)
-      crc = table[(crc ^ (words[i] >> (8 * b))) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
-
-struct TPlainSums {
-  quint32 v1 = 0, v2 = 0, crc450 = 0, crc32 = 0;
-};
-
-TPlainSums PlainSums(const std::vector<quint32> &track, bool first, bool last) {
-  TPlainSums s;
-  const size_t n = track.size();
-  for (size_t i = 0; i < n; ++i) {
-    const bool skipped = (first && i < 5 * 588 - 1) || (last && i + 5 * 588 >= n);
-    if (!skipped) {
-      const unsigned __int128 product = (unsigned __int128)track[i] * (i + 1);
-      s.v1 += quint32(product);
-      s.v2 += quint32(product) + quint32(product >> 32);
-    }
-    if (i >= 450 * 588 && i < 451 * 588)
-      s.crc450 += track[i] * quint32(i - 450 * 588 + 1);
-  }
-  s.crc32 = PlainCrc32(track, 0, n);
-  return s;
-}
 
 // A generated disc: audio tracks of given sectors (a data track of given
 // sectors may follow), raw samples as a drive with the offset would deliver
@@ -61,23 +21,6 @@ struct TLayout {
   std::vector<int> audioSectors;
   int dataSectors = 0; // a data track last, when not 0
 };
-
-std::vector<quint32> DiscWords(qint64 frames, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::vector<quint32> w(static_cast<size_t>(frames));
-  for (quint32 &x : w)
-    x = quint32(rng());
-  return w;
-}
-
-std::vector<int16_t> AsSamples(const std::vector<quint32> &words, size_t from, size_t to) {
-  std::vector<int16_t> s;
-  for (size_t i = from; i < to; ++i) {
-    s.push_back(int16_t(words[i] & 0xFFFF));
-    s.push_back(int16_t(words[i] >> 16));
-  }
-  return s;
-}
 
 const TLayout kLayouts[] = {
     {"one track", {600}},

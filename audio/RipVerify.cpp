@@ -1,0 +1,181 @@
+#include "audio/RipVerify.h"
+
+#include <QDir>
+
+#include "audio/RipCueSheet.h"
+#include "platform/LogSeal.h"
+#include "platform/SafeFile.h"
+
+using namespace RipChecksums;
+
+AccurateRip::TDiscToc TRipDisc::Toc() const {
+  AccurateRip::TDiscToc toc;
+  for (const TRipTrack &t : tracks)
+    toc.tracks.push_back({t.start, t.audio});
+  toc.leadOut = leadOut;
+  return toc;
+}
+
+TRipVerify::TRipVerify(TRipDisc disc, const QString &drive, const TRipSettings &settings)
+    : disc_(std::move(disc)), drive_(drive), settings_(settings), id_(AccurateRip::DiscId(disc_.Toc())) {
+  for (size_t i = 0; i < disc_.tracks.size(); ++i)
+    if (disc_.tracks[i].audio) {
+      audio_.push_back(int(i));
+      discFrames_ = (disc_.tracks[i].start + disc_.tracks[i].sectors) * SectorFrames;
+    }
+  qint64 audioFrames = 0;
+  for (int i : audio_)
+    audioFrames += disc_.tracks[size_t(i)].sectors * SectorFrames;
+  discCrc_ = TDiscCrc(audioFrames);
+}
+
+QString TRipVerify::Hex(quint32 v) { return QString("%1").arg(v, 8, 16, QChar('0')).toUpper(); }
+
+QString TRipVerify::ChecksumLine(const TTrackChecksums &sums) {
+  return " AccurateRip v1: " + Hex(sums.ArV1()) + "  v2: " + Hex(sums.ArV2()) +
+         "  CRC450: " + Hex(sums.Crc450());
+}
+
+QStringList TRipVerify::HeaderLines() const {
+  QStringList lines{"Drive: " + drive_,
+                    QString("Read offset: %1 samples").arg(settings_.ReadOffset),
+                    QString("Test and copy: ") + (settings_.TestAndCopy ? "on" : "off")};
+  if (!disc_.tracks.empty() && disc_.tracks.front().pregapSectors > HiddenTrackSectors)
+    lines << "Hidden track before track 1: " + CueTime(disc_.tracks.front().pregapSectors) +
+                 " (mm:ss:ff), not ripped";
+  return lines;
+}
+
+int TRipVerify::AudioIndex(int number) const {
+  for (size_t i = 0; i < audio_.size(); ++i)
+    if (disc_.tracks[size_t(audio_[i])].number == number)
+      return int(i);
+  return -1;
+}
+
+qint64 TRipVerify::TrackFirstFrame(int audioIndex) const {
+  return disc_.tracks[size_t(audio_[size_t(audioIndex)])].start * SectorFrames;
+}
+
+TOffsetWindow TRipVerify::Window(int number) const {
+  const int a = AudioIndex(number);
+  if (a < 0)
+    return {};
+  return OffsetWindow(TrackFirstFrame(a), disc_.tracks[size_t(audio_[size_t(a)])].sectors * SectorFrames,
+                      discFrames_, settings_.ReadOffset);
+}
+
+bool TRipVerify::BeginTrack(int number, const QString &file, bool test) {
+  current_ = AudioIndex(number);
+  sums_.reset();
+  if (current_ < 0)
+    return false;
+  const qint64 frames = disc_.tracks[size_t(audio_[size_t(current_)])].sectors * SectorFrames;
+  sums_ = std::make_unique<TTrackChecksums>(frames, current_ == 0,
+                                            current_ + 1 == int(audio_.size()));
+  file_ = file;
+  test_ = test;
+  if (!test) {
+    if (nextInOrder_ == current_)
+      ++nextInOrder_;
+    else
+      nextInOrder_ = -1;
+  }
+  return true;
+}
+
+void TRipVerify::Add(const int16_t *samples, qint64 frames) {
+  if (!sums_)
+    return;
+  sums_->Add(samples, frames);
+  if (!test_ && nextInOrder_ > 0)
+    discCrc_.Add(samples, frames);
+}
+
+QStringList TRipVerify::EndTrack() {
+  QStringList lines;
+  if (!sums_)
+    return lines;
+  if (test_) {
+    testCrc_ = sums_->Crc32();
+    sums_.reset();
+    return lines;
+  }
+  differ_ = false;
+  if (testCrc_) {
+    differ_ = *testCrc_ != sums_->Crc32();
+    lines << " Test CRC32: " + Hex(*testCrc_) + "  Copy CRC32: " + Hex(sums_->Crc32()) +
+                 (differ_ ? "  TEST AND COPY DIFFER: the track read differently twice"
+                          : "  test and copy match");
+  }
+  lines << ChecksumLine(*sums_); // last, so that the verdict can follow it
+  testCrc_.reset();
+  const TRipTrack &t = disc_.tracks[size_t(audio_[size_t(current_)])];
+  done_.push_back({t.number, current_, file_, sums_->ArV1(), sums_->ArV2(), sums_->Crc32()});
+  sums_.reset();
+  return lines;
+}
+
+TRipReport TRipVerify::Finish(const QStringList &batchLines, const QString &cacheFolder,
+                              const QString &baseUrl, int timeoutMs) {
+  TRipReport r;
+  QStringList verdicts; // one a ripped track, in the order ripped
+  QStringList discLines;
+  if (id_ && !done_.empty()) {
+    const TArLookup lookup = LookUpDisc(*id_, cacheFolder, baseUrl, timeoutMs);
+    const QString problem = lookup.ProblemText();
+    for (const TDone &d : done_) {
+      const QString verdict = problem.isEmpty()
+                                  ? lookup.Judge(d.audioIndex, d.v1, d.v2).Text()
+                                  : QString("Not checked in AccurateRip");
+      verdicts << " " + verdict;
+      if (problem.isEmpty())
+        r.lines << QString("Track %1: ").arg(d.number, 2, 10, QChar('0')) + verdict;
+    }
+    if (!problem.isEmpty())
+      discLines << problem.trimmed();
+  }
+  if (id_)
+    discLines << "AccurateRip disc ID: " + id_->Text();
+  if (nextInOrder_ == int(audio_.size()))
+    discLines << "Whole-disc CRC32: " + Hex(discCrc_.Crc32());
+  else
+    discLines << "Whole-disc CRC32: none, not every audio track was ripped in order";
+  r.lines << discLines;
+
+  // The log file: the batch's lines with each verdict after its track's
+  // checksum line, then the disc's lines.
+  QByteArray log;
+  auto add = [&log](const QString &line) { log += line.toUtf8() + "\n"; };
+  for (const QString &l : HeaderLines())
+    add(l);
+  add("");
+  int k = 0;
+  for (const QString &l : batchLines) {
+    add(l);
+    if (l.startsWith(" AccurateRip v1: ") && k < verdicts.size())
+      add(verdicts[k++]);
+  }
+  for (const QString &l : discLines)
+    add(l);
+  r.log = LogSeal::Seal(log);
+
+  TCueDisc cue;
+  cue.title = disc_.title;
+  cue.performer = disc_.performer;
+  cue.catalog = disc_.catalog;
+  cue.discId = id_ ? id_->Text() : QString();
+  for (const TDone &d : done_) {
+    const TRipTrack &t = disc_.tracks[size_t(audio_[size_t(d.audioIndex)])];
+    cue.tracks.push_back({t.number, d.file, t.title, t.performer, t.isrc, t.pregapSectors});
+  }
+  r.cue = CueSheetText(cue);
+  return r;
+}
+
+bool TRipVerify::WriteFiles(const TRipReport &report, const QString &folder, QString *why) const {
+  const QString name = id_ ? id_->Text() : QString("disc");
+  const QDir dir(folder);
+  return ReplaceFileAtomically(dir.filePath(name + ".log"), report.log, why) &&
+         ReplaceFileAtomically(dir.filePath(name + ".cue"), report.cue.toUtf8(), why);
+}

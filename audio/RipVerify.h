@@ -1,0 +1,105 @@
+#pragma once
+// A verified rip batch: what it learns of the disc while the tracks are read
+// (each track's checksums, the whole disc's CRC), the log lines that report
+// it, and, once the last track is written, the database lookup and the two
+// files kept beside the rip: "<disc id>.log", ending in its checksum line, and
+// "<disc id>.cue". Needs no widgets: the rip job feeds it and shows its lines.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "audio/ArLookup.h"
+#include "platform/AccurateRip.h"
+#include "platform/RipChecksums.h"
+#include "settings/RipSettings.h"
+
+// The disc being ripped: its tracks in disc order, in sectors from the start
+// of the program area, with what the disc says of them.
+struct TRipTrack {
+  int number = 1;
+  qint64 start = 0, sectors = 0; // INDEX 01 and the sectors up to the next track
+  bool audio = true;
+  qint64 pregapSectors = 0; // before INDEX 01
+  QString title, performer, isrc;
+};
+struct TRipDisc {
+  std::vector<TRipTrack> tracks;
+  qint64 leadOut = 0; // one past the disc's last sector
+  QString title, performer, catalog;
+  AccurateRip::TDiscToc Toc() const;
+};
+
+// What a batch leaves when it is done.
+struct TRipReport {
+  QStringList lines;  // for the progress log, after the last track
+  QByteArray log;     // the log file's bytes, checksum line included
+  QString cue;        // the CUE sheet
+};
+
+class TRipVerify {
+public:
+  TRipVerify(TRipDisc disc, const QString &drive, const TRipSettings &settings);
+
+  // Null when the table describes no audio disc; the rip then goes on
+  // without the disc's figures.
+  const std::optional<AccurateRip::TDiscId> &Id() const { return id_; }
+  // The batch's opening lines: the drive, the settings used, a hidden track.
+  QStringList HeaderLines() const;
+
+  // Where a track's samples lie once the read offset is corrected; a track
+  // not on the disc gives an empty window.
+  RipChecksums::TOffsetWindow Window(int number) const;
+
+  // One read of a track, by its number on the disc: the copy (written) or,
+  // with test and copy, the test before it. Add takes the samples in order.
+  // False for a number that is no audio track of the disc.
+  bool BeginTrack(int number, const QString &file, bool test = false);
+  void Add(const int16_t *samples, qint64 frames);
+  // The read's log lines: after a copy, with test and copy the line comparing
+  // the two CRC32s, then the checksum line.
+  QStringList EndTrack();
+  // After a copy with test and copy: whether the two reads differed.
+  bool TestAndCopyDiffer() const { return differ_; }
+
+  // After the batch: looks the disc up (see LookUpDisc), then gives the
+  // verdicts and the disc's lines for the progress log, and the files'
+  // contents. batchLines: every line the batch logged; the verdict of each
+  // ripped track follows its checksum line in the log file.
+  TRipReport Finish(const QStringList &batchLines, const QString &cacheFolder,
+                    const QString &baseUrl, int timeoutMs = ArTimeoutMs);
+  // Writes "<disc id>.log" and "<disc id>.cue" into folder, each replaced
+  // whole; false, with why, when either cannot be written.
+  bool WriteFiles(const TRipReport &report, const QString &folder, QString *why) const;
+
+  static QString Hex(quint32 v); // eight upper-case digits
+  static QString ChecksumLine(const RipChecksums::TTrackChecksums &sums);
+
+private:
+  struct TDone {
+    int number, audioIndex;
+    QString file;
+    quint32 v1, v2, crc32;
+  };
+  int AudioIndex(int number) const; // from 0 among the audio tracks; -1 when none
+  qint64 TrackFirstFrame(int audioIndex) const;
+
+  TRipDisc disc_;
+  QString drive_;
+  TRipSettings settings_;
+  std::optional<AccurateRip::TDiscId> id_;
+  std::vector<int> audio_; // indices into disc_.tracks of the audio tracks
+  qint64 discFrames_ = 0;  // one past the last audio track's last frame
+
+  std::unique_ptr<RipChecksums::TTrackChecksums> sums_;
+  int current_ = -1;
+  QString file_;
+  bool test_ = false, differ_ = false;
+  std::optional<quint32> testCrc_;
+  std::vector<TDone> done_;
+
+  RipChecksums::TDiscCrc discCrc_{0};
+  int nextInOrder_ = 0; // the whole-disc CRC holds while tracks come in disc order
+};
