@@ -1,8 +1,13 @@
 #include "app/Application.h"
 
 #include <QFileInfo>
+#include <QTimer>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "app/Hlpmod.h"
 #include "app/Main.h"
@@ -22,6 +27,41 @@ namespace {
 void ShowStartupError(const std::exception &e) {
   Prompts().MessageBox(nullptr, QString::fromUtf8(e.what()), QApplication::applicationName(),
                        TPrompts::IconError);
+}
+
+// "korvane --import PATH...": the files and folders named go into the library.
+constexpr char kImportOption[] = "--import";
+// Paths a message at most: a whole collection named file by file still goes over.
+constexpr qsizetype kImportPathsPerMessage = 1000;
+
+// An argument as an absolute path with its bytes kept: the first instance
+// runs in another folder.
+QByteArray AbsolutePath(const char *arg) {
+  const QByteArray a(arg);
+  char cwd[PATH_MAX];
+  if (a.startsWith('/') || !getcwd(cwd, sizeof cwd))
+    return a;
+  return QByteArray(cwd) + '/' + a;
+}
+
+// True when a running first instance took the paths to import.
+bool ImportOrLock(TInstanceLock &lock, const QList<QByteArray> &paths) {
+  if (!TInstanceGuard::MessageOrLock(lock, TInstanceGuard::ImportBytes(paths.mid(0, kImportPathsPerMessage))))
+    return false;
+  for (qsizetype i = kImportPathsPerMessage; i < paths.size(); i += kImportPathsPerMessage)
+    TInstanceGuard::SendMessageToFirst(TInstanceGuard::ImportBytes(paths.mid(i, kImportPathsPerMessage)));
+  return true;
+}
+
+// Imported once the message loop runs, under the import's own window.
+void ImportLater(const QList<QByteArray> &paths) {
+  QStringList list;
+  for (const QByteArray &p : paths)
+    list << QFile::decodeName(p);
+  QTimer::singleShot(0, ListMgr, [list] {
+    if (ListMgr)
+      ListMgr->ImportPaths(list);
+  });
 }
 } // namespace
 
@@ -77,20 +117,30 @@ TModules::~TModules() {
 }
 
 int KorvaneMain(int argc, char **argv) {
+  const bool import = argc > 1 && std::strcmp(argv[1], kImportOption) == 0;
+  QList<QByteArray> importPaths;
+  for (int i = 2; import && i < argc; ++i)
+    importPaths << AbsolutePath(argv[i]);
+  if (import && importPaths.isEmpty()) {
+    std::fprintf(stderr, "korvane: %s needs the files or folders to import\n", kImportOption);
+    return 2;
+  }
   // A running first instance takes our first argument and comes to the front.
   // The path goes out absolute: the first instance runs in another folder.
   QByteArray handOver;
-  if (argc > 1)
+  if (argc > 1 && !import)
     handOver = QFileInfo(QFile::decodeName(argv[1])).absoluteFilePath().toUtf8();
   TInstanceLock lock;
-  if (TInstanceGuard::HandOverOrLock(lock, argc > 1, handOver))
+  if (import ? ImportOrLock(lock, importPaths) : TInstanceGuard::HandOverOrLock(lock, argc > 1, handOver))
     return 0;
 
   // The library beside the program is read from here on, while the rest starts.
   if (const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(); !exe.isEmpty())
     TListMgr::ReadAhead(QFileInfo(exe).path() + "/");
 
-  TApplication app(argc, argv);
+  // The paths to import are no songs to queue.
+  int appArgc = import ? 1 : argc;
+  TApplication app(appArgc, argv);
   QApplication::setApplicationName("Korvane");
   // The window belongs to the menu entry's launcher (its icon in task bars).
   QGuiApplication::setDesktopFileName("korvane");
@@ -102,6 +152,10 @@ int KorvaneMain(int argc, char **argv) {
     guard->OnHandOver = [](quint32 tag, const QByteArray &data) {
       return frmMain ? frmMain->WMCopyData(tag, data) : 0;
     };
+    guard->OnImport = [](const QList<QByteArray> &paths) {
+      ImportLater(paths);
+      return int(paths.size());
+    };
     guard->OnBringToFront = [] {
       if (frmMain)
         frmMain->BringToFront();
@@ -112,6 +166,8 @@ int KorvaneMain(int argc, char **argv) {
     frmMain->show();
     // Before the first paint, and before any message is taken.
     ListMgr->FinishOpen();
+    if (import)
+      ImportLater(importPaths);
     // An error already handled while the window was being built or shown ends the program here.
     if (!frmMain->Terminating())
       app.exec();

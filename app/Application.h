@@ -36,5 +36,5 @@ private:
   std::unique_ptr<Impl> impl_;
 };
 
-// The program entry; always returns 0.
+// The program entry; returns 0, or 2 for a command line it cannot take.
 int KorvaneMain(int argc, char **argv);

@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/About.h"
@@ -36,6 +38,7 @@ const QColor kKey = ColorFromBgr(TfrmMain::KeyColor);
 TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName("frmMain");
   setWindowTitle("Korvane");
+  setAcceptDrops(true);
   RegisterFonts();
 
   BuildControls();
@@ -212,6 +215,7 @@ void TfrmMain::BuildMenus() {
   };
 
   ActionAddSong = action("Add Song to Playlist");
+  ActionImportFolder = action("Import Folder...", &TfrmMain::ActionImportFolderExecute);
   ActionPrefs = action("Preferences", &TfrmMain::ActionPrefsExecute);
   ActionExit = action("Exit", &TfrmMain::ActionExitExecute);
   ActionExit->setToolTip("Close");
@@ -243,6 +247,7 @@ void TfrmMain::BuildMenus() {
 
   PopFiles = new QMenu(this);
   PopFiles->addAction(ActionAddSong);
+  PopFiles->addAction(ActionImportFolder);
   PopFiles->addSeparator();
   PopSkinColor = PopFiles->addMenu("Skin Color");
   PopSkinColor->addActions(
@@ -377,6 +382,35 @@ void TfrmMain::PToolBarMouseUp(QWidget *, QMouseEvent *) { dragPressed_ = draggi
 void TfrmMain::ActionMinimizeExecute() { showMinimized(); }
 
 void TfrmMain::ActionExitExecute() { close(); }
+
+void TfrmMain::ActionImportFolderExecute() { ListMgr->ImportFolder(); }
+
+namespace {
+// The local files and folders a drag carries.
+QStringList DroppedPaths(const QMimeData *data) {
+  QStringList paths;
+  if (data)
+    for (const QUrl &url : data->urls())
+      if (url.isLocalFile())
+        paths << url.toLocalFile();
+  return paths;
+}
+} // namespace
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent *e) {
+  if (!DroppedPaths(e->mimeData()).isEmpty())
+    e->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent *e) {
+  const QStringList paths = DroppedPaths(e->mimeData());
+  if (paths.isEmpty())
+    return;
+  e->acceptProposedAction();
+  // After the drop has ended: the drag's source waits for it, and the import
+  // runs a window of its own.
+  QTimer::singleShot(0, this, [paths] { ListMgr->ImportPaths(paths); });
+}
 
 void TfrmMain::ActionPrefsExecute() { RunDialog(new TfrmPref(this)); }
 

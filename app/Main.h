@@ -47,7 +47,7 @@ public:
   QTimer *PlayTimer, *VisTimer;
 
   QMenu *PopFiles, *PopSkinColor, *PopUtilities, *PopHelp, *PopTree;
-  QAction *ActionAddSong, *ActionPrefs, *ActionExit, *ActionMinimize;
+  QAction *ActionAddSong, *ActionImportFolder, *ActionPrefs, *ActionExit, *ActionMinimize;
   QAction *ActionSkinDef, *ActionSkinLtBlue, *ActionSkinGray, *ActionSkinGreen, *ActionSkinCoral;
   QAction *ActionCdRipper, *ActionMp3ToWav, *ActionWavToMp3Blade, *ActionAbout, *ActionHelp;
   QAction *ActionPlay, *ActionStop, *ActionPause, *ActionBack, *ActionForward;
@@ -122,6 +122,9 @@ protected:
   void changeEvent(QEvent *e) override;
   void closeEvent(QCloseEvent *e) override;
   void resizeEvent(QResizeEvent *e) override;
+  // Files and folders dropped on the window are imported into the library.
+  void dragEnterEvent(QDragEnterEvent *e) override;
+  void dropEvent(QDropEvent *e) override;
 
 private:
   void BuildControls();
@@ -150,6 +153,7 @@ private:
   void ActionMinimizeExecute();
   void ActionExitExecute();
   void ActionPrefsExecute();
+  void ActionImportFolderExecute();
   void ActionMp3ToWavExecute();
   void ActionWavToMp3BladeExecute();
   void ActionCdRipperExecute();

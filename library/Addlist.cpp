@@ -1,6 +1,7 @@
 #include "library/Addlist.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +15,7 @@
 #include "library/Playlist.h"
 #include "platform/Fonts.h"
 #include "platform/Prompts.h"
+#include "platform/SongTags.h"
 
 namespace {
 const char *const kNameCaption = "Song Name?";
@@ -117,7 +119,14 @@ void TfrmAddToList::ListEditorEditButtonClick(int row) {
   if (path.isEmpty())
     return;
   const QString part = FileNamePart(path);
-  QString name = part; // a cancelled input box leaves the default
+  // The file's tags fill what is still empty; nothing typed is replaced.
+  const SongTags::TTags tags = SongTags::ReadFile(QFile::encodeName(path)).Tags;
+  if (ComboArtists->currentText().isEmpty() && !tags.Artist.isEmpty())
+    ComboArtists->setEditText(tags.Artist); // before the album: it lists the artist's albums
+  if (ComboAlbums->currentText().isEmpty() && !tags.Album.isEmpty())
+    ComboAlbums->setEditText(tags.Album);
+  // A cancelled input box leaves the default.
+  QString name = TrimBlank(SongName(row)).isEmpty() && !tags.Title.isEmpty() ? tags.Title : part;
   Prompts().InputQuery(this, kNameCaption, kNamePrompt, name);
   SetFileText(row, path);
   SetSongName(row, name.isEmpty() ? part : name);

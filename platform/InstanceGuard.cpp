@@ -22,7 +22,11 @@ namespace {
 
 constexpr quint32 KindHandOver = 1;
 constexpr quint32 KindFront = 2;
+constexpr quint32 KindImport = 3;
 constexpr quint32 MaxPathBytes = 64 * 1024;
+// An import of a whole collection's files named one by one still fits.
+constexpr quint32 MaxImportPaths = 100000;
+constexpr qsizetype MaxImportBytes = 32 * 1024 * 1024;
 
 bool PrivateFolder(const QByteArray &dir) {
   struct stat st {};
@@ -127,13 +131,16 @@ QString TInstanceGuard::SocketPath() {
 }
 
 bool TInstanceGuard::SendToFirst(bool hasArg, const QByteArray &arg, quint32 tag) {
+  return SendMessageToFirst(hasArg ? HandOverBytes(tag, arg) : QByteArray());
+}
+
+bool TInstanceGuard::SendMessageToFirst(const QByteArray &msg) {
   int fd = Connect(SocketPath());
   if (fd < 0)
     return false;
-  if (hasArg) {
-    const QByteArray msg = HandOverBytes(tag, arg);
+  if (!msg.isEmpty()) {
     char answer[4];
-    // The hand-over is sent, not posted: wait until the first instance has handled it.
+    // The message is sent, not posted: wait until the first instance has handled it.
     if (WriteAll(fd, msg.constData(), size_t(msg.size())))
       ReadAll(fd, answer, 4);
     ::close(fd);
@@ -181,9 +188,13 @@ bool TInstanceLock::TryLock() {
 
 bool TInstanceGuard::HandOverOrLock(TInstanceLock &lock, bool hasArg, const QByteArray &arg,
                                     int waitMs) {
+  return MessageOrLock(lock, hasArg ? HandOverBytes(HandOverTag, arg) : QByteArray(), waitMs);
+}
+
+bool TInstanceGuard::MessageOrLock(TInstanceLock &lock, const QByteArray &message, int waitMs) {
   constexpr int kPollMs = 20;
   for (int waited = 0;; waited += kPollMs) {
-    if (SendToFirst(hasArg, arg))
+    if (SendMessageToFirst(message))
       return true;
     if (lock.TryLock())
       return false;
@@ -251,6 +262,61 @@ QByteArray TInstanceGuard::HandOverBytes(quint32 tag, const QByteArray &arg) {
   return msg;
 }
 
+QByteArray TInstanceGuard::ImportBytes(const QList<QByteArray> &paths) {
+  QByteArray msg;
+  PutU32(msg, KindImport);
+  PutU32(msg, quint32(paths.size()));
+  for (const QByteArray &p : paths) {
+    PutU32(msg, quint32(p.size()));
+    msg.append(p);
+  }
+  return msg;
+}
+
+namespace {
+// The paths of an import message, read as ParseMessage says.
+TGuardMessage ParseImport(const QByteArray &buf) {
+  TGuardMessage m;
+  if (buf.size() > MaxImportBytes) {
+    m.kind = TGuardMessage::Malformed;
+    return m;
+  }
+  if (buf.size() < 8)
+    return m;
+  const quint32 count = qFromLittleEndian<quint32>(buf.constData() + 4);
+  if (count == 0 || count > MaxImportPaths) {
+    m.kind = TGuardMessage::Malformed;
+    return m;
+  }
+  // Every length checked before a path is copied: the bytes arrive in pieces,
+  // and each piece is read anew from the start.
+  qsizetype at = 8;
+  for (quint32 i = 0; i < count; ++i) {
+    if (buf.size() < at + 4)
+      return m;
+    const quint32 length = qFromLittleEndian<quint32>(buf.constData() + at);
+    if (length == 0 || length > MaxPathBytes) {
+      m.kind = TGuardMessage::Malformed;
+      return m;
+    }
+    at += 4 + qsizetype(length);
+  }
+  if (buf.size() < at)
+    return m;
+  if (buf.size() > at) {
+    m.kind = TGuardMessage::Malformed; // more than the message: not one of ours
+    return m;
+  }
+  for (qsizetype p = 8; p < at;) {
+    const quint32 length = qFromLittleEndian<quint32>(buf.constData() + p);
+    m.paths.append(buf.mid(p + 4, qsizetype(length)));
+    p += 4 + qsizetype(length);
+  }
+  m.kind = TGuardMessage::Import;
+  return m;
+}
+} // namespace
+
 TGuardMessage TInstanceGuard::ParseMessage(const QByteArray &buf) {
   TGuardMessage m;
   if (buf.size() < 4)
@@ -260,6 +326,8 @@ TGuardMessage TInstanceGuard::ParseMessage(const QByteArray &buf) {
     m.kind = TGuardMessage::BringToFront;
     return m;
   }
+  if (kind == KindImport)
+    return ParseImport(buf);
   if (kind != KindHandOver) {
     m.kind = TGuardMessage::Malformed;
     return m;
@@ -298,10 +366,13 @@ void TInstanceGuard::OnReadyRead(QLocalSocket *s) {
       OnBringToFront();
     return;
   case TGuardMessage::HandOver:
+  case TGuardMessage::Import:
     break;
   }
   s->readAll();
-  const int result = OnHandOver ? OnHandOver(m.tag, m.data) : 0;
+  const int result = m.kind == TGuardMessage::Import ? (OnImport ? OnImport(m.paths) : 0)
+                     : OnHandOver                    ? OnHandOver(m.tag, m.data)
+                                                     : 0;
   char le[4];
   qToLittleEndian(quint32(result), le);
   s->write(le, 4);

@@ -5,6 +5,8 @@
 // Wire format, client to server, all integers little-endian uint32:
 //   kind 1 (hand-over): tag, length, length bytes of path  -> server answers uint32 result
 //   kind 2 (come to the front)                              -> no answer
+//   kind 3 (import): count, then count times length and that many bytes of
+//            a path (a file or folder)                      -> server answers uint32 result
 // Only connections from the same user are served; a malformed message closes
 // the connection and changes nothing, and so does a message not complete
 // within PeerTimeoutMs (a stuck client holds nothing open for long).
@@ -14,6 +16,7 @@
 // life, and the kernel drops the lock however that process ends. Starts that
 // find the lock held but nobody answering yet wait for the first to listen.
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -37,10 +40,11 @@ private:
 
 // What the bytes received so far on one connection hold.
 struct TGuardMessage {
-  enum Kind { Incomplete, BringToFront, HandOver, Malformed };
+  enum Kind { Incomplete, BringToFront, HandOver, Import, Malformed };
   Kind kind = Incomplete;
   quint32 tag = 0;  // HandOver only
   QByteArray data;  // HandOver only
+  QList<QByteArray> paths; // Import only
 };
 
 class TInstanceGuard : public QObject {
@@ -59,6 +63,8 @@ public:
   // hand-over and waits for its answer; then asks the first instance to come
   // to the front. Needs no application object.
   static bool SendToFirst(bool hasArg, const QByteArray &arg, quint32 tag = HandOverTag);
+  // The same with a message of any kind; empty: none, only to the front.
+  static bool SendMessageToFirst(const QByteArray &message);
 
   // Start-up: true when a running first instance took the hand-over (this
   // start ends); false when `lock` now makes this start the first instance,
@@ -66,9 +72,15 @@ public:
   // `waitMs`, or no lock can be had (this start then runs on its own).
   static bool HandOverOrLock(TInstanceLock &lock, bool hasArg, const QByteArray &arg,
                              int waitMs = 30000);
+  // The same with a message of any kind (ImportBytes, HandOverBytes; empty:
+  // none), whose answer is waited for before the first instance is asked to
+  // come to the front.
+  static bool MessageOrLock(TInstanceLock &lock, const QByteArray &message, int waitMs = 30000);
 
   // The wire form of a hand-over, and the reading of a connection's bytes.
   static QByteArray HandOverBytes(quint32 tag, const QByteArray &arg);
+  // paths: one at least, none empty.
+  static QByteArray ImportBytes(const QList<QByteArray> &paths);
   static TGuardMessage ParseMessage(const QByteArray &received);
 
   explicit TInstanceGuard(QObject *parent = nullptr);
@@ -85,6 +97,10 @@ public:
   // Called for each well-formed hand-over; returns the message result.
   std::function<int(quint32 tag, const QByteArray &data)> OnHandOver;
   std::function<void()> OnBringToFront;
+  // Called for each well-formed import, with its paths' bytes; returns the
+  // message result. Answered at once: the import itself must not hold up
+  // the second start.
+  std::function<int(const QList<QByteArray> &paths)> OnImport;
 
 private:
   void OnNewConnection();

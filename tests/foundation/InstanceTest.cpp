@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <memory>
 
+#include "TagFixtures.h"
 #include "TestHelpers.h"
 #include "platform/InstanceGuard.h"
 
@@ -127,6 +128,63 @@ TEST_F(HandOver, MalformedMessagesChangeNothing) {
     WaitFor(100);
     EXPECT_EQ(!tags.empty(), c.delivered);
   }
+}
+
+TEST(ImportMessage, ReadsBackWholeAndRefusesWhatIsNotOne) {
+  auto u32 = [](quint32 v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 4);
+  };
+  const QList<QByteArray> paths = {"/music/a folder", QByteArray("/music/caf\xE9.mp3")};
+  const QByteArray wire = TInstanceGuard::ImportBytes(paths);
+  const TGuardMessage m = TInstanceGuard::ParseMessage(wire);
+  EXPECT_EQ(m.kind, TGuardMessage::Import);
+  EXPECT_EQ(m.paths, paths);
+  for (qsizetype n = 0; n < wire.size(); ++n)
+    EXPECT_EQ(TInstanceGuard::ParseMessage(wire.left(n)).kind, TGuardMessage::Incomplete) << n;
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+  } malformed[] = {
+      {"more than the message", wire + "x"},
+      {"no paths", u32(3) + u32(0)},
+      {"an empty path", u32(3) + u32(1) + u32(0)},
+      {"absurd count", u32(3) + u32(0xFFFFFFFF)},
+      {"absurd length", u32(3) + u32(1) + u32(0x7FFFFFFF)},
+  };
+  for (const Case &c : malformed)
+    EXPECT_EQ(TInstanceGuard::ParseMessage(c.bytes).kind, TGuardMessage::Malformed) << c.name;
+}
+
+TEST_F(HandOver, ImportGoesToTheRunningInstanceOrIsDoneByANewOne) {
+  QDir().mkpath(temp.Path("music/Glasshouse/Rooms"));
+  temp.WriteFile("music/Glasshouse/Rooms/one.mp3", TagFixture::TaggedMp3("One", "", ""));
+  temp.WriteFile("loose.mp3", TagFixture::Mp3Audio());
+  const QString library = temp.Path("app/deflist.dat");
+  auto imported = [&](const QString &path) {
+    QFile f(library);
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains(("[" + path + "]").toUtf8());
+  };
+
+  QProcess bare;
+  EXPECT_EQ(Start(bare, {"--import"}), 2) << "nothing to import";
+  EXPECT_TRUE(QString::fromLocal8Bit(bare.readAllStandardError()).contains("--import"));
+
+  // A new first instance imports by itself.
+  QProcess first;
+  first.setWorkingDirectory(temp.Path(""));
+  ASSERT_EQ(Start(first, {"--import", "music"}, false), 0);
+  EXPECT_TRUE(WaitFor(15000, [&] { return imported(temp.Path("music/Glasshouse/Rooms/one.mp3")); }));
+
+  // A later start hands its paths over, relative ones made whole, and ends.
+  QProcess second;
+  second.setWorkingDirectory(temp.Path(""));
+  EXPECT_EQ(Start(second, {"--import", "loose.mp3"}), 0);
+  EXPECT_TRUE(WaitFor(15000, [&] { return imported(temp.Path("loose.mp3")); }));
+  EXPECT_EQ(first.state(), QProcess::Running);
+  first.terminate();
+  first.waitForFinished(5000);
 }
 
 TEST_F(HandOver, AKilledFirstInstanceLeavesNothingThatBlocksTheNextStart) {

@@ -39,7 +39,7 @@ TEST(MainWindow, LayoutAndMenus) {
     return l;
   };
   EXPECT_EQ(items(frmMain->PopFiles),
-            (QStringList{"Add Song to Playlist", "-", "Skin Color", "-", "Preferences", "Exit"}));
+            (QStringList{"Add Song to Playlist", "Import Folder...", "-", "Skin Color", "-", "Preferences", "Exit"}));
   EXPECT_EQ(items(frmMain->PopSkinColor),
             (QStringList{"Blue Skin (Default)", "Light Blue Skin", "Gray Skin", "Green Skin",
                          "Coral Skin"}));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "LibraryFixtures.h"
+#include "TagFixtures.h"
 #include "TestHelpers.h"
 #include "app/Main.h"
 #include "library/Addlist.h"
@@ -89,6 +90,37 @@ TEST_F(Dialogs, AddWritesOneRecordPerFilledRow) {
   EXPECT_EQ(TreeLines(frmMain->Tree),
             (QStringList{"Copper", "  First", "    b.mp3 </m/b.mp3 2>", "    Later </m/intro.mp3 2>",
                          "    path.wav < /typed/path.wav 1>"}));
+}
+
+TEST_F(Dialogs, APickedFileFillsWhatIsEmptyFromItsTags) {
+  m.temp.WriteFile("tagged.mp3", TagFixture::TaggedMp3("Tag Title", "Tag Artist", "Tag Album"));
+  m.temp.WriteFile("bare.mp3", TagFixture::Mp3Audio());
+  const QString tagged = m.temp.Path("tagged.mp3"), bare = m.temp.Path("bare.mp3");
+  // Every input box cancelled: each row's name is the box's default.
+  {
+    TfrmAddToList d;
+    d.show();
+    prompts.fileAnswers = {{tagged}, {bare}};
+    d.EllipsisButton(0)->click();
+    d.EllipsisButton(1)->click();
+    EXPECT_EQ(d.SongName(0), "Tag Title");
+    EXPECT_EQ(d.SongName(1), "bare.mp3");
+    EXPECT_EQ(d.ComboArtists->currentText(), "Tag Artist");
+    EXPECT_EQ(d.ComboAlbums->currentText(), "Tag Album");
+    // A row already named keeps the file-name default, as before.
+    prompts.fileAnswers = {{tagged}};
+    d.EllipsisButton(1)->click();
+    EXPECT_EQ(d.SongName(1), "tagged.mp3");
+  }
+  {
+    TfrmAddToList d;
+    d.show();
+    d.ComboArtists->setEditText("Typed");
+    prompts.fileAnswers = {{tagged}};
+    d.EllipsisButton(0)->click();
+    EXPECT_EQ(d.ComboArtists->currentText(), "Typed") << "what the user typed stays";
+    EXPECT_EQ(d.ComboAlbums->currentText(), "Tag Album");
+  }
 }
 
 TEST_F(Dialogs, AddWritesNothingWithoutFilesOrOnCancel) {

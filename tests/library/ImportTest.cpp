@@ -3,6 +3,8 @@
 // save and tree update at the end.
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -146,6 +148,43 @@ TEST_F(Import, AddsNewSongsOnceSavesAndExpandsTheirArtists) {
   EXPECT_EQ(mods.temp.ReadFile("deflist.dat"), saved);
   ListMgr->ImportWindow()->ButCancel->click();
   EXPECT_TRUE(WaitFor(1000, [] { return !ListMgr->ImportWindow(); }));
+}
+
+TEST_F(Import, TheFilesMenuImportsThePickedFolder) {
+  music.Write("Glasshouse/Rooms/one.mp3", TagFixture::Mp3Audio());
+  prompts.folderAnswers = {QString(), music.Path("Glasshouse")};
+  frmMain->ActionImportFolder->trigger(); // cancelled: nothing happens
+  EXPECT_FALSE(ListMgr->ImportWindow());
+  frmMain->ActionImportFolder->trigger();
+  ASSERT_EQ(prompts.shown.size(), 2u);
+  EXPECT_EQ(prompts.shown[1].kind, "folder");
+  ASSERT_TRUE(ListMgr->ImportWindow());
+  EXPECT_TRUE(Log().endsWith("1 added, 0 skipped, 0 unreadable")) << Log().toStdString();
+  EXPECT_EQ(mods.temp.ReadFile("deflist.dat"), Song(music.Path("Glasshouse/Rooms/one.mp3"), "Glasshouse", "Rooms", "one"));
+}
+
+TEST_F(Import, FilesAndFoldersDroppedOnTheWindowAreImported) {
+  music.Write("A/B/folder song.mp3", TagFixture::TaggedMp3("In Folder", "", ""));
+  music.Write("loose.wav", TagFixture::Wav());
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(music.Path("A")), QUrl::fromLocalFile(music.Path("loose.wav")),
+                QUrl("https://example.org/remote.mp3")});
+  const QPoint at = frmMain->Tree->geometry().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(frmMain, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(frmMain, &drop);
+  ASSERT_TRUE(WaitFor(5000, [&] { return Log().contains("added"); }));
+  EXPECT_TRUE(Log().endsWith("2 added, 0 skipped, 0 unreadable")) << Log().toStdString();
+  EXPECT_EQ(ListMgr->ListIni.ReadString(music.Path("A/B/folder song.mp3"), "Title"), "In Folder");
+  EXPECT_EQ(ListMgr->ListIni.ReadString(music.Path("loose.wav"), "Album"), QFileInfo(music.dir.path()).fileName());
+
+  QMimeData text;
+  text.setText("no files");
+  QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(frmMain, &refused);
+  EXPECT_FALSE(refused.isAccepted());
 }
 
 } // namespace
