@@ -34,7 +34,9 @@ void WriteWav(const QString &path, const TSine &sine, int sfFormat) {
   sf_close(f);
 }
 
-bool WriteMp3(const QString &path, const TSine &sine, int kbps, bool freeFormat) {
+namespace {
+bool EncodeMp3(const QString &path, const std::vector<int16_t> &pcm16, int rate, int kbps,
+               bool freeFormat) {
   void *lib = dlopen("libmp3lame.so.0", RTLD_NOW);
   if (!lib)
     return false;
@@ -51,20 +53,15 @@ bool WriteMp3(const QString &path, const TSine &sine, int kbps, bool freeFormat)
   KV_LAME(lame_close);
 #undef KV_LAME
   lame_global_flags *gf = lame_init_();
-  lame_set_in_samplerate_(gf, sine.rate);
+  lame_set_in_samplerate_(gf, rate);
   lame_set_num_channels_(gf, 2);
   lame_set_brate_(gf, kbps);
   lame_set_free_format_(gf, freeFormat);
   lame_init_params_(gf);
-  TSine stereo = sine;
-  stereo.channels = 2;
-  const std::vector<float> pcm = SineFrames(stereo);
-  std::vector<short> pcm16(pcm.size());
-  for (size_t i = 0; i < pcm.size(); ++i)
-    pcm16[i] = short(std::lrint(pcm[i] * 32767));
   const int frames = int(pcm16.size() / 2);
+  std::vector<short> in(pcm16.begin(), pcm16.end());
   std::vector<unsigned char> out(size_t(frames) * 5 / 4 + 7200 * 2);
-  int n = lame_encode_buffer_interleaved_(gf, pcm16.data(), frames, out.data(), int(out.size()));
+  int n = lame_encode_buffer_interleaved_(gf, in.data(), frames, out.data(), int(out.size()));
   n += lame_encode_flush_(gf, out.data() + n, int(out.size()) - n);
   // The first frame holds the encoder's delay and padding, so decoders know
   // the exact length.
@@ -76,6 +73,33 @@ bool WriteMp3(const QString &path, const TSine &sine, int kbps, bool freeFormat)
   dlclose(lib);
   WriteBytes(path, QByteArray(reinterpret_cast<const char *>(out.data()), n));
   return true;
+}
+} // namespace
+
+bool WriteMp3(const QString &path, const TSine &sine, int kbps, bool freeFormat) {
+  TSine stereo = sine;
+  stereo.channels = 2;
+  const std::vector<float> pcm = SineFrames(stereo);
+  std::vector<int16_t> pcm16(pcm.size());
+  for (size_t i = 0; i < pcm.size(); ++i)
+    pcm16[i] = int16_t(std::lrint(pcm[i] * 32767));
+  return EncodeMp3(path, pcm16, sine.rate, kbps, freeFormat);
+}
+
+bool WriteMp3Pcm(const QString &path, const std::vector<int16_t> &pcm, int rate, int kbps) {
+  return EncodeMp3(path, pcm, rate, kbps, false);
+}
+
+void WriteWavPcm(const QString &path, const std::vector<int16_t> &pcm, int rate) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+  if (!f)
+    qFatal("cannot write %s", qPrintable(path));
+  sf_writef_short(f, pcm.data(), sf_count_t(pcm.size() / 2));
+  sf_close(f);
 }
 
 void WriteSilentWav(const QString &path, qint64 dataBytes) {

@@ -3,6 +3,8 @@
 // libsndfile or as MP3 with the LAME library loaded at run time.
 #include <QString>
 #include <QtGlobal>
+#include <cstdint>
+#include <vector>
 
 struct TSine {
   double seconds = 1.0;
@@ -17,6 +19,11 @@ void WriteWav(const QString &path, const TSine &sine, int sfFormat);
 // False when the LAME library is not installed. Free format: every frame's
 // header says bit-rate index 0, and kbps need not be one of the table's.
 bool WriteMp3(const QString &path, const TSine &sine, int kbps = 128, bool freeFormat = false);
+// Interleaved 16-bit stereo PCM as it stands, at `rate`: as WAV, or as MP3
+// through LAME with its tag frame of delay and padding (false without LAME).
+void WriteWavPcm(const QString &path, const std::vector<int16_t> &pcm, int rate = 44100);
+bool WriteMp3Pcm(const QString &path, const std::vector<int16_t> &pcm, int rate = 44100,
+                 int kbps = 128);
 // A 16-bit stereo 44100 Hz WAV whose data are `dataBytes` of silence; the file
 // is sparse, so even hours take no disk space.
 void WriteSilentWav(const QString &path, qint64 dataBytes);

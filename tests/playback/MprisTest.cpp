@@ -405,6 +405,22 @@ TEST_F(MprisTest, PropertiesChangeOnlyWhenTheirValuesDo) {
   }
 }
 
+TEST_F(MprisTest, TheMetadataSwitchesAtTheJoin) {
+  QueueAndPlay({0.5, 3.0});
+  TRecorder rec;
+  client->Listen(rec);
+  client->Sync();
+  bool joined = false;
+  QObject::connect(Tools, &TTools::SongJoined, bridge.get(), [&] { joined = true; });
+  ASSERT_TRUE(WaitFor(5000, [&] { return joined; }));
+  client->Sync();
+  ASSERT_EQ(rec.changed.size(), 1u) << "one PropertiesChanged, at the join";
+  EXPECT_EQ(rec.ChangedKeys(0), QStringList{"Metadata"}) << "still playing, and nothing else changed";
+  EXPECT_EQ(client->Title(), "B");
+  EXPECT_EQ(Selected(), 1);
+  EXPECT_LT(client->Get("Position").toLongLong(), kUs) << "B from its start";
+}
+
 // A request from the bus has nobody at the screen to close a box: one per
 // call would pile up. The failure shows in the state the caller reads.
 TEST_F(MprisTest, AFailedRequestOpensNoBox) {

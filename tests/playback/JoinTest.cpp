@@ -1,0 +1,244 @@
+// Songs of the queue that follow each other without a gap: what the output
+// plays, recorded through KORVANE_AUDIO_RECORD, against the parts it was cut
+// from, sample by sample.
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <mpg123.h>
+#include <optional>
+#include <sndfile.h>
+
+#include "AudioFixtures.h"
+#include "TestHelpers.h"
+#include "app/Main.h"
+#include "audio/Sndtools.h"
+
+namespace {
+
+using TPcm = std::vector<int16_t>; // interleaved stereo
+
+// Two tones of unrelated pitch per channel: the signal never repeats within a
+// test, so a sample lost or added at a join shifts everything after it.
+TPcm Music(qint64 frames, int rate, qint64 from = 0) {
+  TPcm pcm(size_t(frames) * 2);
+  for (qint64 i = 0; i < frames; ++i) {
+    const double t = double(from + i) / rate;
+    pcm[size_t(i * 2)] = int16_t(std::lrint(9000 * std::sin(2 * M_PI * 441.0 * t) +
+                                            5000 * std::sin(2 * M_PI * 317.3 * t)));
+    pcm[size_t(i * 2 + 1)] = int16_t(std::lrint(7000 * std::sin(2 * M_PI * 523.1 * t) +
+                                                4000 * std::sin(2 * M_PI * 97.7 * t)));
+  }
+  return pcm;
+}
+
+TPcm Slice(const TPcm &pcm, qint64 fromFrame, qint64 frames) {
+  return TPcm(pcm.begin() + fromFrame * 2, pcm.begin() + (fromFrame + frames) * 2);
+}
+
+void Append(TPcm &to, const TPcm &more) { to.insert(to.end(), more.begin(), more.end()); }
+
+TPcm ReadWav(const QString &path) {
+  SF_INFO info{};
+  SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+  if (!f)
+    return {};
+  TPcm pcm(size_t(info.frames) * 2);
+  pcm.resize(size_t(sf_readf_short(f, pcm.data(), info.frames)) * 2);
+  sf_close(f);
+  return pcm;
+}
+
+// A file as libmpg123 decodes it on its own in gapless mode.
+TPcm Mpg123Gapless(const QString &path) {
+  int err = MPG123_OK;
+  mpg123_handle *h = mpg123_new(nullptr, &err);
+  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
+  mpg123_format_none(h);
+  mpg123_format(h, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  TPcm pcm;
+  if (mpg123_open(h, QFile::encodeName(path).constData()) == MPG123_OK) {
+    unsigned char buf[16384];
+    for (;;) {
+      size_t done = 0;
+      const int rc = mpg123_read(h, buf, sizeof buf, &done);
+      const auto *s = reinterpret_cast<const int16_t *>(buf);
+      pcm.insert(pcm.end(), s, s + done / 2);
+      if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT)
+        break;
+    }
+  }
+  mpg123_delete(h);
+  return pcm;
+}
+
+// A file as the audio layer decodes it on its own.
+TPcm LayerDecoded(const QString &path) {
+  const AudioLib::Handle h = AudioLib::StreamCreateFile(path, AudioLib::FlagDecode);
+  TPcm pcm, buf(8192);
+  while (AudioLib::ChannelState(h) == AudioLib::StatePlaying) {
+    const qint64 n = AudioLib::ChannelReadData(h, buf.data(), qint64(buf.size()) * 2);
+    if (n <= 0)
+      break;
+    pcm.insert(pcm.end(), buf.begin(), buf.begin() + n / 2);
+  }
+  AudioLib::StreamFree(h);
+  return pcm;
+}
+
+// The first frame where two recordings differ, or -1.
+qint64 FirstDifference(const TPcm &a, const TPcm &b) {
+  for (size_t i = 0; i < qMin(a.size(), b.size()); ++i)
+    if (a[i] != b[i])
+      return qint64(i / 2);
+  return a.size() == b.size() ? -1 : qint64(qMin(a.size(), b.size()) / 2);
+}
+
+// Sets the recording's name before the modules open the output.
+struct TRecordTo {
+  explicit TRecordTo(const QString &path) { qputenv("KORVANE_AUDIO_RECORD", QFile::encodeName(path)); }
+  ~TRecordTo() { qunsetenv("KORVANE_AUDIO_RECORD"); }
+};
+
+class JoinTest : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  QString recording = dir.path() + "/played.wav";
+  TRecordTo record{recording};
+  TSilentAudio silent;
+  TScriptedPrompts prompts;
+  std::optional<TTestModules> modules{std::in_place};
+
+  QString Path(const QString &name) const { return dir.path() + "/" + name; }
+
+  struct TPlayed {
+    QStringList reports; // what the engine reported, with the queue's selection
+    TPcm pcm;            // what the output played
+  };
+  // Queues the entries, plays the queue until the last entry has ended or an
+  // error halted it, closes the output and reads the recording.
+  TPlayed PlayQueue(const std::vector<std::pair<QString, QString>> &entries) {
+    TPlayed played;
+    bool done = false;
+    auto selected = [] {
+      const auto sel = frmMain->QueList->selectedItems();
+      return sel.isEmpty() ? -1 : frmMain->QueList->indexOfTopLevelItem(sel.first());
+    };
+    auto add = [&](const QString &what) { played.reports << what + "@" + QString::number(selected()); };
+    QObject::connect(Tools, &TTools::SongStarted, frmMain,
+                     [&](const QString &, const QString &c) { add("start " + c); });
+    QObject::connect(Tools, &TTools::SongJoined, frmMain,
+                     [&](const QString &, const QString &c) { add("join " + c); });
+    QObject::connect(Tools, &TTools::SongEnded, frmMain, [&] {
+      add("end");
+      if (selected() == frmMain->QueList->topLevelItemCount() - 1) {
+        frmMain->SetQueueOn(false); // no start over at the top
+        done = true;
+      }
+    });
+    for (const auto &[caption, path] : entries)
+      frmMain->AppendToQueue(caption, path);
+    EXPECT_TRUE(WaitFor(20000, [&] { return done || !prompts.shown.empty(); }))
+        << played.reports.join(", ").toStdString();
+    modules.reset(); // the output closes and the recording is complete
+    played.pcm = ReadWav(recording);
+    return played;
+  }
+};
+
+// Frame counts that are no multiple of an MP3 frame (1152) nor of the
+// output's blocks.
+constexpr qint64 kCuts[] = {20011, 17389, 23003};
+
+TEST_F(JoinTest, WavPartsOfOneRecordingPlayAsTheRecording) {
+  const qint64 total = kCuts[0] + kCuts[1] + kCuts[2];
+  const TPcm source = Music(total, 44100);
+  std::vector<std::pair<QString, QString>> entries;
+  qint64 at = 0;
+  for (int i = 0; i < 3; ++i) {
+    const QString name = QString("part%1.wav").arg(i + 1);
+    WriteWavPcm(Path(name), Slice(source, at, kCuts[i]));
+    entries.push_back({name, Path(name)});
+    at += kCuts[i];
+  }
+  frmMain->TrackVolume->setValue(60); // the recording is taken before the volume
+  const TPlayed played = PlayQueue(entries);
+  EXPECT_EQ(played.reports, (QStringList{"start part1.wav@0", "join part2.wav@1",
+                                         "join part3.wav@2", "end@2"}));
+  EXPECT_EQ(played.pcm.size(), source.size());
+  EXPECT_EQ(FirstDifference(played.pcm, source), -1) << "nothing lost or added at the joins";
+  EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(JoinTest, Mp3PartsWithTheEncodersTagPlayAsTheyDecodeWithoutGaps) {
+  const qint64 total = kCuts[0] + kCuts[1] + kCuts[2];
+  const TPcm source = Music(total, 44100);
+  std::vector<std::pair<QString, QString>> entries;
+  TPcm expected;
+  qint64 at = 0;
+  for (int i = 0; i < 3; ++i) {
+    const QString name = QString("part%1.mp3").arg(i + 1);
+    if (!WriteMp3Pcm(Path(name), Slice(source, at, kCuts[i])))
+      GTEST_SKIP() << "no LAME library (Debian package libmp3lame0)";
+    const TPcm decoded = Mpg123Gapless(Path(name));
+    EXPECT_EQ(qint64(decoded.size() / 2), kCuts[i]) << name.toStdString() << ": delay and padding trimmed";
+    Append(expected, decoded);
+    entries.push_back({name, Path(name)});
+    at += kCuts[i];
+  }
+  const TPlayed played = PlayQueue(entries);
+  EXPECT_EQ(played.reports, (QStringList{"start part1.mp3@0", "join part2.mp3@1",
+                                         "join part3.mp3@2", "end@2"}));
+  EXPECT_EQ(played.pcm.size(), source.size()) << "as long as the recording they were cut from";
+  EXPECT_EQ(FirstDifference(played.pcm, expected), -1);
+}
+
+TEST_F(JoinTest, AJoinIntoAnotherSampleRateIsResampledWithoutAGap) {
+  const TPcm a = Music(kCuts[0], 44100), c = Music(kCuts[2], 44100, kCuts[0]);
+  WriteWavPcm(Path("a.wav"), a);
+  WriteWavPcm(Path("b48.wav"), Music(19999, 48000), 48000);
+  WriteWavPcm(Path("c.wav"), c);
+  TPcm expected = a;
+  Append(expected, LayerDecoded(Path("b48.wav")));
+  Append(expected, c);
+  ASSERT_GT(expected.size(), a.size() + c.size() + 2 * 18000);
+  const TPlayed played =
+      PlayQueue({{"a", Path("a.wav")}, {"b48", Path("b48.wav")}, {"c", Path("c.wav")}});
+  EXPECT_EQ(played.reports, (QStringList{"start a@0", "join b48@1", "join c@2", "end@2"}));
+  EXPECT_EQ(FirstDifference(played.pcm, expected), -1);
+}
+
+// A next entry that cannot be joined leaves the queue to do at the end what it
+// does without joins: pass over a missing file, report one that fails.
+TEST_F(JoinTest, ANextEntryThatCannotBeOpenedIsLeftToTheQueue) {
+  const TPcm a = Music(kCuts[0], 44100), b = Music(kCuts[1], 44100, kCuts[0]);
+  WriteWavPcm(Path("a.wav"), a);
+  WriteWavPcm(Path("b.wav"), b);
+  QFile bad(Path("bad.mp3"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("not a song");
+  bad.close();
+  struct Case {
+    const char *name;
+    QString path;
+    QStringList reports, boxes;
+  } cases[] = {
+      {"missing", Path("gone.wav"), {"start a@0", "end@0", "start b@2", "end@2"}, {}},
+      {"not audio", Path("bad.mp3"), {"start a@0", "end@0"}, {"Process Error"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!modules)
+      modules.emplace();
+    prompts.shown.clear();
+    const TPlayed played =
+        PlayQueue({{"a", Path("a.wav")}, {"next", c.path}, {"b", Path("b.wav")}});
+    EXPECT_EQ(played.reports, c.reports);
+    EXPECT_EQ(prompts.BoxCaptions(), c.boxes);
+    TPcm expected = a;
+    if (c.boxes.isEmpty())
+      Append(expected, b);
+    EXPECT_EQ(FirstDifference(played.pcm, expected), -1) << "what played, played whole";
+  }
+}
+
+} // namespace
