@@ -71,6 +71,8 @@ bool TTools::TrackReadDone(Handle stream) {
   CdAudio::TReadStatus status;
   if (!CdTrackStatus(stream, &status) || !status.whole) {
     frmProgress->AddLine(" Read: the drive stopped delivering the track before its end.");
+    if (status.unverifiedSectors > 0) // the sectors it did not deliver
+      frmProgress->AddLine(ReadStatusText(status));
     ReportError(TWriteError::ReadingCdTrack);
     return false;
   }

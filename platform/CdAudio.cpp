@@ -3,44 +3,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <algorithm>
 #include <cdio/cdio.h>
 #include <cdio/device.h>
-#include <cdio/paranoia/cdda.h>
-#include <cdio/paranoia/paranoia.h>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 #include <zlib.h>
 
-namespace CdAudio {
+#include "platform/CdSources.h"
+#include "platform/CueSheet.h"
 
-// An opened disc: the cdda view of a device or image, which owns its CdIo.
-struct TDrive {
-  cdrom_drive_t *d = nullptr;
-  ~TDrive() {
-    if (d)
-      cdio_cddap_close(d); // also frees the CdIo handle
-  }
-  struct TTrack {
-    int number;
-    long first, last;
-  };
-  // The audio tracks with at least one sector, in disc order.
-  std::vector<TTrack> AudioTracks() const {
-    std::vector<TTrack> tracks;
-    const int firstNumber = cdio_get_first_track_num(d->p_cdio);
-    for (int t = firstNumber; t < firstNumber + cdio_cddap_tracks(d); ++t) {
-      if (!cdio_cddap_track_audiop(d, t))
-        continue;
-      const long first = cdio_cddap_track_firstsector(d, t);
-      const long last = cdio_cddap_track_lastsector(d, t);
-      if (first >= 0 && last >= first)
-        tracks.push_back({t, first, last});
-    }
-    return tracks;
-  }
-};
+namespace CdAudio {
 
 namespace {
 
@@ -54,35 +29,62 @@ std::vector<TDriveEntry> &Drives() {
 
 bool IsImage(const QString &path) { return path.endsWith(".cue", Qt::CaseInsensitive); }
 
-CdIo_t *OpenCdio(const QString &path) {
-  const QByteArray name = QFile::encodeName(path);
-  return cdio_open(name.constData(), IsImage(path) ? DRIVER_BINCUE : DRIVER_DEVICE);
+// A disc as a listing read it: an image keeps its sheet, which its streams read.
+struct TDisc {
+  TToc toc;
+  std::shared_ptr<const CueSheet::TSheet> sheet; // null for a drive
+};
+
+// The disc under a root ("device/" or "image.cue/"), read now.
+std::optional<TDisc> ReadDisc(const QString &root) {
+  if (!root.endsWith('/'))
+    return std::nullopt;
+  const QString path = root.chopped(1);
+  if (!IsImage(path)) {
+    std::optional<TToc> toc = CdioToc(path);
+    return toc ? std::optional<TDisc>(TDisc{std::move(*toc), nullptr}) : std::nullopt;
+  }
+  QString why;
+  std::optional<CueSheet::TSheet> sheet = CueSheet::Read(path, &why);
+  if (!sheet)
+    return std::nullopt;
+  auto shared = std::make_shared<const CueSheet::TSheet>(std::move(*sheet));
+  return TDisc{shared->toc, shared};
 }
 
-// The disc under a root ("device/" or "image.cue/"); null when there is none
-// with audio.
-std::unique_ptr<TDrive> OpenRoot(const QString &root) {
-  if (!root.endsWith('/'))
-    return nullptr;
-  const QString path = root.chopped(1);
-  CdIo_t *cdio = OpenCdio(path);
-  if (!cdio)
-    return nullptr;
-  cdrom_drive_t *d = cdio_cddap_identify_cdio(cdio, CDDA_MESSAGE_FORGETIT, nullptr);
-  if (!d) {
-    cdio_destroy(cdio);
-    return nullptr;
+// The discs as last listed, by root.
+std::mutex listedLock;
+std::map<QString, TDisc> &Listed() {
+  static std::map<QString, TDisc> listed;
+  return listed;
+}
+
+std::optional<TDisc> List(const QString &root) {
+  std::optional<TDisc> disc = ReadDisc(root);
+  const std::lock_guard lock(listedLock);
+  if (disc)
+    Listed()[root] = *disc;
+  else
+    Listed().erase(root);
+  return disc;
+}
+
+std::optional<TDisc> AsListed(const QString &root) {
+  {
+    const std::lock_guard lock(listedLock);
+    const auto it = Listed().find(root);
+    if (it != Listed().end())
+      return it->second;
   }
-  auto drive = std::make_unique<TDrive>();
-  drive->d = d;
-  cdio_cddap_verbose_set(d, CDDA_MESSAGE_FORGETIT, CDDA_MESSAGE_FORGETIT);
-  // An image holds little-endian samples; left unknown, the library guesses
-  // the byte order from the sound, and may guess wrong for quiet or odd audio.
-  if (IsImage(path))
-    d->bigendianp = 0;
-  if (cdio_cddap_open(d) != 0)
-    return nullptr;
-  return drive;
+  return List(root);
+}
+
+std::vector<TTocTrack> AudioTracks(const TToc &toc) {
+  std::vector<TTocTrack> tracks;
+  for (const TTocTrack &t : toc.tracks)
+    if (t.audio)
+      tracks.push_back(t);
+  return tracks;
 }
 
 QString HardwareDescription(const char *device) {
@@ -107,12 +109,9 @@ QString HardwareDescription(const char *device) {
 }
 
 QString ImageDescription(const QString &cue) {
-  QString text = "Disc image " + QFileInfo(cue).fileName();
-  CdIo_t *cdio = OpenCdio(cue);
-  if (!cdio)
-    return text + " (missing or damaged)";
-  cdio_destroy(cdio);
-  return text;
+  const QString text = "Disc image " + QFileInfo(cue).fileName();
+  QString why;
+  return CueSheet::Read(cue, &why) ? text : text + " (" + why + ")";
 }
 
 const QRegularExpression &TrackFilePattern() {
@@ -140,6 +139,8 @@ void ScanDrives() {
   for (const QString &cue : images.split(':', Qt::SkipEmptyParts))
     drives.push_back({ImageDescription(cue), QFileInfo(cue).absoluteFilePath() + "/"});
   Drives() = std::move(drives);
+  const std::lock_guard lock(listedLock);
+  Listed().clear();
 }
 
 std::optional<QString> DriveDescription(int drive) {
@@ -156,74 +157,28 @@ QString DriveRoot(int drive) {
 
 QStringList TrackFiles(const QString &root) {
   QStringList files;
-  const std::unique_ptr<TDrive> drive = OpenRoot(root);
-  if (!drive)
-    return files;
-  for (const TDrive::TTrack &t : drive->AudioTracks())
-    files << root + QString("Track%1.cda").arg(t.number, 2, 10, QChar('0'));
+  if (const std::optional<TDisc> disc = List(root))
+    for (const TTocTrack &t : AudioTracks(disc->toc))
+      files << root + QString("Track%1.cda").arg(t.number, 2, 10, QChar('0'));
   return files;
 }
 
 qint64 TrackLengthBytes(int drive, int track) {
-  const std::unique_ptr<TDrive> d = OpenRoot(DriveRoot(drive));
-  if (!d || track < 0)
+  const QString root = DriveRoot(drive);
+  const std::optional<TDisc> disc = root.isEmpty() ? std::nullopt : AsListed(root);
+  if (!disc || track < 0)
     return 0;
-  const std::vector<TDrive::TTrack> tracks = d->AudioTracks();
-  if (size_t(track) >= tracks.size())
-    return 0;
-  const TDrive::TTrack &t = tracks[size_t(track)];
-  return qint64(t.last - t.first + 1) * SectorBytes;
+  const std::vector<TTocTrack> tracks = AudioTracks(disc->toc);
+  return size_t(track) < tracks.size() ? qint64(tracks[size_t(track)].length) * SectorBytes : 0;
+}
+
+std::optional<TToc> DiscToc(const QString &root) {
+  const std::optional<TDisc> disc = AsListed(root);
+  return disc ? std::optional<TToc>(disc->toc) : std::nullopt;
 }
 
 // ---------------------------------------------------------------------------
 // The track stream
-
-struct TVerifier {
-  cdrom_paranoia_t *p = nullptr;
-  long first = 0, last = 0;
-  std::set<long> reread, unverified;
-  ~TVerifier() {
-    if (p)
-      cdio_paranoia_free(p);
-  }
-  // The verifier's reports name positions in 16-bit words from the disc's
-  // start; it reads around the track too, so only the track's sectors count.
-  void Note(long word, paranoia_cb_mode_t mode) {
-    const long sector = word / long(SectorFrames * 2);
-    if (sector < first || sector > last)
-      return;
-    switch (mode) {
-    case PARANOIA_CB_FIXUP_EDGE:
-    case PARANOIA_CB_FIXUP_ATOM:
-    case PARANOIA_CB_FIXUP_DROPPED:
-    case PARANOIA_CB_FIXUP_DUPED:
-    case PARANOIA_CB_DRIFT:
-      reread.insert(sector);
-      break;
-    // A sector the drive failed to deliver counts as unverified even when a
-    // later try may have read it: the reports do not say, and a clean verdict
-    // must never be given for a copy that may differ from the disc.
-    case PARANOIA_CB_READERR:
-    case PARANOIA_CB_SKIP:
-      unverified.insert(sector);
-      break;
-    default:
-      break;
-    }
-  }
-};
-
-namespace {
-// The verifier reports through a plain function; a stream is read by one
-// thread at a time, so the stream being read is a per-thread pointer.
-thread_local TVerifier *reporting = nullptr;
-void Report(long word, paranoia_cb_mode_t mode) {
-  if (reporting)
-    reporting->Note(word, mode);
-}
-// Tries per sector before the verifier gives up on it.
-constexpr int kMaxRetries = 20;
-} // namespace
 
 std::unique_ptr<TCdTrackStream> TCdTrackStream::Open(const QString &trackFile, bool verify,
                                                      Error *error) {
@@ -233,54 +188,36 @@ std::unique_ptr<TCdTrackStream> TCdTrackStream::Open(const QString &trackFile, b
   if (!m.hasMatch())
     return nullptr;
   const int number = m.captured(1).toInt();
-  std::unique_ptr<TDrive> drive = OpenRoot(trackFile.chopped(fi.fileName().size()));
-  if (!drive)
-    return nullptr;
-  const std::vector<TDrive::TTrack> tracks = drive->AudioTracks();
-  auto t = std::find_if(tracks.begin(), tracks.end(),
-                        [number](const TDrive::TTrack &x) { return x.number == number; });
-  if (t == tracks.end()) {
-    const int firstNumber = cdio_get_first_track_num(drive->d->p_cdio);
-    if (number >= firstNumber && number < firstNumber + cdio_cddap_tracks(drive->d))
+  const QString root = trackFile.chopped(fi.fileName().size());
+  TTrackSource track;
+  if (IsImage(root.chopped(1))) {
+    if (const std::optional<TDisc> disc = AsListed(root))
+      track = OpenImageTrack(disc->sheet, number);
+  } else if (root.endsWith('/')) {
+    track = OpenDriveTrack(root.chopped(1), number, verify);
+  }
+  if (!track.source) {
+    if (track.notAudio)
       *error = NotAudio;
     return nullptr;
   }
   std::unique_ptr<TCdTrackStream> s(new TCdTrackStream);
-  s->first_ = t->first;
-  s->last_ = t->last;
-  s->next_ = t->first;
-  s->lengthFrames_ = qint64(t->last - t->first + 1) * SectorFrames;
-  if (verify) {
-    s->paranoia_ = std::make_unique<TVerifier>();
-    s->paranoia_->p = cdio_paranoia_init(drive->d);
-    if (!s->paranoia_->p)
-      return nullptr;
-    s->paranoia_->first = t->first;
-    s->paranoia_->last = t->last;
-    cdio_paranoia_modeset(s->paranoia_->p, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
-    cdio_paranoia_seek(s->paranoia_->p, t->first, SEEK_SET);
-  }
-  s->drive_ = std::move(drive);
+  s->first_ = track.first;
+  s->last_ = track.last;
+  s->next_ = track.first;
+  s->lengthFrames_ = qint64(track.last - track.first + 1) * SectorFrames;
+  s->source_ = std::move(track.source);
+  s->source_->Seek(track.first);
   s->crc_ = crc32(0, nullptr, 0);
   *error = Ok;
   return s;
 }
 
-TCdTrackStream::~TCdTrackStream() {
-  paranoia_.reset(); // before the drive it reads
-}
+TCdTrackStream::~TCdTrackStream() = default;
 
 bool TCdTrackStream::NextSector() {
-  if (paranoia_) {
-    reporting = paranoia_.get();
-    const int16_t *data = cdio_paranoia_read_limited(paranoia_->p, &Report, kMaxRetries);
-    reporting = nullptr;
-    if (!data)
-      return false;
-    std::memcpy(sector_, data, sizeof sector_);
-  } else if (cdio_cddap_read(drive_->d, sector_, next_, 1) != 1) {
+  if (!source_->Read(sector_))
     return false;
-  }
   ++next_;
   sectorOff_ = 0;
   return true;
@@ -308,38 +245,37 @@ qint64 TCdTrackStream::Read(int16_t *out, qint64 frames) {
 bool TCdTrackStream::Seek(qint64 frame) {
   if (frame < 0 || frame > lengthFrames_)
     return false;
-  next_ = first_ + long(frame / SectorFrames);
-  if (paranoia_) {
-    cdio_paranoia_seek(paranoia_->p, next_, SEEK_SET);
-    if (frame == 0) {
-      paranoia_->reread.clear();
-      paranoia_->unverified.clear();
-    }
+  const long sector = first_ + long(frame / SectorFrames);
+  const qint64 within = frame % SectorFrames;
+  source_->Seek(sector);
+  // Into the middle of a sector: that sector is read now, and a failed read
+  // leaves the stream where it was.
+  int16_t partial[SectorFrames * 2];
+  if (within && !source_->Read(partial)) {
+    source_->Seek(next_);
+    return false;
   }
-  sectorOff_ = SectorFrames;
-  pos_ = frame - frame % SectorFrames;
+  if (frame == 0)
+    source_->ClearCounts();
+  next_ = within ? sector + 1 : sector;
+  if (within)
+    std::memcpy(sector_, partial, sizeof sector_);
+  sectorOff_ = within ? within : SectorFrames;
+  pos_ = frame;
   failed_ = false;
   // A rewind starts the count afresh; any other move leaves a checksum of
   // nothing in particular.
   inOrder_ = frame == 0;
   crc_ = crc32(0, nullptr, 0);
-  if (frame % SectorFrames) {
-    if (!NextSector()) {
-      failed_ = true;
-      return true;
-    }
-    sectorOff_ = frame % SectorFrames;
-    pos_ = frame;
-  }
   return true;
 }
 
 TReadStatus TCdTrackStream::Status() const {
   TReadStatus s;
-  if (paranoia_) {
-    s.rereadSectors = qint64(paranoia_->reread.size());
-    s.unverifiedSectors = qint64(paranoia_->unverified.size());
-  }
+  s.rereadSectors = source_->Reread();
+  // What a failed read left undelivered may differ from the disc as much as
+  // anything the verifier doubted.
+  s.unverifiedSectors = source_->Unverified() + (failed_ ? last_ - next_ + 1 : 0);
   s.crc32 = crc_;
   s.whole = inOrder_ && pos_ == lengthFrames_;
   return s;

@@ -1,20 +1,28 @@
 #pragma once
-// Audio CDs through libcdio: the drives, the tracks of the disc in a drive,
-// and the streams that read a track.
+// Audio CDs: the drives, the tracks of the disc in a drive, its table of
+// contents, and the streams that read a track.
 //
-// A drive is a CD device of the system, described by vendor, model and
-// revision, or a .cue disc image named in KORVANE_CD_IMAGES (":"-separated),
-// listed after the devices. A drive's root is its device or image path
+// A drive is a CD device of the system (through libcdio), described by
+// vendor, model and revision, or a .cue disc image named in KORVANE_CD_IMAGES
+// (":"-separated), listed after the devices and read by our own reader
+// (platform/CueSheet.h); an image whose sheet breaks a rule is described with
+// the reason and shows no tracks. A drive's root is its device or image path
 // followed by "/"; each audio track of its disc shows as a track file
 // Root + "TrackNN.cda", NN being the track's number on the disc. Data tracks
 // are not listed. Lengths are bytes of 16-bit stereo 44100 Hz PCM, a sector
 // being 2352 of them.
+//
+// Listing a root reads its disc's table of contents afresh and keeps it: the
+// lengths, DiscToc and the track streams of that root then use the table as
+// listed, so a disc image cut after its listing shows as sectors missing.
+// These calls are for one thread at a time.
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
 
 #include "platform/AudioDecoder.h"
+#include "platform/CdToc.h"
 
 namespace CdAudio {
 
@@ -32,6 +40,9 @@ QString DriveRoot(int drive);
 QStringList TrackFiles(const QString &root);
 // Bytes of the n-th listed track (from 0) of a drive; 0 when there is none.
 qint64 TrackLengthBytes(int drive, int track);
+// The table of contents of the disc under a root, as its last listing read it
+// (read now when it has not been listed); none without a readable disc.
+std::optional<TToc> DiscToc(const QString &root);
 
 // How the read of a track went, for the user to judge the copy. Counts are of
 // the track's own sectors, since the stream's start or last rewind.
@@ -42,13 +53,15 @@ struct TReadStatus {
   bool whole = false;           // every byte of the track delivered, in order
 };
 
-struct TDrive;
-struct TVerifier;
+class TSectorSource;
 
-// One audio track as PCM. Ripping reads through libcdio-paranoia in its full
-// verifying mode: it re-reads and compares whatever it doubts, and gives up on
-// a sector after a bounded number of tries (the sector is then counted as
-// unverified) rather than retry a scratch for ever. A preview reads straight.
+// One audio track as PCM. A drive's track, when ripped, is read through
+// libcdio-paranoia in its full verifying mode: it re-reads and compares
+// whatever it doubts, and gives up on a sector after a bounded number of tries
+// (the sector is then counted as unverified) rather than retry a scratch for
+// ever; a preview reads straight. An image's track is read from its files. A
+// read that fails ends the stream; the sectors it did not deliver count as
+// unverified.
 class TCdTrackStream : public TDecoder {
 public:
   enum Error { Ok, CannotOpen, NotAudio };
@@ -64,17 +77,16 @@ public:
 
 private:
   TCdTrackStream() = default;
-  bool NextSector(); // into sector_, from the drive; false when it delivers nothing
+  bool NextSector(); // into sector_, from the source; false when it delivers nothing
 
-  std::unique_ptr<TDrive> drive_;
-  std::unique_ptr<TVerifier> paranoia_; // null for a straight read
+  std::unique_ptr<TSectorSource> source_;
   long first_ = 0, last_ = 0;          // the track's sectors
   long next_ = 0;                      // next sector to read
   qint64 lengthFrames_ = 0, pos_ = 0;
   int16_t sector_[SectorFrames * 2] = {};
   qint64 sectorOff_ = SectorFrames; // frames of sector_ already delivered
   quint32 crc_ = 0;
-  bool inOrder_ = true, failed_ = false;
+  bool inOrder_ = true, failed_ = false; // failed_: a read failed at next_
 };
 
 } // namespace CdAudio

@@ -1,5 +1,6 @@
 // CD access: drives and disc images, track files and lengths, and the track
 // streams that must deliver the disc's samples bit for bit.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "audio/Sndtools.h"
 #include "platform/AudioLib.h"
 #include "platform/CdAudio.h"
+#include "platform/CdSources.h"
 
 using namespace AudioLib;
 
@@ -51,8 +53,9 @@ TEST_F(CdAudioTest, ImagesAreDrivesAfterTheDevicesAndListTheirAudioTracks) {
   const int d = FirstImageDrive(3);
   ASSERT_GE(d, 0);
   EXPECT_EQ(CdAudio::DriveDescription(d), "Disc image disc.cue");
-  EXPECT_EQ(CdAudio::DriveDescription(d + 1), "Disc image gone.cue (missing or damaged)");
-  EXPECT_EQ(CdAudio::DriveDescription(d + 2), "Disc image garbage.cue (missing or damaged)");
+  EXPECT_EQ(CdAudio::DriveDescription(d + 1), "Disc image gone.cue (missing or unreadable)");
+  EXPECT_EQ(CdAudio::DriveDescription(d + 2),
+            "Disc image garbage.cue (line 1: TRACK before any FILE)");
   EXPECT_FALSE(CdAudio::DriveDescription(d + 3)) << "none past the last drive";
   EXPECT_EQ(CdAudio::DriveRoot(d), disc.Root());
   EXPECT_EQ(CdAudio::DriveRoot(d + 3), "");
@@ -122,16 +125,128 @@ TEST_F(CdAudioTest, WhatCannotBeOpenedSaysWhy) {
   EXPECT_FALSE(CdTrackStatus(0, nullptr));
 }
 
-TEST_F(CdAudioTest, ADamagedImageIsReadButNotVerified) {
-  // The BIN ends 10 sectors before the first track does.
-  disc.TruncateBin(140);
+// The shapes real sheets come in are listed and read exactly; a sheet that
+// breaks a rule is listed with the reason and no tracks.
+TEST_F(CdAudioTest, ImageShapesListTheirTracksOrSayWhyNot) {
+  const QByteArray a = CdSamples(100, 4), b = CdSamples(60, 5);
+  const int second = 75 * 2352; // 00:01:00
+  struct File {
+    QString name;
+    QByteArray bytes;
+  };
+  struct Row {
+    const char *name;
+    QByteArray sheet;
+    std::vector<File> files;
+    QString reason; // empty where the image is listed
+    std::vector<QByteArray> tracks;
+  } rows[] = {
+      {"one file a track, a WAVE among them, the pre-gap in the file before",
+       "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+       "  TRACK 02 AUDIO\n    INDEX 00 00:01:00\nFILE \"b side.bin\" BINARY\n    INDEX 01 00:00:00\n",
+       {{"a.wav", WavOf(a)}, {"b side.bin", b}},
+       "",
+       {a, b}},
+      {"a byte-order mark and CR LF",
+       "\xEF\xBB\xBF" "FILE \"a.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+       "  TRACK 02 AUDIO\r\n    INDEX 01 00:01:00\r\n",
+       {{"a.bin", a}},
+       "",
+       {a.left(second), a.mid(second)}},
+      {"decreasing track numbers",
+       "FILE \"a.bin\" BINARY\n  TRACK 85 AUDIO\n    INDEX 01 00:00:00\n"
+       "  TRACK 01 AUDIO\n    INDEX 01 00:00:30\n",
+       {{"a.bin", a}},
+       "line 4: TRACK 01 follows TRACK 85",
+       {}},
+      {"a BIN shorter than its sheet",
+       "FILE \"a.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+       "  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n",
+       {{"a.bin", a}},
+       "line 5: INDEX 01 lies past the end of a.bin",
+       {}},
+  };
+  QStringList cues;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const QString folder = dir.path() + QString("/shape%1").arg(i);
+    QDir().mkpath(folder);
+    for (const File &f : rows[i].files)
+      WriteBytes(folder + "/" + f.name, f.bytes);
+    WriteBytes(folder + "/image.cue", rows[i].sheet);
+    cues << folder + "/image.cue";
+  }
+  Scan(cues);
+  const int first = FirstImageDrive(int(cues.size()));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const Row &row = rows[i];
+    SCOPED_TRACE(row.name);
+    const int d = first + int(i);
+    const QString root = CdAudio::DriveRoot(d);
+    EXPECT_EQ(CdAudio::DriveDescription(d),
+              "Disc image image.cue" + (row.reason.isEmpty() ? "" : " (" + row.reason + ")"));
+    const QStringList files = CdAudio::TrackFiles(root);
+    ASSERT_EQ(size_t(files.size()), row.tracks.size());
+    for (size_t t = 0; t < row.tracks.size(); ++t) {
+      EXPECT_EQ(files[int(t)], root + QString("Track%1.cda").arg(t + 1, 2, 10, QChar('0')));
+      EXPECT_EQ(CdAudio::TrackLengthBytes(d, int(t)), row.tracks[t].size());
+      const Handle h = StreamCreateCdTrack(files[int(t)], FlagDecode);
+      ASSERT_NE(h, 0u) << LastError();
+      const TRead r = ReadAll(h);
+      EXPECT_TRUE(r.bytes == row.tracks[t]) << "track " << t + 1 << ": " << r.bytes.size();
+      EXPECT_TRUE(r.status.whole);
+      EXPECT_EQ(r.status.unverifiedSectors, 0);
+      StreamFree(h);
+    }
+  }
+}
+
+// What the BIN no longer holds is never made up: the stream ends at the cut,
+// and the sectors after it count as unverified.
+TEST_F(CdAudioTest, AnImageCutAfterItsListingEndsAtTheCut) {
+  Scan({disc.cue});
+  ASSERT_EQ(CdAudio::TrackFiles(disc.Root()).size(), 2);
+  disc.TruncateBin(140); // 10 sectors before the first track ends
   const Handle h = StreamCreateCdTrack(disc.Root() + "Track01.cda", FlagDecode);
   ASSERT_NE(h, 0u) << LastError();
   const TRead r = ReadAll(h);
-  EXPECT_GT(r.status.unverifiedSectors, 0);
-  EXPECT_TRUE(TTools::ReadStatusText(r.status).contains("COULD NOT BE VERIFIED"))
-      << TTools::ReadStatusText(r.status).toStdString();
+  EXPECT_TRUE(r.bytes == disc.trackBytes[0].left(140 * 2352)) << r.bytes.size();
+  EXPECT_FALSE(r.status.whole);
+  EXPECT_EQ(r.status.unverifiedSectors, 10);
+
+  // A move into a sector that is gone fails and leaves the stream where it was.
+  ASSERT_TRUE(ChannelSetPosition(h, 0));
+  EXPECT_FALSE(ChannelSetPosition(h, (145 * 588 + 7) * 4));
+  EXPECT_EQ(ChannelPositionBytes(h), 0);
+  const TRead again = ReadAll(h);
+  EXPECT_TRUE(again.bytes == r.bytes);
+  EXPECT_EQ(again.status.unverifiedSectors, 10);
   StreamFree(h);
+
+  const Handle gone = StreamCreateCdTrack(disc.Root() + "Track02.cda", FlagDecode);
+  ASSERT_NE(gone, 0u) << LastError();
+  EXPECT_EQ(ReadAll(gone).status.unverifiedSectors, 225);
+  StreamFree(gone);
+}
+
+// A drive's table comes from libcdio; read from the same image by libcdio's
+// own image driver, it must be the table our reader makes of the sheet.
+TEST_F(CdAudioTest, TheTableOfContentsIsTheSameFromLibcdioAndFromTheSheet) {
+  Scan({disc.cue});
+  const std::optional<CdAudio::TToc> ours = CdAudio::DiscToc(disc.Root());
+  ASSERT_TRUE(ours);
+  const std::vector<CdAudio::TTocTrack> tracks = {
+      {1, true, 0, 150, 0, "GBAAA0000001", {"Song 1", ""}},
+      {2, true, 150, 225, 0, "GBAAA0000002", {"Song 2", ""}},
+      {3, false, 375, 40, 0, "", {}},
+  };
+  EXPECT_EQ(ours->tracks, tracks);
+  EXPECT_EQ(ours->leadOut, 415);
+  EXPECT_EQ(ours->catalog, "0614427902828");
+  EXPECT_EQ(ours->text, (CdAudio::TCdText{"Test Disc", "Test Band"}));
+  const std::optional<CdAudio::TToc> libcdio = CdAudio::CdioToc(disc.cue, true);
+  ASSERT_TRUE(libcdio);
+  EXPECT_EQ(*libcdio, *ours);
+  EXPECT_FALSE(CdAudio::DiscToc(dir.path() + "/gone.cue/"));
 }
 
 TEST(CdReadStatusText, SaysInWordsWhatTheReadNeeded) {

@@ -11,28 +11,20 @@ TDiscImage::TDiscImage(const QString &dir, const QString &name,
                        const std::vector<TDiscTrack> &tracks)
     : cue(dir + "/" + name + ".cue"), bin(dir + "/" + name + ".bin") {
   QByteArray image;
-  QString sheet = "FILE \"" + name + ".bin\" BINARY\r\n";
-  quint32 noise = 12345;
+  QString sheet = "CATALOG 0614427902828\r\nPERFORMER \"Test Band\"\r\nTITLE \"Test Disc\"\r\n"
+                  "FILE \"" + name + ".bin\" BINARY\r\n";
   for (size_t t = 0; t < tracks.size(); ++t) {
     const int start = image.size() / 2352;
     sheet += QString("  TRACK %1 %2\r\n").arg(t + 1, 2, 10, QChar('0')).arg(
         tracks[t].audio ? "AUDIO" : "MODE1/2352");
+    if (tracks[t].audio)
+      sheet += QString("    TITLE \"Song %1\"\r\n    ISRC GBAAA000000%1\r\n").arg(t + 1);
     sheet += QString("    INDEX 01 %1:%2:%3\r\n")
                  .arg(start / 75 / 60, 2, 10, QChar('0'))
                  .arg(start / 75 % 60, 2, 10, QChar('0'))
                  .arg(start % 75, 2, 10, QChar('0'));
-    QByteArray bytes;
-    const int frames = tracks[t].sectors * 588;
-    for (int i = 0; i < frames && tracks[t].audio; ++i) {
-      for (int ch = 0; ch < 2; ++ch) {
-        noise = noise * 1664525u + 1013904223u;
-        const double tone = std::sin(2 * M_PI * (220.0 * (t + 1) + 110 * ch) * i / 44100);
-        const int v = int(tone * 8000) + int(noise >> 19) - 4096;
-        bytes.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); // little-endian
-      }
-    }
-    if (!tracks[t].audio)
-      bytes.fill('\x5A', tracks[t].sectors * 2352);
+    QByteArray bytes = tracks[t].audio ? CdSamples(tracks[t].sectors, int(t + 1))
+                                       : QByteArray(tracks[t].sectors * 2352, '\x5A');
     image += bytes;
     trackBytes.push_back(bytes);
   }
@@ -40,6 +32,43 @@ TDiscImage::TDiscImage(const QString &dir, const QString &name,
   if (!b.open(QIODevice::WriteOnly) || b.write(image) != image.size() ||
       !c.open(QIODevice::WriteOnly) || c.write(sheet.toUtf8()) < 0)
     qFatal("cannot write the disc image in %s", qPrintable(dir));
+}
+
+QByteArray CdSamples(int sectors, int tone) {
+  QByteArray bytes;
+  quint32 noise = 12345u * quint32(tone);
+  const int frames = sectors * 588;
+  for (int i = 0; i < frames; ++i) {
+    for (int ch = 0; ch < 2; ++ch) {
+      noise = noise * 1664525u + 1013904223u;
+      const double sine = std::sin(2 * M_PI * (220.0 * tone + 110 * ch) * i / 44100);
+      const int v = int(sine * 8000) + int(noise >> 19) - 4096;
+      bytes.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); // little-endian
+    }
+  }
+  return bytes;
+}
+
+QByteArray WavOf(const QByteArray &samples) {
+  QByteArray h;
+  auto u32 = [&h](quint32 v) {
+    for (int i = 0; i < 4; ++i)
+      h.append(char((v >> (8 * i)) & 0xFF));
+  };
+  auto u16 = [&h](quint16 v) { h.append(char(v & 0xFF)).append(char(v >> 8)); };
+  h += "RIFF";
+  u32(quint32(36 + samples.size()));
+  h += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(44100);
+  u32(176400);
+  u16(4);
+  u16(16);
+  h += "data";
+  u32(quint32(samples.size()));
+  return h + samples;
 }
 
 void TDiscImage::TruncateBin(int sectors) const {

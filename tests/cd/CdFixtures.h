@@ -17,7 +17,9 @@ struct TDiscTrack {
   bool audio = true;
 };
 
-// The image's tracks are numbered from 1 in the order given.
+// The image's tracks are numbered from 1 in the order given. The disc is
+// "Test Disc" by "Test Band", catalogue 0614427902828; audio track n is
+// "Song n", ISRC GBAAA000000n.
 struct TDiscImage {
   // Writes dir/name.bin and dir/name.cue.
   TDiscImage(const QString &dir, const QString &name, const std::vector<TDiscTrack> &tracks);
@@ -36,6 +38,12 @@ struct TCdImagesEnv {
 
 // The index of the first image drive: hardware drives come first.
 int FirstImageDrive(int images);
+
+// A track's worth of samples as a BIN holds them: a tone (its pitch set by
+// `tone`) with noise, 16-bit little-endian stereo.
+QByteArray CdSamples(int sectors, int tone);
+// A WAV file of 16-bit stereo 44100 Hz samples.
+QByteArray WavOf(const QByteArray &samples);
 
 quint32 Crc32(const QByteArray &bytes);
 // The log's text for a CRC32: eight upper-case hex digits.

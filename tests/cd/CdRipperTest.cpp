@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 #include "AudioFixtures.h"
@@ -195,21 +196,40 @@ TEST_F(CdRipper, RipsToMp3WithTheChosenSettings) {
 }
 
 TEST_F(CdRipper, ATrackThatCannotBeReadFailsItsJobAndEndsTheBatch) {
+  // After the listing, the disc is taken out, or its image cut 10 sectors
+  // before the first track ends.
+  struct Case {
+    const char *name;
+    std::function<void()> damage, mend;
+    const char *unverified;
+  } cases[] = {
+      {"taken out", [&] { QFile::rename(disc.bin, disc.bin + ".away"); },
+       [&] { QFile::rename(disc.bin + ".away", disc.bin); }, "150 sectors COULD NOT BE VERIFIED"},
+      {"cut", [&] { disc.TruncateBin(140); },
+       [&] { WriteBytes(disc.bin, disc.trackBytes[0] + disc.trackBytes[1] + disc.trackBytes[2]); },
+       "10 sectors COULD NOT BE VERIFIED"},
+  };
   for (bool wav : {true, false}) {
-    SCOPED_TRACE(wav ? "WAV" : "MP3");
-    prompts.shown.clear();
-    auto d = Dialog();
-    Check(*d, 0);
-    Check(*d, 1);
-    if (wav)
-      d->RadioWav->click();
-    QFile::rename(disc.bin, disc.bin + ".away"); // the disc taken out after listing
-    d->Button1->click();
-    QFile::rename(disc.bin + ".away", disc.bin);
-    EXPECT_EQ(Boxes(), QStringList{"Process Error"});
-    EXPECT_FALSE(QFile::exists(out + "Track02.wav") || QFile::exists(out + "Track02.mp3"))
-        << "the batch ends at the failed job";
-    EXPECT_FALSE(Log().contains("Completed")) << Log().toStdString();
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(wav ? "WAV, " : "MP3, ") + c.name);
+      prompts.shown.clear();
+      frmProgress->Memo->clear();
+      auto d = Dialog();
+      Check(*d, 0);
+      Check(*d, 1);
+      if (wav)
+        d->RadioWav->click();
+      c.damage();
+      d->Button1->click();
+      c.mend();
+      ASSERT_EQ(Boxes(), QStringList{"Process Error"});
+      EXPECT_TRUE(prompts.shown[0].text.endsWith("Reading CD Track")) << prompts.shown[0].text.toStdString();
+      EXPECT_FALSE(QFile::exists(out + "Track02.wav") || QFile::exists(out + "Track02.mp3"))
+          << "the batch ends at the failed job";
+      EXPECT_FALSE(Log().contains("Completed")) << Log().toStdString();
+      EXPECT_TRUE(Log().contains(c.unverified)) << Log().toStdString();
+      EXPECT_FALSE(Log().contains("every sector verified"));
+    }
   }
 }
 
