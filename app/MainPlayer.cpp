@@ -3,6 +3,7 @@
 // ends, hands the engine the entry to join without a gap, and moves its
 // selection when that join happens.
 #include <QEvent>
+#include <QProxyStyle>
 #include <QScopedValueRollback>
 
 #include "app/Main.h"
@@ -10,6 +11,18 @@
 #include "platform/FileExists.h"
 
 namespace {
+// A left click in the position bar's groove moves the thumb to the clicked
+// point, as a seek bar does; the plain slider steps a page (a few bytes).
+class TSeekBarStyle : public QProxyStyle {
+public:
+  int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                QStyleHintReturn *returnData) const override {
+    if (hint == SH_Slider_AbsoluteSetButtons)
+      return Qt::LeftButton;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
 int SelectedIndex(QTreeWidget *list) {
   const QList<QTreeWidgetItem *> sel = list->selectedItems();
   return sel.isEmpty() ? -1 : list->indexOfTopLevelItem(sel.first());
@@ -17,12 +30,19 @@ int SelectedIndex(QTreeWidget *list) {
 } // namespace
 
 void TfrmMain::InitPlayer() {
+  auto *seekStyle = new TSeekBarStyle; // over the application's style, which it does not own
+  seekStyle->setParent(TrackPlay);
+  TrackPlay->setStyle(seekStyle);
   connect(ImgButReverse, &TImage::Clicked, this, &TfrmMain::ActionBackExecute);
   connect(ImgButPlay, &TImage::Clicked, this, &TfrmMain::ActionPlayExecute);
   connect(ImgButPause, &TImage::Clicked, this, &TfrmMain::ActionPauseExecute);
   connect(ImgButStop, &TImage::Clicked, this, &TfrmMain::ActionStopExecute);
   connect(ImgButForward, &TImage::Clicked, this, &TfrmMain::ActionForwardExecute);
   connect(TrackVolume, &QSlider::valueChanged, this, &TfrmMain::TrackVolumeChange);
+  // A click, drag or wheel on the bar is the user's for certain: it seeks even
+  // where the engine's last move left the guard cleared. Reported before the
+  // value changes; the engine's own moves trigger no action.
+  connect(TrackPlay, &QSlider::actionTriggered, this, [this] { SeekOnChange = true; });
   connect(TrackPlay, &QSlider::valueChanged, this, &TfrmMain::TrackPlayChange);
   connect(PlayTimer, &QTimer::timeout, this, &TfrmMain::PlayTimerTimer);
   connect(VisTimer, &QTimer::timeout, this, &TfrmMain::VisTimerTimer);

@@ -218,6 +218,28 @@ TEST_F(PlayerTest, OnlyTheUsersMovesOfThePositionBarSeek) {
   EXPECT_NEAR(double(bar->value()), double(at), 176400 / 10) << "the next update puts it back";
 }
 
+TEST_F(PlayerTest, AClickInThePositionBarsGrooveSeeksToThatPoint) {
+  Tools->PlayFile(Song("a.wav", 8.0), "A");
+  QSlider *bar = frmMain->TrackPlay;
+  auto click = [bar](double fraction) {
+    const QPointF at(bar->width() * fraction, bar->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &press);
+    QCoreApplication::sendEvent(bar, &release);
+  };
+  Tools->UpdatePosition(); // the engine's move left the guard cleared: a click seeks all the same
+  for (double fraction : {0.75, 0.25, 0.5}) {
+    SCOPED_TRACE(fraction);
+    click(fraction);
+    const double seconds = double(AudioLib::ChannelPositionBytes(Tools->PlayStream)) / 176400;
+    EXPECT_NEAR(seconds, 8.0 * fraction, 8.0 * 0.05) << "the clicked point, give or take the thumb";
+    EXPECT_EQ(frmMain->LabPosition->text(), TTools::TimeText(double(Tools->PlayPosition) / 176400));
+  }
+}
+
 TEST_F(PlayerTest, TheVolumeBarIsUpsideDown) {
   EXPECT_EQ(frmMain->TrackVolume->value(), 100 - Tools->GetVolume());
   for (auto [bar, volume] : {std::pair{0, 100}, {100, 0}, {30, 70}, {0, 100}}) {
