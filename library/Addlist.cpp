@@ -1,17 +1,18 @@
 #include "library/Addlist.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 
 #include "library/NameCombo.h"
+#include "library/PathEdit.h"
 #include "library/Playlist.h"
 #include "platform/Fonts.h"
 #include "platform/Prompts.h"
@@ -66,8 +67,9 @@ TfrmAddToList::TfrmAddToList(QWidget *parent) : QDialog(parent) {
     auto *lay = new QHBoxLayout(cell);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    auto *edit = new QLineEdit(cell);
+    auto *edit = new TPathEdit(cell);
     edit->setFrame(false);
+    edit->installEventFilter(this);
     auto *dots = new QToolButton(cell);
     dots->setText("...");
     dots->setFixedWidth(kRowHeight);
@@ -84,7 +86,9 @@ TfrmAddToList::TfrmAddToList(QWidget *parent) : QDialog(parent) {
   connect(ListEditor, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
     if (row >= 0 && column >= 0)
       ListEditorSelectCell(column, row);
+    MarkCurrentCell();
   });
+  MarkCurrentCell();
 
   Button1 = new QPushButton("OK", this);
   Button1->setGeometry(320, 482, 75, 25);
@@ -95,6 +99,20 @@ TfrmAddToList::TfrmAddToList(QWidget *parent) : QDialog(parent) {
   connect(Button2, &QPushButton::clicked, this, &TfrmAddToList::Button2Click);
 
   ComboArtists->setFocus();
+}
+
+bool TfrmAddToList::eventFilter(QObject *watched, QEvent *e) {
+  // A click into a file cell's edit goes past the grid: the cell becomes current here.
+  if (e->type() == QEvent::FocusIn)
+    for (int row = 0; row < RowCount; ++row)
+      if (watched == fileEdits_[size_t(row)])
+        ListEditor->setCurrentCell(row, 1);
+  return QDialog::eventFilter(watched, e);
+}
+
+void TfrmAddToList::MarkCurrentCell() {
+  for (int row = 0; row < RowCount; ++row)
+    fileEdits_[size_t(row)]->setFrame(row == ListEditor->currentRow());
 }
 
 void TfrmAddToList::SetArtistList(const QString &names) { SetComboList(ComboArtists, names); }

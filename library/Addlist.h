@@ -5,10 +5,10 @@
 #include <vector>
 
 class QComboBox;
-class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
+class TPathEdit;
 
 class TfrmAddToList : public QDialog {
   Q_OBJECT
@@ -28,7 +28,7 @@ public:
   void SetSongName(int row, const QString &name);
   QString FileText(int row) const;
   void SetFileText(int row, const QString &path);
-  QLineEdit *FileEdit(int row) const { return fileEdits_[size_t(row)]; }
+  TPathEdit *FileEdit(int row) const { return fileEdits_[size_t(row)]; }
   QToolButton *EllipsisButton(int row) const { return buttons_[size_t(row)]; }
 
   void ComboArtistsChange();
@@ -40,7 +40,10 @@ public:
   void AddListedSongs();
 
 private:
-  std::vector<QLineEdit *> fileEdits_;
+  bool eventFilter(QObject *watched, QEvent *e) override;
+  // The current cell, always a "File" cell, is the one with a frame.
+  void MarkCurrentCell();
+  std::vector<TPathEdit *> fileEdits_;
   std::vector<QToolButton *> buttons_;
   bool selecting_ = false;
 };

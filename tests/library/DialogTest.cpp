@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "app/Main.h"
 #include "library/Addlist.h"
 #include "library/Listedit.h"
+#include "library/PathEdit.h"
 #include "library/Playlist.h"
 #include "platform/PathShorten.h"
 
@@ -167,6 +169,49 @@ TEST_F(Dialogs, SongNameCellsAreNeverSelected) {
   EXPECT_FALSE(d.ListEditorSelectCell(0, 5)); // cleared: the name empties
   EXPECT_EQ(d.SongName(5), "");
   EXPECT_TRUE(d.ListEditorSelectCell(1, 5));
+}
+
+TEST_F(Dialogs, AFileCellShowsThePathsEndAndTheCurrentCellIsMarked) {
+  TfrmAddToList d;
+  d.show();
+  ASSERT_TRUE(WaitFor(1000, [&] { return d.isActiveWindow(); }));
+  const QString longPath =
+      "/home/someone/Music/Copper Lanterns and the Long Night Orchestra/First Album/01 - Intro.mp3";
+  TPathEdit *cell = d.FileEdit(2);
+  auto fits = [&] { return cell->fontMetrics().horizontalAdvance(cell->ShownText()) <= cell->width(); };
+
+  d.SetFileText(2, longPath);
+  EXPECT_TRUE(cell->ShownText().startsWith(QChar(0x2026)) && cell->ShownText().endsWith("/01 - Intro.mp3"))
+      << cell->ShownText().toStdString();
+  EXPECT_TRUE(fits());
+  EXPECT_EQ(d.FileText(2), longPath) << "only shown shortened";
+  // Typed into at the end, the end stays in view after the ellipsis.
+  QTest::mouseClick(cell, Qt::LeftButton);
+  QTest::keyClick(cell, Qt::Key_End);
+  QTest::keyClicks(cell, "x");
+  EXPECT_TRUE(cell->ShownText().startsWith(QChar(0x2026)) && cell->ShownText().endsWith("Intro.mp3x"));
+  EXPECT_TRUE(fits());
+  // Left with the cursor at the start, it shows the end again.
+  QTest::keyClick(cell, Qt::Key_Home);
+  d.Button2->setFocus();
+  EXPECT_TRUE(cell->ShownText().endsWith("Intro.mp3x")) << cell->ShownText().toStdString();
+  d.SetFileText(2, "/m/a.mp3");
+  EXPECT_EQ(cell->ShownText(), "/m/a.mp3");
+
+  auto marked = [&] {
+    QList<int> rows;
+    for (int row = 0; row < TfrmAddToList::RowCount; ++row)
+      if (d.FileEdit(row)->hasFrame())
+        rows << row;
+    return rows;
+  };
+  EXPECT_EQ(marked(), QList<int>{2}) << "the cell typed into last";
+  d.ListEditor->setCurrentCell(5, 0); // the name cell of an empty row
+  EXPECT_EQ(marked(), QList<int>{5});
+  EXPECT_TRUE(d.FileEdit(5)->hasFocus());
+  QTest::mouseClick(d.FileEdit(9), Qt::LeftButton);
+  EXPECT_EQ(d.ListEditor->currentRow(), 9) << "a click into a file cell makes it current";
+  EXPECT_EQ(marked(), QList<int>{9});
 }
 
 TEST_F(Dialogs, ArtistChangeRefillsTheAlbumListAndKeepsTheAlbumText) {
