@@ -1,5 +1,6 @@
 #include "audio/AudioWriter.h"
 
+#include "audio/FlacWriter.h"
 #include "audio/Mp3Writer.h"
 #include "audio/WavWriter.h"
 
@@ -36,6 +37,7 @@ const TErrorRow &Row(TWriteError e) {
 const TOutputKind kKinds[] = {
     {TOutputFormat::Mp3, "MP3", ".mp3", "mp3", "*** Completed ***", true},
     {TOutputFormat::Wav, "WAV", ".wav", "wav", "***Completed***", false},
+    {TOutputFormat::Flac, "FLAC", ".flac", "flac", "***Completed***", false},
 };
 } // namespace
 
@@ -62,6 +64,8 @@ std::unique_ptr<TAudioWriter> MakeWriter(TOutputFormat f, const TWriteChoices &c
   switch (f) {
   case TOutputFormat::Mp3:
     return std::make_unique<TMp3Writer>(choices.Mp3);
+  case TOutputFormat::Flac:
+    return std::make_unique<TFlacWriter>(choices.FlacLevel);
   case TOutputFormat::Wav:
   default:
     return std::make_unique<TWavWriter>();

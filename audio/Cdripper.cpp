@@ -23,7 +23,7 @@ QStringList SplitLines(const QString &text) { return text.split("\r\n", Qt::Skip
 
 TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
   setWindowTitle("CD Ripper");
-  setFixedSize(489, 481);
+  setFixedSize(489, 501); // a row taller than the classic form, for the FLAC choice
   setFont(FormFont());
 
   auto *what = new QGroupBox("What to Rip", this);
@@ -50,7 +50,7 @@ TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
   ButPreview->setEnabled(false);
 
   auto *where = new QGroupBox("Where and How to Rip it", this);
-  where->setGeometry(8, 300, 473, 141);
+  where->setGeometry(8, 300, 473, 161);
   (new QLabel("Folder to Rip the files to:", where))->setGeometry(8, 26, 120, 17);
   EditFolder = new QLineEdit(where);
   EditFolder->setGeometry(128, 24, 305, 21);
@@ -62,8 +62,10 @@ TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
   RadioMP3->setChecked(true);
   RadioWav = new QRadioButton("Rip the selected Tracks as wav files.", where);
   RadioWav->setGeometry(248, 56, 220, 17);
+  RadioFlac = new QRadioButton("Rip the selected Tracks as FLAC files.", where);
+  RadioFlac->setGeometry(8, 76, 230, 17);
   auto *mp3 = new QGroupBox("MP3 Settings", where);
-  mp3->setGeometry(16, 76, 441, 53);
+  mp3->setGeometry(16, 96, 441, 53);
   (new QLabel("Bitrate:", mp3))->setGeometry(8, 24, 40, 17);
   ComboBitrate = new QComboBox(mp3);
   ComboBitrate->setGeometry(52, 20, 97, 21);
@@ -76,9 +78,9 @@ TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
   CheckPrivate->setGeometry(364, 22, 70, 17);
 
   Button1 = new QPushButton("Rip the Tracks Now", this);
-  Button1->setGeometry(288, 448, 113, 25);
+  Button1->setGeometry(288, 468, 113, 25);
   Button2 = new QPushButton("Cancel", this); // Esc closes the dialog too
-  Button2->setGeometry(408, 448, 75, 25);
+  Button2->setGeometry(408, 468, 75, 25);
   for (QPushButton *b :
        std::initializer_list<QPushButton *>{ButPreview, ButFolder, Button1, Button2})
     b->setAutoDefault(false);
@@ -94,6 +96,7 @@ TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
   connect(ButFolder, &QPushButton::clicked, this, &TfrmCdRipper::ButFolderClick);
   connect(RadioWav, &QRadioButton::clicked, this, &TfrmCdRipper::RadioWavClick);
   connect(RadioMP3, &QRadioButton::clicked, this, &TfrmCdRipper::RadioMP3Click);
+  connect(RadioFlac, &QRadioButton::clicked, this, &TfrmCdRipper::RadioFlacClick);
   connect(Button1, &QPushButton::clicked, this, &TfrmCdRipper::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TfrmCdRipper::Button2Click);
 }
@@ -154,7 +157,7 @@ void TfrmCdRipper::ButFolderClick() {
 }
 
 void TfrmCdRipper::SetMp3SettingsEnabled() {
-  const bool mp3 = !RadioWav->isChecked();
+  const bool mp3 = RadioMP3->isChecked();
   for (QWidget *w : std::initializer_list<QWidget *>{ComboBitrate, CheckCRC, CheckOriginal,
                                                      CheckPrivate})
     w->setEnabled(mp3);
@@ -164,12 +167,16 @@ void TfrmCdRipper::RadioWavClick() { SetMp3SettingsEnabled(); }
 
 void TfrmCdRipper::RadioMP3Click() { SetMp3SettingsEnabled(); }
 
+void TfrmCdRipper::RadioFlacClick() { SetMp3SettingsEnabled(); }
+
 TMp3Controls TfrmCdRipper::Mp3Controls() const {
   return {ComboBitrate, CheckCRC, CheckOriginal, CheckPrivate};
 }
 
 TOutputFormat TfrmCdRipper::Format() const {
-  return RadioWav->isChecked() ? TOutputFormat::Wav : TOutputFormat::Mp3;
+  return RadioWav->isChecked()    ? TOutputFormat::Wav
+         : RadioFlac->isChecked() ? TOutputFormat::Flac
+                                  : TOutputFormat::Mp3;
 }
 
 void TfrmCdRipper::Button1Click() {

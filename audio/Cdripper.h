@@ -1,6 +1,6 @@
 #pragma once
 // The CD ripper dialog: pick a drive, check the tracks, preview one, choose
-// the folder and WAV or MP3 with its settings, and rip. Created for one
+// the folder and WAV, MP3 with its settings or FLAC, and rip. Created for one
 // showing; its defaults come from the library manager's settings copies and
 // nothing is written back.
 #include <QDialog>
@@ -27,7 +27,7 @@ public:
   TPreviewButton *ButPreview;
   QLineEdit *EditFolder;
   QPushButton *ButFolder;
-  QRadioButton *RadioMP3, *RadioWav;
+  QRadioButton *RadioMP3, *RadioWav, *RadioFlac; // FLAC at the level the preferences set
   QComboBox *ComboBitrate;
   QCheckBox *CheckCRC, *CheckOriginal, *CheckPrivate;
   QPushButton *Button1, *Button2;
@@ -39,6 +39,7 @@ public:
   void ButFolderClick();
   void RadioWavClick();
   void RadioMP3Click();
+  void RadioFlacClick();
   void Button1Click();
   void Button2Click();
   // Where a track file is ripped to: the folder (with or without its final

@@ -111,12 +111,13 @@ QString HelpText(const TWriteChoices &stored, int defaultJobs) {
   auto onOff = [](bool b) { return b ? "on" : "off"; };
   return QString(
              "Usage: korvane-convert [options] FILE...\n"
-             "Converts MP3 files to WAV and WAV files to MP3, several at once, writing each\n"
-             "output as Korvane's converters do: beside its source, with the extension\n"
-             "replaced (song.wav -> song.mp3).\n"
+             "Converts WAV files to MP3 and MP3 and FLAC files to WAV, or any of them to\n"
+             "the format --to names, several at once, writing each output as Korvane's\n"
+             "converters do: beside its source, with the extension replaced\n"
+             "(song.wav -> song.mp3).\n"
              "\n"
-             "  --to %7%8the format to write (default: the other format of each\n"
-             "                     file, told by its content, not its name)\n"
+             "  --to %7%8the format to write (default: MP3 for a WAV file, WAV\n"
+             "                     for any other, told by its content, not its name)\n"
              "  --bitrate N        MP3 bit rate in kbit/s: %1 (default %2)\n"
              "  --crc, --no-crc    MP3 frames carry a CRC (default %3)\n"
              "  --original, --no-original\n"
@@ -130,7 +131,8 @@ QString HelpText(const TWriteChoices &stored, int defaultJobs) {
              "  -h, --help         show this text\n"
              "  --version          show the version\n"
              "\n"
-             "The MP3 defaults are Korvane's stored MP3 settings (its Preferences).\n"
+             "The MP3 defaults and the FLAC compression level (%9, 0 fastest to 8\n"
+             "smallest) are Korvane's stored settings (its Preferences).\n"
              "Each output is written under a temporary name and renamed when complete, so\n"
              "an interrupted run leaves no file that looks finished.\n"
              "\n"
@@ -142,7 +144,8 @@ QString HelpText(const TWriteChoices &stored, int defaultJobs) {
       .arg(stored.Mp3.BitRate)
       .arg(onOff(stored.Mp3.Crc), onOff(stored.Mp3.Original), onOff(stored.Mp3.Private))
       .arg(defaultJobs)
-      .arg(FormatList("|"), QString(14 - int(FormatList("|").size()), ' '));
+      .arg(FormatList("|"), QString(14 - int(FormatList("|").size()), ' '))
+      .arg(stored.FlacLevel);
 }
 
 QString VersionText() { return QString("korvane-convert %1\n").arg(KORVANE_VERSION); }

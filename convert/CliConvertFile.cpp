@@ -15,7 +15,7 @@ QString OpenFailure() {
   case ErrFileOpen:
     return "cannot be read";
   case ErrFileForm:
-    return "not an MP3 or WAV file, or damaged";
+    return "not an MP3, WAV or FLAC file, or damaged";
   default:
     return QString("cannot be decoded (error %1)").arg(LastError());
   }

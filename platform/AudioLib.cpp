@@ -257,6 +257,12 @@ bool IsWavHeader(const QByteArray &head) {
   return (tag == "RIFF" || tag == "RIFX" || tag == "RF64") && head.mid(8, 4) == "WAVE";
 }
 
+THeadFormat SniffHead(const QByteArray &head) {
+  if (IsWavHeader(head))
+    return THeadFormat::Wav;
+  return head.startsWith("fLaC") ? THeadFormat::Flac : THeadFormat::Mp3;
+}
+
 Handle StreamCreateFile(const QString &path, quint32 flags) {
   if (!(flags & FlagDecode) && Lib().device == -1)
     return Fail<Handle>(ErrInit, 0);
@@ -268,8 +274,8 @@ Handle StreamCreateFile(const QString &path, quint32 flags) {
   file.close();
   const std::string name = QFile::encodeName(path).toStdString();
   std::unique_ptr<TDecoder> decoder;
-  // By content: a damaged WAV must not be taken for MP3 frames by a resync.
-  if (IsWavHeader(head))
+  // By content: a damaged WAV or FLAC must not be taken for MP3 frames by a resync.
+  if (SniffHead(head) != THeadFormat::Mp3)
     decoder = TSndfileStream::Open(name);
   else
     decoder = TMpg123Stream::Open(name);

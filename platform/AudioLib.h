@@ -83,13 +83,16 @@ void SetEventHandler(EventHandler handler);
 // Streams opened later play on this device; it must be the initialised one.
 bool SelectDevice(int device);
 
-// Opens an MP3 or WAV file (by its content, not its name). 0 on failure:
+// Opens an MP3, WAV or FLAC file (by its content, not its name). 0 on failure:
 // FileOpen when the file cannot be read, FileForm when it is neither format
 // or is damaged beyond decoding, Init for a playback stream without output.
 Handle StreamCreateFile(const QString &path, quint32 flags);
-// Whether a file's first 12 bytes start a WAV (RIFF, RF64 or Wave64): the test
-// StreamCreateFile uses to choose its decoder.
-bool IsWavHeader(const QByteArray &head);
+// What a file's first 12 bytes say it is: a WAV (RIFF, RF64 or Wave64), a
+// FLAC ("fLaC"), or anything else, which is tried as MP3 frames. The one test
+// that chooses a file's decoder, and tells a song file by its content.
+enum class THeadFormat { Mp3, Wav, Flac };
+THeadFormat SniffHead(const QByteArray &head);
+bool IsWavHeader(const QByteArray &head); // SniffHead(head) == Wav
 // Makes a stream of an already opened decoder (the file openers use it; so can
 // other sources such as CD tracks).
 Handle StreamCreateDecoder(std::unique_ptr<TDecoder> decoder, quint32 flags);

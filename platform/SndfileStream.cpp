@@ -29,7 +29,7 @@ std::unique_ptr<TSndfileStream> TSndfileStream::Open(const std::string &path) {
   s->sf_.reset(f);
   const int major = info.format & SF_FORMAT_TYPEMASK;
   if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64 &&
-      major != SF_FORMAT_W64)
+      major != SF_FORMAT_W64 && major != SF_FORMAT_FLAC)
     return nullptr;
   if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < kMinRate ||
       info.samplerate > kMaxRate || info.frames < 0)

@@ -1,5 +1,5 @@
 #pragma once
-// WAV decoding through libsndfile; files that are not 16-bit stereo 44100 Hz
+// WAV and FLAC decoding through libsndfile; files that are not 16-bit stereo 44100 Hz
 // are read as float, made stereo (mono doubled, further channels dropped) and
 // resampled to 44100 Hz with libsoxr.
 #include <memory>
@@ -13,7 +13,7 @@ struct soxr;
 
 class TSndfileStream : public TDecoder {
 public:
-  // Null when libsndfile cannot read the file as WAV (RIFF, RF64 or Wave64), or
+  // Null when libsndfile cannot read the file as WAV (RIFF, RF64 or Wave64) or FLAC, or
   // its header claims a rate outside 1 to 768 kHz or more than 64 channels.
   static std::unique_ptr<TSndfileStream> Open(const std::string &path);
 

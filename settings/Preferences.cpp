@@ -18,7 +18,7 @@
 TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   setObjectName("frmPref");
   setWindowTitle("Preferences");
-  setFixedSize(433, 349);
+  setFixedSize(433, 409);
   setFont(FormFont());
 
   GroupBox1 = Place(new QGroupBox("Explorer Shell Items", this), 8, 8, 417, 81);
@@ -51,9 +51,15 @@ TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   CheckTestCopy = Place(new QCheckBox("Test and copy", GroupRip), 232, 22, 121, 17);
   CheckTestCopy->setToolTip("Reads each track twice and compares the two reads");
 
-  Button1 = Place(new QPushButton("OK", this), 141, 309, 75, 25);
+  GroupFlac = Place(new QGroupBox("Default FLAC Settings", this), 8, 300, 417, 53);
+  LabFlacLevel = Place(new QLabel("Compression level:", GroupFlac), 16, 22, 121, 17);
+  SpinFlacLevel = Place(new QSpinBox(GroupFlac), 139, 20, 73, 21);
+  SpinFlacLevel->setRange(MinFlacLevel, MaxFlacLevel);
+  SpinFlacLevel->setToolTip("0 is the fastest, 8 the smallest; every level is lossless");
+
+  Button1 = Place(new QPushButton("OK", this), 141, 369, 75, 25);
   Button1->setDefault(true);
-  Button2 = Place(new QPushButton("Cancel", this), 221, 309, 75, 25);
+  Button2 = Place(new QPushButton("Cancel", this), 221, 369, 75, 25);
   connect(Button1, &QPushButton::clicked, this, &TfrmPref::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TfrmPref::Button2Click);
 
@@ -61,6 +67,7 @@ TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   ShellWav = Reg->WavShellItemExists();
   ShellMp3 = Reg->Mp3ShellItemExists();
   Mp3 = TMp3Choice::Load(*Reg);
+  FlacLevel = LoadFlacLevel(*Reg);
   RipPath = Reg->ReadString("Settings", "DefaultRip", ListMgr->RipPath);
   Rip = TRipSettings::Load(*Reg);
 }
@@ -78,6 +85,7 @@ void TfrmPref::FormShow() {
   EditRip->setText(RipPath);
   SpinOffset->setValue(Rip.ReadOffset);
   CheckTestCopy->setChecked(Rip.TestAndCopy);
+  SpinFlacLevel->setValue(FlacLevel);
 }
 
 TMp3Controls TfrmPref::Mp3Controls() const {
@@ -98,6 +106,7 @@ void TfrmPref::Button1Click() {
   RipPath = EditRip->text();
   Rip.ReadOffset = SpinOffset->value();
   Rip.TestAndCopy = CheckTestCopy->isChecked();
+  FlacLevel = SpinFlacLevel->value();
 
   // Both on every OK: a clear box removes its item.
   Reg->SetWavShellItem(ShellWav);
@@ -105,6 +114,7 @@ void TfrmPref::Button1Click() {
   Mp3.Save(*Reg);
   Reg->WriteString("Settings", "DefaultRip", RipPath);
   Rip.Save(*Reg);
+  SaveFlacLevel(*Reg, FlacLevel);
   ListMgr->LoadSettings();
   accept();
 }

@@ -22,7 +22,7 @@ class TfrmPref : public QDialog {
 public:
   explicit TfrmPref(QWidget *parent = nullptr);
 
-  QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupRip;
+  QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupRip, *GroupFlac;
   QCheckBox *CheckShellWav, *CheckShellMP3;
   QLineEdit *EditRip;
   QPushButton *ButBrowse1;
@@ -32,6 +32,8 @@ public:
   QLabel *LabOffset;
   QSpinBox *SpinOffset; // samples
   QCheckBox *CheckTestCopy;
+  QLabel *LabFlacLevel;
+  QSpinBox *SpinFlacLevel; // 0..8
   QPushButton *Button1, *Button2;
 
   // The values shown, from creation until OK takes the controls' values.
@@ -39,6 +41,7 @@ public:
   TMp3Choice Mp3;
   QString RipPath; // as stored; a folder picked here ends in "/"
   TRipSettings Rip;
+  int FlacLevel = DefaultFlacLevel;
 
   void FormShow();
   void ButBrowse1Click();

@@ -195,6 +195,34 @@ TEST_F(CdRipper, RipsToMp3WithTheChosenSettings) {
   EXPECT_TRUE(Log().contains("*** Completed ***"));
 }
 
+TEST_F(CdRipper, RipsToFlacAtThePreferencesLevel) {
+  QByteArray previous;
+  for (const int level : {0, 8}) {
+    SCOPED_TRACE(level);
+    ListMgr->FlacLevel = level;
+    auto d = Dialog();
+    Check(*d, 0);
+    d->RadioFlac->click();
+    for (QWidget *w : std::initializer_list<QWidget *>{d->ComboBitrate, d->CheckCRC,
+                                                       d->CheckOriginal, d->CheckPrivate})
+      EXPECT_FALSE(w->isEnabled()) << "the MP3 settings do not apply";
+    d->Button1->click();
+    EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(", ").toStdString();
+    const QByteArray flac = ReadBytes(out + "Track01.flac");
+    ASSERT_TRUE(flac.startsWith("fLaC"));
+    EXPECT_NE(flac, previous) << "written at the level asked for";
+    previous = flac;
+    const AudioLib::Handle h = AudioLib::StreamCreateFile(out + "Track01.flac", AudioLib::FlagDecode);
+    QByteArray pcm(disc.trackBytes[0].size(), 0);
+    EXPECT_EQ(AudioLib::ChannelReadData(h, pcm.data(), pcm.size()), pcm.size());
+    EXPECT_TRUE(pcm == disc.trackBytes[0]) << "the track's own samples";
+    AudioLib::StreamFree(h);
+    EXPECT_EQ(Log().count("-- Importing CD Track to FLAC --"), 1);
+    EXPECT_TRUE(Log().contains("every sector verified."));
+    EXPECT_EQ(Log().count("***Completed***"), 1);
+  }
+}
+
 TEST_F(CdRipper, ATrackThatCannotBeReadFailsItsJobAndEndsTheBatch) {
   // After the listing, the disc is taken out, or its image cut 10 sectors
   // before the first track ends.

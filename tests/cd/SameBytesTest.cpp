@@ -20,7 +20,8 @@ TEST_F(SameBytes, TheRipperTheWindowsConverterAndTheCommandLineAgree) {
   ASSERT_TRUE(Tools->RipTrackToWav(track, out + "source.wav"));
   TWriteChoices choices;
   choices.Mp3 = {192, true, true, false};
-  for (const TOutputFormat to : {TOutputFormat::Wav, TOutputFormat::Mp3}) {
+  choices.FlacLevel = 8;
+  for (const TOutputFormat to : {TOutputFormat::Wav, TOutputFormat::Mp3, TOutputFormat::Flac}) {
     const TOutputKind &kind = OutputKind(to);
     SCOPED_TRACE(kind.name);
     const QString ripped = out + "ripped" + kind.ext, window = out + "window" + kind.ext,
@@ -39,6 +40,11 @@ TEST_F(SameBytes, TheRipperTheWindowsConverterAndTheCommandLineAgree) {
     EXPECT_TRUE(ReadBytes(window) == bytes);
     EXPECT_TRUE(ReadBytes(cli) == bytes);
   }
+  // FLAC is lossless: the track's own samples come back.
+  const TStreamOwner flac{AudioLib::StreamCreateFile(out + "ripped.flac", AudioLib::FlagDecode)};
+  QByteArray pcm(int(disc.trackBytes[1].size()) + 4096, 0);
+  EXPECT_EQ(AudioLib::ChannelReadData(flac.h, pcm.data(), pcm.size()), disc.trackBytes[1].size());
+  EXPECT_TRUE(pcm.left(disc.trackBytes[1].size()) == disc.trackBytes[1]);
   EXPECT_TRUE(prompts.BoxCaptions().isEmpty());
 }
 

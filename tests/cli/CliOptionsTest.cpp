@@ -39,6 +39,7 @@ TEST(CliOptions, ParsedAsTheHelpSays) {
       {{"a.wav"}, "", [](TOptions &) {}},
       {{"--to", "mp3", "a.wav"}, "", [](TOptions &o) { o.To = TOutputFormat::Mp3; }},
       {{"--to=WAV", "a.wav"}, "", [](TOptions &o) { o.To = TOutputFormat::Wav; }},
+      {{"--to", "flac", "a.wav"}, "", [](TOptions &o) { o.To = TOutputFormat::Flac; }},
       {{"--to", "ogg", "a.wav"}, "ogg", {}},
       {{"--bitrate", "320", "a.wav"}, "", [](TOptions &o) { o.Out.Mp3.BitRate = 320; }},
       {{"--bitrate=128", "a.wav"}, "", [](TOptions &o) { o.Out.Mp3.BitRate = 128; }},

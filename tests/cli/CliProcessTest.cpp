@@ -85,7 +85,7 @@ TEST_F(CliProcess, BadInputsAreNamedTheRestConvertedAndTheStatusIsOne) {
   const TResult r = Run({"good.wav", "junk.wav", "cut.wav", "missing.wav", "folder.wav", "-o",
                          dir.path(), "--bitrate", "192"});
   EXPECT_EQ(r.code, 1) << r.err.toStdString();
-  for (const char *line : {"junk.wav: not an MP3 or WAV file", "cut.wav: not an MP3 or WAV file",
+  for (const char *line : {"junk.wav: not an MP3, WAV or FLAC file", "cut.wav: not an MP3, WAV or FLAC file",
                            "missing.wav: no such file", "folder.wav: is a folder",
                            "good.wav -> ", "1 converted, 0 skipped, 4 failed"})
     EXPECT_TRUE(r.err.contains(line)) << line << "\n" << r.err.toStdString();
@@ -345,4 +345,25 @@ TEST_F(CliProcess, TheRecipeForSeveralMachinesConvertsAnArchiveAndResumesIt) {
   EXPECT_EQ(Files().filter("archive/"),
             (QStringList{"archive/a.mp3", "archive/a.wav", "archive/disc 1/b.mp3",
                          "archive/disc 1/b.wav"}));
+}
+
+TEST_F(CliProcess, FlacInAndOut) {
+  const QString wav = Wav("a.wav", 1.5);
+  // The stored level is the one written.
+  QDir().mkpath(Path("config/Quillane"));
+  WriteBytes(Path("config/Quillane/Korvane.conf"), "[Settings]\nFLACLevel=0\n");
+  TResult r = Run({"--to", "flac", "a.wav"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  QString why;
+  TPlanned job{wav, Path("level0.flac"), TOutputFormat::Flac};
+  TWriteChoices level0;
+  level0.FlacLevel = 0;
+  ASSERT_TRUE(ConvertFile(job, level0, Path("level0.flac"), [](qint64) { return true; }, &why));
+  EXPECT_EQ(ReadBytes(Path("a.flac")), ReadBytes(Path("level0.flac")));
+
+  // A FLAC source becomes a WAV unless told otherwise, with the source's samples.
+  QDir().mkpath(Path("out"));
+  r = Run({"-o", "out", "a.flac"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(ReadBytes(Path("out/a.wav")) == ReadBytes(wav));
 }

@@ -80,7 +80,7 @@ TEST_F(Preferences, ShowsWhatIsStoredAndOkStoresWhatIsShown) {
     d.Button1->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(StoredSettings(),
-              QStringList({"DefaultRip=/srv/rips/", "MP3BitRate=" + QString(c.shownRate),
+              QStringList({"DefaultRip=/srv/rips/", "FLACLevel=5", "MP3BitRate=" + QString(c.shownRate),
                            "MP3CRC=1", "MP3Original=0", "MP3Private=1", "ReadOffset=0",
                            "TestAndCopy=0"}));
     EXPECT_TRUE(EntryExists("korvane-play-mp3.desktop"));
@@ -105,7 +105,7 @@ TEST_F(Preferences, OkWritesShellItemsAndSettingsAndReloadsTheLibrarysCopies) {
   EXPECT_TRUE(Reg->Mp3ShellItemExists());
   EXPECT_TRUE(EntryExists("korvane.desktop"));
   EXPECT_EQ(StoredSettings(),
-            QStringList({"DefaultRip=" + m.temp.Path("rips/"), "MP3BitRate=160", "MP3CRC=1",
+            QStringList({"DefaultRip=" + m.temp.Path("rips/"), "FLACLevel=5", "MP3BitRate=160", "MP3CRC=1",
                          "MP3Original=1", "MP3Private=0", "ReadOffset=0", "TestAndCopy=0"}));
   EXPECT_EQ(ListMgr->Mp3, (TMp3Choice{160, true, true, false}));
   EXPECT_EQ(ListMgr->RipPath, m.temp.Path("rips/"));
@@ -126,6 +126,31 @@ TEST_F(Preferences, OkWritesShellItemsAndSettingsAndReloadsTheLibrarysCopies) {
   EXPECT_FALSE(EntryExists("korvane-play-wav.desktop"));
   EXPECT_FALSE(EntryExists("korvane-play-mp3.desktop"));
   EXPECT_TRUE(EntryExists("korvane.desktop"));
+}
+
+TEST_F(Preferences, TheFlacLevelShowsWhatIsStoredAndOkStoresIt) {
+  struct Case {
+    const char *stored;
+    int shown;
+  } cases[] = {{nullptr, 5}, {"0", 0}, {"8", 8}, {"9", 5}, {"-1", 5}, {"best", 5}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "none");
+    {
+      QSettings s(m.settingsFile, QSettings::IniFormat);
+      s.remove("Settings");
+      if (c.stored)
+        s.setValue("Settings/FLACLevel", c.stored);
+    }
+    TfrmPref d;
+    d.show();
+    EXPECT_EQ(d.SpinFlacLevel->value(), c.shown);
+  }
+  TfrmPref d;
+  d.show();
+  d.SpinFlacLevel->setValue(8);
+  d.Button1->click();
+  EXPECT_TRUE(StoredSettings().contains("FLACLevel=8"));
+  EXPECT_EQ(ListMgr->FlacLevel, 8) << "the ripper's copy follows";
 }
 
 TEST_F(Preferences, TheRipSettingsShowWhatIsStoredAndOkStoresThem) {
