@@ -194,7 +194,7 @@ TEST_F(Dialogs, AFileCellShowsThePathsEndAndTheCurrentCellIsMarked) {
   // Left with the cursor at the start, it shows the end again.
   QTest::keyClick(cell, Qt::Key_Home);
   d.Button2->setFocus();
-  EXPECT_TRUE(cell->ShownText().endsWith("Intro.mp3x")) << cell->ShownText().toStdString();
+  EXPECT_EQ(cell->cursorPosition(), cell->text().size());
   d.SetFileText(2, "/m/a.mp3");
   EXPECT_EQ(cell->ShownText(), "/m/a.mp3");
 
