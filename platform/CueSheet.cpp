@@ -14,7 +14,6 @@ namespace CueSheet {
 
 namespace {
 
-constexpr int kSectorFrames = 588;
 // The last MSF address there is (99:59:74), so a disc ends at most here.
 constexpr qint64 kMaxDiscSectors = 100LL * 60 * 75;
 

@@ -18,13 +18,14 @@ void FuzzHandOver(const uint8_t *data, size_t size);
 void FuzzWavDecode(const uint8_t *data, size_t size);
 void FuzzMp3Decode(const uint8_t *data, size_t size);
 void FuzzArResponse(const uint8_t *data, size_t size);
+void FuzzCueSheet(const uint8_t *data, size_t size);
 
 struct TFuzzTarget {
   const char *name; // names the driver (fuzz_<name>) and the corpus folders
   TFuzzRun run;
 };
 
-inline constexpr std::array<TFuzzTarget, 8> kFuzzTargets{{
+inline constexpr std::array<TFuzzTarget, 9> kFuzzTargets{{
     {"library_file", FuzzLibraryFile},
     {"library_file_large", FuzzLibraryFileLarge},
     {"skin_file", FuzzSkinFile},
@@ -33,6 +34,7 @@ inline constexpr std::array<TFuzzTarget, 8> kFuzzTargets{{
     {"wav_decode", FuzzWavDecode},
     {"mp3_decode", FuzzMp3Decode},
     {"ar_response", FuzzArResponse},
+    {"cue_sheet", FuzzCueSheet},
 }};
 
 // Called with the property that failed. The default aborts, which libFuzzer
