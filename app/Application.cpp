@@ -16,6 +16,7 @@
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
 #include "platform/InstanceGuard.h"
+#include "platform/NativePath.h"
 #include "platform/Prompts.h"
 #include "settings/Regdata.h"
 #include "skins/Skinsdata.h"
@@ -129,7 +130,7 @@ int KorvaneMain(int argc, char **argv) {
   // The path goes out absolute: the first instance runs in another folder.
   QByteArray handOver;
   if (argc > 1 && !import)
-    handOver = QFileInfo(QFile::decodeName(argv[1])).absoluteFilePath().toUtf8();
+    handOver = AbsolutePath(argv[1]);
   TInstanceLock lock;
   if (import ? ImportOrLock(lock, importPaths) : TInstanceGuard::HandOverOrLock(lock, argc > 1, handOver))
     return 0;

@@ -24,6 +24,7 @@
 #include "platform/FileExists.h"
 #include "platform/Fonts.h"
 #include "platform/InstanceGuard.h"
+#include "platform/NativePath.h"
 #include "platform/Prompts.h"
 #include "settings/Preferences.h"
 #include "settings/Regdata.h"
@@ -61,7 +62,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frameless
   SelBgColor = "clBlack";
 
   InitView();
-  QStringList args = QCoreApplication::arguments();
+  QStringList args = NativeArguments(); // kept whole where a name is no UTF-8
   if (!args.isEmpty())
     args.removeFirst();
   QueueCommandLine(args, QCoreApplication::applicationFilePath());
@@ -480,7 +481,7 @@ void TfrmMain::AppException(const std::exception &e) {
 int TfrmMain::WMCopyData(quint32 tag, const QByteArray &data) {
   if (tag != TInstanceGuard::HandOverTag)
     return 0;
-  const QString path = QString::fromUtf8(data);
+  const QString path = PathFromNative(data);
   if (!FileExists(path))
     return 0;
   const QFileInfo fi(path);
@@ -496,7 +497,7 @@ void TfrmMain::QueueCommandLine(const QStringList &args, const QString &exePath)
     if (!FileExists(arg) || arg == exePath)
       continue;
     const QFileInfo fi(arg);
-    AppendToQueue(fi.fileName(), fi.absoluteFilePath());
+    AppendToQueue(fi.fileName(), AbsolutePath(arg));
   }
 }
 

@@ -6,6 +6,7 @@
 #include "audio/Sndtools.h"
 #include "platform/DesktopEntry.h"
 #include "platform/InstanceGuard.h"
+#include "platform/NativePath.h"
 
 using namespace AudioLib;
 
@@ -116,5 +117,5 @@ QString TMprisBridge::WhyUnplayable(const QString &fileName) {
 }
 
 void TMprisBridge::OpenFile(const QString &fileName) {
-  frmMain->WMCopyData(TInstanceGuard::HandOverTag, fileName.toUtf8());
+  frmMain->WMCopyData(TInstanceGuard::HandOverTag, NativePath(fileName));
 }

@@ -3,13 +3,15 @@
 
 #include "convert/CliCheckLog.h"
 #include "convert/CliConvert.h"
+#include "platform/NativePath.h"
 #include "settings/Regdata.h"
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   // The window's settings: its name picks the settings file.
   QCoreApplication::setApplicationName("Korvane");
-  const QStringList args = QCoreApplication::arguments().mid(1);
+  // Not QCoreApplication::arguments(): a file name that is no UTF-8 would not survive it.
+  const QStringList args = NativeArguments().mid(1);
   if (CliCheckLog::Wanted(args))
     return CliCheckLog::Main(args);
   TReg reg;

@@ -2,6 +2,7 @@
 
 #include "platform/BladeEnc.h"
 #include "platform/FileExists.h"
+#include "platform/NativePath.h"
 
 TMp3Writer::~TMp3Writer() { Abort(); }
 
@@ -24,9 +25,11 @@ TWriteError TMp3Writer::Open(const QString &dest, const QString &source) {
     return TWriteError::InterfaceError;
   if (!source.isEmpty() && SameFile(dest, source))
     return TWriteError::DestinationFile;
-  file_.setFileName(dest);
-  if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  QString why;
+  if (!OpenNative(file_, dest, QIODevice::WriteOnly, &why)) {
+    NoteCause(why);
     return FileFailed(TWriteError::DestinationFile);
+  }
   BladeEnc::TConfig cfg{};
   cfg.Kind = BladeEnc::KindMp3;
   cfg.SampleRate = 44100;

@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include "platform/FileExists.h"
+#include "platform/NativePath.h"
 
 namespace {
 QByteArray U32(quint32 v) {
@@ -22,10 +23,10 @@ TWavWriter::~TWavWriter() { file_.close(); }
 TWriteError TWavWriter::Open(const QString &dest, const QString &source) {
   if (!source.isEmpty() && SameFile(dest, source))
     return TWriteError::DestinationFile;
-  file_.setFileName(dest);
   failed_ = false;
-  if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    NoteCause(file_.errorString());
+  QString why;
+  if (!OpenNative(file_, dest, QIODevice::WriteOnly, &why)) {
+    NoteCause(why);
     return TWriteError::DestinationFile;
   }
   // Both sizes stay 0 until Finish.

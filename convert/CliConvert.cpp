@@ -8,10 +8,14 @@
 #include <QHash>
 #include <QSet>
 #include <QThread>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
 
 #include "convert/Convertfiles.h"
 #include "platform/AudioLib.h"
+#include "platform/NativePath.h"
 #include "settings/Regdata.h"
 
 namespace CliConvert {
@@ -34,9 +38,19 @@ QString BitRateList() {
 // The path a file is known by for comparing: symbolic links resolved where
 // the file exists.
 QString Identity(const QString &path) {
-  const QFileInfo fi(path);
-  const QString canonical = fi.canonicalFilePath();
-  return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
+  char resolved[PATH_MAX];
+  if (realpath(NativePath(path).constData(), resolved))
+    return PathFromNative(resolved);
+  return AbsolutePath(path);
+}
+
+// What a path names, asked by its exact bytes; links followed, as an open does.
+enum class TKind { Missing, Folder, File, Other };
+TKind KindOf(const QString &path) {
+  struct stat st {};
+  if (stat(NativePath(path).constData(), &st) != 0)
+    return TKind::Missing;
+  return S_ISDIR(st.st_mode) ? TKind::Folder : S_ISREG(st.st_mode) ? TKind::File : TKind::Other;
 }
 
 } // namespace
@@ -163,8 +177,9 @@ std::vector<TPlanned> Plan(const TOptions &opt) {
   for (const QString &f : opt.Files)
     sources.insert(Identity(f), f);
   QHash<QString, QString> outputs; // identity -> the source writing it
-  const QString outDirError = opt.OutDir.isEmpty() || QFileInfo(opt.OutDir).isDir() ? QString()
-                              : QFileInfo::exists(opt.OutDir)
+  const TKind outDir = opt.OutDir.isEmpty() ? TKind::Folder : KindOf(opt.OutDir);
+  const QString outDirError = outDir == TKind::Folder ? QString()
+                              : outDir != TKind::Missing
                                   ? QString("the output folder %1 is not a folder").arg(opt.OutDir)
                                   : QString("the output folder %1 does not exist").arg(opt.OutDir);
 
@@ -176,17 +191,18 @@ std::vector<TPlanned> Plan(const TOptions &opt) {
     planned.insert(identity);
     TPlanned job;
     job.Source = source;
-    const QFileInfo fi(source);
-    QFile file(source);
+    const TKind kind = KindOf(source);
+    QFile file;
+    QString why;
     QByteArray head;
-    if (!fi.exists())
+    if (kind == TKind::Missing)
       job.Error = "no such file";
-    else if (fi.isDir())
+    else if (kind == TKind::Folder)
       job.Error = "is a folder";
-    else if (!fi.isFile())
+    else if (kind == TKind::Other)
       job.Error = "not a regular file";
-    else if (!file.open(QIODevice::ReadOnly))
-      job.Error = "cannot be read: " + file.errorString();
+    else if (!OpenNative(file, source, QIODevice::ReadOnly, &why))
+      job.Error = "cannot be read: " + why;
     else
       head = file.read(12);
     if (!job.Error.isEmpty()) {
@@ -209,9 +225,9 @@ std::vector<TPlanned> Plan(const TOptions &opt) {
       job.Error = QString("the output %1 is also a source of this run").arg(job.Dest);
     else if (outputs.contains(dest))
       job.Error = QString("the output %1 is written from %2 already").arg(job.Dest, outputs[dest]);
-    else if (QFileInfo(job.Dest).isDir())
+    else if (KindOf(job.Dest) == TKind::Folder)
       job.Error = QString("the output %1 is a folder").arg(job.Dest);
-    else if (!opt.Force && QFileInfo::exists(job.Dest))
+    else if (!opt.Force && KindOf(job.Dest) != TKind::Missing)
       job.Skip = true;
     if (job.Error.isEmpty())
       outputs.insert(dest, source);

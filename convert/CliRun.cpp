@@ -8,7 +8,6 @@
 // and return, and the main thread then exits with 128 + the signal.
 #include "convert/CliConvert.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -21,6 +20,8 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <dirent.h>
+#include <memory>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/ioctl.h>
@@ -30,6 +31,7 @@
 
 #include "platform/AudioLib.h"
 #include "platform/BladeEnc.h"
+#include "platform/NativePath.h"
 
 namespace CliConvert {
 namespace {
@@ -106,7 +108,8 @@ public:
     if (quiet_ && !error)
       return;
     Clear();
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    // Names as their bytes: the terminal shows what the shell showed.
+    std::fprintf(stderr, "%s\n", NativePath(line).constData());
     Redraw();
   }
   void Progress(const QString &line) {
@@ -170,28 +173,30 @@ constexpr int StaleTempSeconds = 24 * 3600;
 // A new, empty file beside dest that no finished file could be taken for. Its
 // name does not grow with dest's, so any name the folder takes can be written.
 QString CreateTemp(const QString &dest, QString *why) {
-  const QFileInfo fi(dest);
-  QByteArray path = QFile::encodeName(fi.path() + "/.XXXXXX" + TempSuffix);
+  const QString folder = FolderOf(dest);
+  QByteArray path = NativePath(folder + "/.XXXXXX" + TempSuffix);
   const int fd = mkstemps(path.data(), int(strlen(TempSuffix)));
   if (fd < 0) {
-    *why = QString("cannot write into %1: %2").arg(fi.path(), strerror(errno));
+    *why = QString("cannot write into %1: %2").arg(folder, strerror(errno));
     return QString();
   }
   // mkstemps makes the file private; the output gets the mode any new file gets.
   fchmod(fd, 0666 & ~processUmask);
   close(fd);
-  return QFile::decodeName(path);
+  return PathFromNative(path);
 }
 
 // The temporaries killed runs left in folder. A run still going writes to its
 // own with every block, so one untouched for a day is nobody's.
 void RemoveStaleTemps(const QString &folder) {
-  const QDir dir(folder);
-  const QStringList names =
-      dir.entryList({QString(".*") + TempSuffix}, QDir::Files | QDir::Hidden | QDir::System);
+  const QByteArray dirPath = NativePath(folder);
+  const std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(dirPath.constData()), &closedir);
   const time_t now = time(nullptr);
-  for (const QString &name : names) {
-    const QByteArray path = QFile::encodeName(dir.filePath(name));
+  while (const dirent *e = dir ? readdir(dir.get()) : nullptr) {
+    const QByteArray name(e->d_name);
+    if (!name.startsWith('.') || !name.endsWith(TempSuffix) || name == TempSuffix)
+      continue;
+    const QByteArray path = dirPath + "/" + name;
     struct stat st {};
     if (lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
         now - st.st_mtime > StaleTempSeconds)
@@ -202,7 +207,7 @@ void RemoveStaleTemps(const QString &folder) {
 // The complete temporary takes the output's name, only once its bytes are on
 // disk: a crash after the rename must not leave an empty "finished" file.
 bool Publish(const QString &temp, const QString &dest, bool force, bool *existed, QString *why) {
-  const QByteArray t = QFile::encodeName(temp), d = QFile::encodeName(dest);
+  const QByteArray t = NativePath(temp), d = NativePath(dest);
   const int fd = open(t.constData(), O_RDONLY);
   const bool synced = fd >= 0 && fsync(fd) == 0;
   if (fd >= 0)
@@ -307,7 +312,7 @@ int Run(const TOptions &opt) {
   board.total = int(run.size());
   QSet<QString> folders;
   for (const TPlanned *p : run)
-    folders.insert(QFileInfo(p->Dest).path());
+    folders.insert(FolderOf(p->Dest));
   for (const QString &folder : folders)
     RemoveStaleTemps(folder);
   // Longest first, so no long file starts last while the other workers idle.

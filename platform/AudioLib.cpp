@@ -10,7 +10,9 @@
 
 #include "platform/AudioDecoder.h"
 #include "platform/AudioLibRecorder.h"
+#include "platform/FileExists.h"
 #include "platform/Mpg123Stream.h"
+#include "platform/NativePath.h"
 #include "platform/SdlOutput.h"
 #include "platform/SilentOutput.h"
 #include "platform/SndfileStream.h"
@@ -266,13 +268,13 @@ THeadFormat SniffHead(const QByteArray &head) {
 Handle StreamCreateFile(const QString &path, quint32 flags) {
   if (!(flags & FlagDecode) && Lib().device == -1)
     return Fail<Handle>(ErrInit, 0);
-  QFile file(path);
+  QFile file;
   // Regular files only: opening a named pipe would wait for a writer for good.
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+  if (!FileExists(path) || !OpenNative(file, path, QIODevice::ReadOnly))
     return Fail<Handle>(ErrFileOpen, 0);
   const QByteArray head = file.read(12);
   file.close();
-  const std::string name = QFile::encodeName(path).toStdString();
+  const std::string name = NativePath(path).toStdString();
   std::unique_ptr<TDecoder> decoder;
   // By content: a damaged WAV or FLAC must not be taken for MP3 frames by a resync.
   if (SniffHead(head) != THeadFormat::Mp3)

@@ -4,16 +4,17 @@
 // library, the queue, a second start or the command line is only ever played.
 // "Two paths name one file": the same file on the same device, however it is
 // reached (a second spelling, a symbolic or a hard link).
-#include <QFile>
 #include <QString>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/NativePath.h"
+
 inline bool FileExists(const QString &path) {
   if (path.isEmpty())
     return false;
-  const QByteArray name = QFile::encodeName(path);
+  const QByteArray name = NativePath(path);
   struct stat st {};
   // Asked before the open: opening a device can act on it.
   if (stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -27,7 +28,7 @@ inline bool FileExists(const QString &path) {
 
 inline bool SameFile(const QString &a, const QString &b) {
   struct stat sa {}, sb {};
-  return stat(QFile::encodeName(a).constData(), &sa) == 0 &&
-         stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+  return stat(NativePath(a).constData(), &sa) == 0 &&
+         stat(NativePath(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "platform/FileExists.h"
+#include "platform/NativePath.h"
 #include "platform/Prompts.h"
 
 namespace {
@@ -159,7 +160,7 @@ QVariantMap TMprisService::Metadata() {
   return {{"mpris:trackid", QVariant::fromValue(QDBusObjectPath(t.id))},
           {"mpris:length", QVariant::fromValue(qlonglong(t.lengthUs))},
           {"xesam:title", t.title},
-          {"xesam:url", QUrl::fromLocalFile(t.fileName).toString(QUrl::FullyEncoded)}};
+          {"xesam:url", "file://" + QString::fromLatin1(NativePath(t.fileName).toPercentEncoding("/!$&'()*+,;=:@"))}};
 }
 
 // Position and the constant properties never announce a change.
@@ -214,7 +215,10 @@ void TMprisService::SetPosition(const QString &trackId, qint64 positionUs) {
 
 void TMprisService::OpenUri(const QString &uri) {
   const QUrl url(uri);
-  const QString fileName = url.toLocalFile();
+  // The path's bytes as the URI spells them: a name that is no UTF-8 comes
+  // percent-encoded byte by byte, which toLocalFile() would not keep.
+  const QString fileName =
+      PathFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
   QString refused;
   if (!url.isLocalFile())
     refused = "Only file URIs can be opened: " + uri;

@@ -367,3 +367,19 @@ TEST_F(CliProcess, FlacInAndOut) {
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_TRUE(ReadBytes(Path("out/a.wav")) == ReadBytes(wav));
 }
+
+TEST_F(CliProcess, ANameThatIsNoUtf8IsConvertedUnderItsOwnBytes) {
+  const QByteArray folder = QFile::encodeName(dir.path());
+  ASSERT_EQ(::rename(QFile::encodeName(Wav("a.wav", 0.2)).constData(), folder + "/bad\xff.wav"), 0);
+  // The shell passes the name's bytes; a QStringList would pass text.
+  QProcess p;
+  p.setProcessEnvironment(Env());
+  p.setWorkingDirectory(dir.path());
+  p.start("bash", {"-c", "exec \"$0\" \"$(printf 'bad\\377.wav')\"", program});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QByteArray err = p.readAllStandardError();
+  EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+  EXPECT_TRUE(err.contains("bad\xff.wav -> bad\xff.mp3")) << err.toStdString();
+  struct stat st {};
+  EXPECT_EQ(::stat(folder + "/bad\xff.mp3", &st), 0);
+}

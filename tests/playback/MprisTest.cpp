@@ -18,6 +18,7 @@
 #include "PlayerFixture.h"
 #include "app/Mpris.h"
 #include "platform/AudioLib.h"
+#include "platform/NativePath.h"
 
 namespace {
 
@@ -359,6 +360,16 @@ TEST_F(MprisTest, OpenUriPlaysAFileAsAHandOverDoes) {
   EXPECT_TRUE(frmMain->QueueOn());
   EXPECT_EQ(client->Title(), "b b.wav");
 
+  // A name that is no UTF-8 comes percent-encoded byte by byte.
+  const QByteArray odd = QFile::encodeName(Path("")) + "odd\xff.wav";
+  ASSERT_EQ(::rename(QFile::encodeName(Song("odd.wav", 1.0)).constData(), odd.constData()), 0);
+  const QString oddUri = "file://" + QString::fromLatin1(odd.toPercentEncoding("/"));
+  EXPECT_EQ(client->Call(kPlayer, "OpenUri", {oddUri}).type(), QDBusMessage::ReplyMessage);
+  ASSERT_EQ(frmMain->QueList->topLevelItemCount(), 3);
+  EXPECT_EQ(NativePath(frmMain->QueList->topLevelItem(2)->text(1)), odd);
+  EXPECT_TRUE(Tools->IsPlaying());
+  EXPECT_EQ(client->Metadata().value("xesam:url").toString(), oddUri);
+
   WriteBytes(Path("notes.mp3"), "no audio in here");
   for (const QString &refused : {QString("http://example.org/a.mp3"),
                                  QUrl::fromLocalFile(Path("gone.wav")).toString(), QString(""),
@@ -367,7 +378,7 @@ TEST_F(MprisTest, OpenUriPlaysAFileAsAHandOverDoes) {
     const QDBusMessage r = client->Call(kPlayer, "OpenUri", {refused});
     EXPECT_EQ(r.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(r.errorName(), "org.freedesktop.DBus.Error.InvalidArgs");
-    EXPECT_EQ(frmMain->QueList->topLevelItemCount(), 2);
+    EXPECT_EQ(frmMain->QueList->topLevelItemCount(), 3);
     EXPECT_TRUE(Tools->IsPlaying()) << "the song playing goes on";
   }
   EXPECT_EQ(Boxes(), QStringList());

@@ -12,6 +12,7 @@
 #include "library/Playlist.h"
 #include "platform/FileExists.h"
 #include "platform/InstanceGuard.h"
+#include "platform/NativePath.h"
 
 namespace {
 
@@ -284,6 +285,19 @@ TEST_F(PlayerTest, ASecondStartPlaysItsFileAtOnceAndTheQueueGoesOnFromIt) {
   // It is the last entry: when it ends the queue starts over at the top.
   ASSERT_TRUE(starts.WaitCount(3, 4000));
   EXPECT_EQ(starts.list[2].first, "A");
+
+  // A name that is no UTF-8 arrives as its bytes, and its file plays. The
+  // shell passes the bytes; a QStringList would pass text.
+  const QByteArray odd = QFile::encodeName(Path("")) + "odd\xff.wav";
+  ASSERT_EQ(::rename(QFile::encodeName(Song("odd.wav", 1.0)).constData(), odd.constData()), 0);
+  QProcess third;
+  third.setProcessEnvironment(env);
+  third.setWorkingDirectory(Path(""));
+  third.start("bash", {"-c", "exec \"$0\" \"$(printf 'odd\\377.wav')\"", BuiltProgramDir() + "/korvane"});
+  ASSERT_TRUE(WaitFor(10000, [&] { return NativePath(frmMain->LabFile->text()) == "odd\xff.wav"; }))
+      << "the handed-over file plays at once";
+  EXPECT_EQ(NativePath(frmMain->QueList->topLevelItem(Selected())->text(1)), odd);
+  EXPECT_TRUE(WaitFor(5000, [&] { return third.state() == QProcess::NotRunning; }));
   qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 
