@@ -1,8 +1,7 @@
 #include "audio/FlacWriter.h"
 
-#include <QFile>
-
 #include "platform/FileExists.h"
+#include "platform/NativePath.h"
 
 TWriteError TFlacWriter::Failed(TWriteError error) {
   failed_ = true;
@@ -14,7 +13,7 @@ TWriteError TFlacWriter::Open(const QString &dest, const QString &source) {
   if (!source.isEmpty() && SameFile(dest, source))
     return TWriteError::DestinationFile;
   failed_ = false;
-  if (flac_.Open(QFile::encodeName(dest).toStdString(), level_))
+  if (flac_.Open(NativePath(dest).toStdString(), level_))
     return TWriteError::None;
   return Failed(flac_.CreateFailed()  ? TWriteError::DestinationFile
                 : flac_.WriteFailed() ? TWriteError::WritingFlac
