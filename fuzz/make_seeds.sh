@@ -1,6 +1,7 @@
 #!/bin/bash
-# Remakes the audio seeds of fuzz/corpus/wav_decode and mp3_decode: tiny songs
-# in the formats the decoders take (sox and lame are in the build's packages).
+# Remakes the audio seeds of fuzz/corpus/wav_decode, mp3_decode and
+# tag_record: tiny songs in the formats the decoders take and with the tags
+# the tag reader reads (sox and lame are in the build's packages).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 wav=$here/corpus/wav_decode
@@ -50,4 +51,38 @@ sine 0.1 22050 1; lame --quiet -b 32 "$tmp/sine.wav" "$mp3/mpeg2-mono-22050.mp3"
 sine 0.2 8000 1;  lame --quiet -b 8 "$tmp/sine.wav" "$mp3/mpeg25-mono-8000.mp3"
 sine 0.1 44100 2; lame --quiet -b 96 --tt Title --ta Artist --add-id3v2 "$tmp/sine.wav" "$mp3/id3v2-tagged.mp3"
 sine 0.1 44100 2; lame --quiet --freeformat -b 200 "$tmp/sine.wav" "$mp3/free-format.mp3"
-ls -l "$wav" "$mp3"
+
+# Tagged songs for tag_record: each tag kind and text encoding once, small.
+tags=$here/corpus/tag_record
+mkdir -p "$tags"
+cp "$mp3/id3v2-tagged.mp3" "$tags/lame-id3v2.mp3"
+python3 - "$tags" <<'PY'
+import struct, sys
+out = sys.argv[1]
+audio = (b'\xff\xfb\x90\x00' + bytes(413)) * 2
+def syncsafe(n): return bytes([(n >> 21) & 127, (n >> 14) & 127, (n >> 7) & 127, n & 127])
+def frame(v, fid, body):
+    if v == 2: return fid + len(body).to_bytes(3, 'big') + body
+    return fid + (syncsafe(len(body)) if v == 4 else struct.pack('>I', len(body))) + b'\0\0' + body
+def id3v2(v, frames): return b'ID3' + bytes([v, 0, 0]) + syncsafe(len(frames)) + frames
+def text(enc, s):
+    return bytes([enc]) + {0: lambda: s.encode('latin-1'), 1: lambda: b'\xff\xfe' + s.encode('utf-16-le'),
+                           2: lambda: s.encode('utf-16-be'), 3: lambda: s.encode('utf-8')}[enc]()
+def chunk(cid, body): return cid + struct.pack('<I', len(body)) + body + (b'\0' if len(body) % 2 else b'')
+def save(name, b): open(out + '/' + name, 'wb').write(b)
+save('id3v22-latin1.mp3', id3v2(2, frame(2, b'TT2', text(0, 'Caf\xe9')) + frame(2, b'TP1', text(0, 'Artist')) +
+                                 frame(2, b'TRK', text(0, '3/9'))) + audio)
+save('id3v23-utf16.mp3', id3v2(3, frame(3, b'TIT2', text(1, 'T\u00eftle')) + frame(3, b'TALB', text(1, 'Album'))) + audio)
+save('id3v24-utf8-utf16be.mp3', id3v2(4, frame(4, b'TIT2', text(3, '\u661f')) + frame(4, b'TPE1', text(2, 'Be'))) + audio)
+v1 = b'TAG' + b'Title'.ljust(30, b'\0') + b'Artist'.ljust(30, b'\0') + b'Album'.ljust(30, b'\0') + b'2001' + bytes(29) + b'\x05\xff'
+save('id3v1.mp3', audio + v1)
+items = b''.join(struct.pack('<II', len(v), 0) + k + b'\0' + v for k, v in [(b'Title', b'Ape'), (b'Track', b'2')])
+ape = lambda flags: b'APETAGEX' + struct.pack('<IIII', 2000, len(items) + 32, 2, flags) + bytes(8)
+save('ape-and-id3v1.mp3', audio + ape(0xA0000000) + items + ape(0x80000000) + v1)
+fmt = struct.pack('<HHIIHH', 1, 2, 44100, 176400, 4, 16)
+info = chunk(b'LIST', b'INFO' + chunk(b'INAM', b'Name\0') + chunk(b'IART', b'Artist\0') + chunk(b'IPRT', b'4\0'))
+id3 = chunk(b'id3 ', id3v2(3, frame(3, b'TIT2', text(0, 'Id3 in wav'))))
+body = b'WAVE' + chunk(b'fmt ', fmt) + chunk(b'data', bytes(64)) + info + id3
+save('wav-info-id3.wav', b'RIFF' + struct.pack('<I', len(body)) + body)
+PY
+ls -l "$wav" "$mp3" "$tags"

@@ -68,11 +68,18 @@ protected:
 
 // Blanks and control characters off both ends; line breaks and other
 // control characters inside become spaces (each value is one line of the
-// library file).
+// library file), and half a UTF-16 pair (a damaged frame) the replacement
+// character, which the file can hold.
 QString Clean(QString s) {
-  for (QChar &c : s)
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const QChar c = s[i];
     if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-      c = QLatin1Char(' ');
+      s[i] = QLatin1Char(' ');
+    else if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+      ++i;
+    else if (c.isSurrogate())
+      s[i] = QChar::ReplacementCharacter;
+  }
   return s.trimmed();
 }
 

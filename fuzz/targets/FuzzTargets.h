@@ -17,6 +17,7 @@ void FuzzColorText(const uint8_t *data, size_t size);
 void FuzzHandOver(const uint8_t *data, size_t size);
 void FuzzWavDecode(const uint8_t *data, size_t size);
 void FuzzMp3Decode(const uint8_t *data, size_t size);
+void FuzzTagRecord(const uint8_t *data, size_t size);
 void FuzzArResponse(const uint8_t *data, size_t size);
 void FuzzCueSheet(const uint8_t *data, size_t size);
 
@@ -25,7 +26,7 @@ struct TFuzzTarget {
   TFuzzRun run;
 };
 
-inline constexpr std::array<TFuzzTarget, 9> kFuzzTargets{{
+inline constexpr std::array<TFuzzTarget, 10> kFuzzTargets{{
     {"library_file", FuzzLibraryFile},
     {"library_file_large", FuzzLibraryFileLarge},
     {"skin_file", FuzzSkinFile},
@@ -33,6 +34,7 @@ inline constexpr std::array<TFuzzTarget, 9> kFuzzTargets{{
     {"hand_over", FuzzHandOver},
     {"wav_decode", FuzzWavDecode},
     {"mp3_decode", FuzzMp3Decode},
+    {"tag_record", FuzzTagRecord},
     {"ar_response", FuzzArResponse},
     {"cue_sheet", FuzzCueSheet},
 }};
