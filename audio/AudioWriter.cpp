@@ -14,6 +14,7 @@ const TErrorRow kErrors[] = {
     {TWriteError::SourceFile, "Source File", "cannot be read or decoded"},
     {TWriteError::LengthError, "MP3 Length Error", "cannot be read or decoded"},
     {TWriteError::ReadingCdTrack, "Reading CD Track", "the drive stopped delivering the track"},
+    {TWriteError::TestAndCopy, "Test and Copy", "the two reads of the track differ"},
     {TWriteError::InterfaceError, "Interface Error", "no MP3 encoder"},
     {TWriteError::DestinationFile, "Destination File", "cannot create the output"},
     {TWriteError::InitializingStream, "Initializing Stream",

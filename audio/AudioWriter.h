@@ -17,6 +17,7 @@ enum class TWriteError {
   SourceFile,         // the source cannot be opened as a decode stream
   LengthError,        // a file listed for conversion cannot be opened
   ReadingCdTrack,     // the drive stopped delivering a track before its end
+  TestAndCopy,        // the two reads of a track for test and copy differ
   InterfaceError,     // the MP3 encoder library is missing
   DestinationFile,    // the output cannot be created, or is the source
   InitializingStream, // the encoder refused to start

@@ -8,24 +8,16 @@
 
 using namespace RipChecksums;
 
-AccurateRip::TDiscToc TRipDisc::Toc() const {
-  AccurateRip::TDiscToc toc;
-  for (const TRipTrack &t : tracks)
-    toc.tracks.push_back({t.start, t.audio});
-  toc.leadOut = leadOut;
-  return toc;
-}
-
-TRipVerify::TRipVerify(TRipDisc disc, const QString &drive, const TRipSettings &settings)
-    : disc_(std::move(disc)), drive_(drive), settings_(settings), id_(AccurateRip::DiscId(disc_.Toc())) {
+TRipVerify::TRipVerify(CdAudio::TToc disc, const QString &drive, const TRipSettings &settings)
+    : disc_(std::move(disc)), drive_(drive), settings_(settings), id_(AccurateRip::DiscId(disc_)) {
   for (size_t i = 0; i < disc_.tracks.size(); ++i)
     if (disc_.tracks[i].audio) {
       audio_.push_back(int(i));
-      discFrames_ = (disc_.tracks[i].start + disc_.tracks[i].sectors) * SectorFrames;
+      discFrames_ = qint64(disc_.tracks[i].End()) * SectorFrames;
     }
   qint64 audioFrames = 0;
   for (int i : audio_)
-    audioFrames += disc_.tracks[size_t(i)].sectors * SectorFrames;
+    audioFrames += disc_.tracks[size_t(i)].length * SectorFrames;
   discCrc_ = TDiscCrc(audioFrames);
 }
 
@@ -40,10 +32,18 @@ QStringList TRipVerify::HeaderLines() const {
   QStringList lines{"Drive: " + drive_,
                     QString("Read offset: %1 samples").arg(settings_.ReadOffset),
                     QString("Test and copy: ") + (settings_.TestAndCopy ? "on" : "off")};
-  if (!disc_.tracks.empty() && disc_.tracks.front().pregapSectors > HiddenTrackSectors)
-    lines << "Hidden track before track 1: " + CueTime(disc_.tracks.front().pregapSectors) +
-                 " (mm:ss:ff), not ripped";
+  if (FirstPregap() > HiddenTrackSectors)
+    lines << "Hidden track before track 1: " + CueTime(FirstPregap()) + " (mm:ss:ff), not ripped";
   return lines;
+}
+
+qint64 TRipVerify::FirstPregap() const {
+  if (disc_.tracks.empty())
+    return 0;
+  // A drive may not tell the pre-gap; a first track that starts after the
+  // disc's first sector has one all the same.
+  const CdAudio::TTocTrack &t = disc_.tracks.front();
+  return std::max(t.pregap, t.start);
 }
 
 int TRipVerify::AudioIndex(int number) const {
@@ -54,15 +54,7 @@ int TRipVerify::AudioIndex(int number) const {
 }
 
 qint64 TRipVerify::TrackFirstFrame(int audioIndex) const {
-  return disc_.tracks[size_t(audio_[size_t(audioIndex)])].start * SectorFrames;
-}
-
-TOffsetWindow TRipVerify::Window(int number) const {
-  const int a = AudioIndex(number);
-  if (a < 0)
-    return {};
-  return OffsetWindow(TrackFirstFrame(a), disc_.tracks[size_t(audio_[size_t(a)])].sectors * SectorFrames,
-                      discFrames_, settings_.ReadOffset);
+  return qint64(disc_.tracks[size_t(audio_[size_t(audioIndex)])].start) * SectorFrames;
 }
 
 bool TRipVerify::BeginTrack(int number, const QString &file, bool test) {
@@ -70,7 +62,7 @@ bool TRipVerify::BeginTrack(int number, const QString &file, bool test) {
   sums_.reset();
   if (current_ < 0)
     return false;
-  const qint64 frames = disc_.tracks[size_t(audio_[size_t(current_)])].sectors * SectorFrames;
+  const qint64 frames = disc_.tracks[size_t(audio_[size_t(current_)])].length * SectorFrames;
   sums_ = std::make_unique<TTrackChecksums>(frames, current_ == 0,
                                             current_ + 1 == int(audio_.size()));
   file_ = file;
@@ -110,7 +102,7 @@ QStringList TRipVerify::EndTrack() {
   }
   lines << ChecksumLine(*sums_); // last, so that the verdict can follow it
   testCrc_.reset();
-  const TRipTrack &t = disc_.tracks[size_t(audio_[size_t(current_)])];
+  const CdAudio::TTocTrack &t = disc_.tracks[size_t(audio_[size_t(current_)])];
   done_.push_back({t.number, current_, file_, sums_->ArV1(), sums_->ArV2(), sums_->Crc32()});
   sums_.reset();
   return lines;
@@ -147,9 +139,6 @@ TRipReport TRipVerify::Finish(const QStringList &batchLines, const QString &cach
   // checksum line, then the disc's lines.
   QByteArray log;
   auto add = [&log](const QString &line) { log += line.toUtf8() + "\n"; };
-  for (const QString &l : HeaderLines())
-    add(l);
-  add("");
   int k = 0;
   for (const QString &l : batchLines) {
     add(l);
@@ -161,13 +150,14 @@ TRipReport TRipVerify::Finish(const QStringList &batchLines, const QString &cach
   r.log = LogSeal::Seal(log);
 
   TCueDisc cue;
-  cue.title = disc_.title;
-  cue.performer = disc_.performer;
+  cue.title = disc_.text.title;
+  cue.performer = disc_.text.performer;
   cue.catalog = disc_.catalog;
   cue.discId = id_ ? id_->Text() : QString();
   for (const TDone &d : done_) {
-    const TRipTrack &t = disc_.tracks[size_t(audio_[size_t(d.audioIndex)])];
-    cue.tracks.push_back({t.number, d.file, t.title, t.performer, t.isrc, t.pregapSectors});
+    const CdAudio::TTocTrack &t = disc_.tracks[size_t(audio_[size_t(d.audioIndex)])];
+    cue.tracks.push_back({t.number, d.file, t.text.title, t.text.performer, t.isrc,
+                          &t == &disc_.tracks.front() ? FirstPregap() : t.pregap});
   }
   r.cue = CueSheetText(cue);
   return r;

@@ -13,24 +13,9 @@
 
 #include "audio/ArLookup.h"
 #include "platform/AccurateRip.h"
+#include "platform/CdToc.h"
 #include "platform/RipChecksums.h"
 #include "settings/RipSettings.h"
-
-// The disc being ripped: its tracks in disc order, in sectors from the start
-// of the program area, with what the disc says of them.
-struct TRipTrack {
-  int number = 1;
-  qint64 start = 0, sectors = 0; // INDEX 01 and the sectors up to the next track
-  bool audio = true;
-  qint64 pregapSectors = 0; // before INDEX 01
-  QString title, performer, isrc;
-};
-struct TRipDisc {
-  std::vector<TRipTrack> tracks;
-  qint64 leadOut = 0; // one past the disc's last sector
-  QString title, performer, catalog;
-  AccurateRip::TDiscToc Toc() const;
-};
 
 // What a batch leaves when it is done.
 struct TRipReport {
@@ -41,17 +26,15 @@ struct TRipReport {
 
 class TRipVerify {
 public:
-  TRipVerify(TRipDisc disc, const QString &drive, const TRipSettings &settings);
+  // disc: the table of the disc being ripped, as its listing read it.
+  TRipVerify(CdAudio::TToc disc, const QString &drive, const TRipSettings &settings);
 
   // Null when the table describes no audio disc; the rip then goes on
   // without the disc's figures.
   const std::optional<AccurateRip::TDiscId> &Id() const { return id_; }
-  // The batch's opening lines: the drive, the settings used, a hidden track.
+  // The batch's opening lines, for the job to log first: the drive, the
+  // settings used, a hidden track.
   QStringList HeaderLines() const;
-
-  // Where a track's samples lie once the read offset is corrected; a track
-  // not on the disc gives an empty window.
-  RipChecksums::TOffsetWindow Window(int number) const;
 
   // One read of a track, by its number on the disc: the copy (written) or,
   // with test and copy, the test before it. Add takes the samples in order.
@@ -66,8 +49,9 @@ public:
 
   // After the batch: looks the disc up (see LookUpDisc), then gives the
   // verdicts and the disc's lines for the progress log, and the files'
-  // contents. batchLines: every line the batch logged; the verdict of each
-  // ripped track follows its checksum line in the log file.
+  // contents. batchLines: every line the batch logged, the opening lines
+  // first; the verdict of each ripped track follows its checksum line in the
+  // log file.
   TRipReport Finish(const QStringList &batchLines, const QString &cacheFolder,
                     const QString &baseUrl, int timeoutMs = ArTimeoutMs);
   // Writes "<disc id>.log" and "<disc id>.cue" into folder, each replaced
@@ -84,9 +68,10 @@ private:
     quint32 v1, v2, crc32;
   };
   int AudioIndex(int number) const; // from 0 among the audio tracks; -1 when none
+  qint64 FirstPregap() const;       // sectors before the first track's INDEX 01
   qint64 TrackFirstFrame(int audioIndex) const;
 
-  TRipDisc disc_;
+  CdAudio::TToc disc_;
   QString drive_;
   TRipSettings settings_;
   std::optional<AccurateRip::TDiscId> id_;

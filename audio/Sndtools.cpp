@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "audio/Progress.h"
+#include "audio/RipVerify.h"
 #include "platform/BladeEnc.h"
 #include "platform/Prompts.h"
 

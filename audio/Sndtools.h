@@ -7,6 +7,7 @@
 //   SndtoolsCd.cpp      CD drives and tracks, the preview, ripping
 //   SndtoolsBatch.cpp   the batch protocol and the progress display
 //   SndtoolsWrite.cpp   the write job: any source into any format
+//   SndtoolsVerify.cpp  verified rips: checksums, test and copy, the files beside
 //   SndtoolsConvert.cpp the file conversions MP3 to WAV and WAV to MP3
 // The files themselves are written through the writers of AudioWriter.h by the
 // job of WriteJob.h, which need no widgets and which korvane-convert runs too;
@@ -22,6 +23,9 @@
 
 #include "audio/AudioWriter.h"
 #include "platform/AudioLib.h"
+#include "settings/RipSettings.h"
+
+class TRipVerify;
 
 enum class TJobSource { File, CdTrack };
 
@@ -111,7 +115,13 @@ public:
                      bool crc, bool original, bool isPrivate) {
     AddCdJob(source, dest, length, TOutputFormat::Mp3, {{bitRate, crc, original, isPrivate}});
   }
+  // A CD batch is a verified rip (SndtoolsVerify.cpp): the read offset and
+  // test and copy as stored, each track's checksums in its log lines, and
+  // after the last one the database's verdicts and the log and CUE sheet
+  // beside the rip.
   void RunCdJobs();
+  // The read offset and test and copy as stored (defaults without a store).
+  TRipSettings RipSettings() const;
   void RunCdToWavJobs() { RunCdJobs(); }
   void RunCdToMp3Jobs() { RunCdJobs(); }
   bool RipTrack(const QString &source, const QString &dest, TOutputFormat to,
@@ -236,6 +246,18 @@ signals:
   void PositionJumped();
 
 private:
+  // --- verified rips (SndtoolsVerify.cpp) ---
+  TRipSettings ripSettings_;         // of the running batch
+  std::unique_ptr<TRipVerify> rip_;  // the running CD batch's record; null outside one
+  // With test and copy, the read before the copy; false, after a report, when
+  // it fails or is cancelled.
+  bool TestRead(const aWriteJob &job);
+  // The writer, feeding the record as it writes.
+  std::unique_ptr<TAudioWriter> VerifyingWriter(std::unique_ptr<TAudioWriter> writer,
+                                                const aWriteJob &job);
+  // Logs the track's checksums; false, after a report, when test and copy differ.
+  bool TrackChecked();
+  void FinishVerifiedRip(const QString &folder);
   void CollectCdDrives();
   // Logs how a track stream's read went; false, after a report, when it failed.
   bool TrackReadDone(AudioLib::Handle stream);

@@ -5,8 +5,6 @@
 using namespace AudioLib;
 
 namespace {
-const char *const kCdCaption = "CD Ripping Operation Progress";
-
 QString Lines(const QStringList &lines) {
   QString text;
   for (const QString &line : lines)
@@ -58,8 +56,6 @@ void TTools::AddCdJob(const QString &source, const QString &dest, qint64 length,
   AddJob({source, dest, length, TJobSource::CdTrack, to, choices,
           JobHeader(TJobSource::CdTrack, QString(), to)});
 }
-
-void TTools::RunCdJobs() { RunJobs(kCdCaption); }
 
 bool TTools::RipTrack(const QString &source, const QString &dest, TOutputFormat to,
                       const TWriteChoices &choices) {

@@ -16,13 +16,17 @@ QString TTools::JobHeader(TJobSource from, const QString &sourceName, TOutputFor
 
 bool TTools::WriteJob(const aWriteJob &job) {
   Stop(); // ends any preview
-  const TStreamOwner stream{job.From == TJobSource::CdTrack
-                                ? StreamCreateCdTrack(job.Source, FlagDecode)
-                                : StreamCreateFile(job.Source, FlagDecode)};
+  const bool cd = job.From == TJobSource::CdTrack;
+  if (cd && !TestRead(job))
+    return false;
+  const TStreamOwner stream{cd ? StreamCreateCdTrack(job.Source, FlagDecode, ripSettings_.ReadOffset)
+                               : StreamCreateFile(job.Source, FlagDecode)};
   if (BeginJob(job.Header, stream.h, job.Source, job.Dest) < 0)
     return false;
   const TOutputKind &kind = OutputKind(job.To);
-  const std::unique_ptr<TAudioWriter> writer = MakeWriter(job.To, job.Choices);
+  std::unique_ptr<TAudioWriter> writer = MakeWriter(job.To, job.Choices);
+  if (cd)
+    writer = VerifyingWriter(std::move(writer), job);
   if (const TWriteError e = writer->Open(job.Dest, job.Source); e != TWriteError::None) {
     ReportError(e);
     return false;
@@ -43,7 +47,7 @@ bool TTools::WriteJob(const aWriteJob &job) {
   case TCopyResult::Completed:
     break;
   }
-  if (job.From == TJobSource::CdTrack && !TrackReadDone(stream.h))
+  if (cd && (!TrackReadDone(stream.h) || !TrackChecked()))
     return false;
   EndJob(kind.completionLine, JobsDone);
   return true;

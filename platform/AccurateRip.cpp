@@ -30,29 +30,29 @@ QString TDiscId::Path() const {
          FileName();
 }
 
-std::optional<TDiscId> DiscId(const TDiscToc &toc) {
+std::optional<TDiscId> DiscId(const CdAudio::TToc &toc) {
   if (toc.tracks.empty() || toc.tracks.size() > 99)
     return std::nullopt;
   for (size_t i = 0; i < toc.tracks.size(); ++i) {
-    const qint64 end = i + 1 < toc.tracks.size() ? toc.tracks[i + 1].start : toc.leadOut;
+    const int end = i + 1 < toc.tracks.size() ? toc.tracks[i + 1].start : toc.leadOut;
     if (toc.tracks[i].start < 0 || end <= toc.tracks[i].start)
       return std::nullopt;
   }
   TDiscId id;
   int cddbSum = 0;
-  for (const TTocTrack &t : toc.tracks) {
+  for (const CdAudio::TTocTrack &t : toc.tracks) {
     cddbSum += DigitSum((t.start + 150) / 75); // seconds from the lead-in's start
     if (!t.audio)
       continue;
     ++id.audioTracks;
     id.id1 += quint32(t.start);
-    id.id2 += quint32(std::max<qint64>(t.start, 1)) * quint32(id.audioTracks);
+    id.id2 += quint32(std::max(t.start, 1)) * quint32(id.audioTracks);
   }
   if (id.audioTracks == 0)
     return std::nullopt;
   id.id1 += quint32(toc.leadOut);
-  id.id2 += quint32(std::max<qint64>(toc.leadOut, 1)) * quint32(id.audioTracks + 1);
-  const qint64 seconds = (toc.leadOut + 150) / 75 - (toc.tracks.front().start + 150) / 75;
+  id.id2 += quint32(std::max(toc.leadOut, 1)) * quint32(id.audioTracks + 1);
+  const int seconds = (toc.leadOut + 150) / 75 - (toc.tracks.front().start + 150) / 75;
   id.cddb = quint32(cddbSum % 255) << 24 | quint32(seconds) << 8 | quint32(toc.tracks.size());
   return id;
 }

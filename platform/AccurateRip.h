@@ -15,18 +15,9 @@
 #include <optional>
 #include <vector>
 
-namespace AccurateRip {
+#include "platform/CdToc.h"
 
-// A disc's table of contents in sectors from the start of the program area
-// (track 1's INDEX 01 on a plain disc is sector 0), tracks in disc order.
-struct TTocTrack {
-  qint64 start = 0; // the track's INDEX 01
-  bool audio = true;
-};
-struct TDiscToc {
-  std::vector<TTocTrack> tracks;
-  qint64 leadOut = 0; // the disc's lead-out: one past its last sector
-};
+namespace AccurateRip {
 
 struct TDiscId {
   int audioTracks = 0;
@@ -44,7 +35,7 @@ struct TDiscId {
 // lead-out is the disc's own, also where a data session follows the audio (as
 // the database's own ripper takes it). The CDDB id counts every track.
 // Null for a table without audio tracks or with starts out of order.
-std::optional<TDiscId> DiscId(const TDiscToc &toc);
+std::optional<TDiscId> DiscId(const CdAudio::TToc &toc);
 
 struct TEntry {
   int confidence = 0;

@@ -286,11 +286,11 @@ Handle StreamCreateFile(const QString &path, quint32 flags) {
   return StreamCreateDecoder(std::move(decoder), flags);
 }
 
-Handle StreamCreateCdTrack(const QString &trackFile, quint32 flags) {
+Handle StreamCreateCdTrack(const QString &trackFile, quint32 flags, int readOffset) {
   if (!(flags & FlagDecode) && Lib().device == -1)
     return Fail<Handle>(ErrInit, 0);
   CdAudio::TCdTrackStream::Error error = CdAudio::TCdTrackStream::Ok;
-  auto stream = CdAudio::TCdTrackStream::Open(trackFile, flags & FlagDecode, &error);
+  auto stream = CdAudio::TCdTrackStream::Open(trackFile, flags & FlagDecode, &error, readOffset);
   if (!stream)
     return Fail<Handle>(error == CdAudio::TCdTrackStream::NotAudio ? ErrNotAvail : ErrFileOpen, 0);
   return StreamCreateDecoder(std::move(stream), flags);

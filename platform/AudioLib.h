@@ -100,8 +100,9 @@ void StreamFree(Handle h);
 // Opens a CD track file (platform/CdAudio.h). Decode streams read through the
 // verifier; a preview (FlagCdPreview) reads straight. 0 on failure: FileOpen
 // when no such track can be read, NotAvail for a data track, Init for a
-// playback stream without output.
-Handle StreamCreateCdTrack(const QString &trackFile, quint32 flags);
+// playback stream without output. readOffset: the drive's read offset in
+// frames, corrected as TCdTrackStream::Open says.
+Handle StreamCreateCdTrack(const QString &trackFile, quint32 flags, int readOffset = 0);
 // How the read of a CD track stream went so far; false for any other handle.
 bool CdTrackStatus(Handle h, CdAudio::TReadStatus *status);
 

@@ -181,7 +181,7 @@ std::optional<TToc> DiscToc(const QString &root) {
 // The track stream
 
 std::unique_ptr<TCdTrackStream> TCdTrackStream::Open(const QString &trackFile, bool verify,
-                                                     Error *error) {
+                                                     Error *error, int readOffset) {
   *error = CannotOpen;
   const QFileInfo fi(trackFile);
   const QRegularExpressionMatch m = TrackFilePattern().match(fi.fileName());
@@ -202,15 +202,21 @@ std::unique_ptr<TCdTrackStream> TCdTrackStream::Open(const QString &trackFile, b
     return nullptr;
   }
   std::unique_ptr<TCdTrackStream> s(new TCdTrackStream);
-  s->first_ = track.first;
-  s->last_ = track.last;
-  s->next_ = track.first;
   s->lengthFrames_ = qint64(track.last - track.first + 1) * SectorFrames;
+  // The samples a corrected read takes: the track's own, moved by the offset,
+  // read from the disc up to the end of its last audio track.
+  qint64 discFrames = qint64(track.last + 1) * SectorFrames;
+  if (readOffset != 0)
+    if (const std::optional<TDisc> disc = AsListed(root))
+      for (const TTocTrack &t : disc->toc.tracks)
+        if (t.audio)
+          discFrames = std::max(discFrames, qint64(t.End()) * SectorFrames);
+  s->window_ = RipChecksums::OffsetWindow(qint64(track.first) * SectorFrames, s->lengthFrames_,
+                                         discFrames, readOffset);
+  s->last_ = long((s->window_.rawFirst + s->window_.rawFrames + SectorFrames - 1) / SectorFrames) - 1;
   s->source_ = std::move(track.source);
-  s->source_->Seek(track.first);
-  s->crc_ = crc32(0, nullptr, 0);
-  *error = Ok;
-  return s;
+  *error = s->Seek(0) ? Ok : CannotOpen;
+  return *error == Ok ? std::move(s) : nullptr;
 }
 
 TCdTrackStream::~TCdTrackStream() = default;
@@ -226,16 +232,25 @@ bool TCdTrackStream::NextSector() {
 qint64 TCdTrackStream::Read(int16_t *out, qint64 frames) {
   qint64 got = 0;
   frames = qMin(frames, lengthFrames_ - pos_);
+  const qint64 rawEnd = window_.silenceBefore + window_.rawFrames;
   while (got < frames && !failed_) {
-    if (sectorOff_ == SectorFrames && !NextSector()) {
-      failed_ = true;
-      break;
+    const qint64 at = pos_ + got;
+    qint64 n;
+    if (at < window_.silenceBefore || at >= rawEnd) { // off the disc: silence
+      n = qMin(frames - got, at < window_.silenceBefore ? window_.silenceBefore - at
+                                                        : lengthFrames_ - at);
+      std::memset(out + got * 2, 0, size_t(n) * 4);
+    } else {
+      if (sectorOff_ == SectorFrames && !NextSector()) {
+        failed_ = true;
+        break;
+      }
+      n = qMin(qMin(frames - got, SectorFrames - sectorOff_), rawEnd - at);
+      std::memcpy(out + got * 2, sector_ + sectorOff_ * 2, size_t(n) * 4);
+      sectorOff_ += n;
     }
-    const qint64 n = qMin(frames - got, SectorFrames - sectorOff_);
-    std::memcpy(out + got * 2, sector_ + sectorOff_ * 2, size_t(n) * 4);
     if (inOrder_)
-      crc_ = crc32(crc_, reinterpret_cast<const Bytef *>(sector_ + sectorOff_ * 2), uInt(n * 4));
-    sectorOff_ += n;
+      crc_ = crc32(crc_, reinterpret_cast<const Bytef *>(out + got * 2), uInt(n * 4));
     got += n;
   }
   pos_ += got;
@@ -245,13 +260,16 @@ qint64 TCdTrackStream::Read(int16_t *out, qint64 frames) {
 bool TCdTrackStream::Seek(qint64 frame) {
   if (frame < 0 || frame > lengthFrames_)
     return false;
-  const long sector = first_ + long(frame / SectorFrames);
-  const qint64 within = frame % SectorFrames;
+  // The raw frame the read goes on from.
+  const qint64 intoRaw = std::clamp<qint64>(frame - window_.silenceBefore, 0, window_.rawFrames);
+  const qint64 raw = window_.rawFirst + intoRaw;
+  const long sector = long(raw / SectorFrames);
+  const qint64 within = raw % SectorFrames;
   source_->Seek(sector);
   // Into the middle of a sector: that sector is read now, and a failed read
   // leaves the stream where it was.
   int16_t partial[SectorFrames * 2];
-  if (within && !source_->Read(partial)) {
+  if (within && intoRaw < window_.rawFrames && !source_->Read(partial)) {
     source_->Seek(next_);
     return false;
   }

@@ -23,6 +23,7 @@
 
 #include "platform/AudioDecoder.h"
 #include "platform/CdToc.h"
+#include "platform/RipChecksums.h"
 
 namespace CdAudio {
 
@@ -66,8 +67,13 @@ class TCdTrackStream : public TDecoder {
 public:
   enum Error { Ok, CannotOpen, NotAudio };
   // Null when the track file names no readable audio track; why in `error`.
+  // readOffset: the drive's read offset in frames. The stream then delivers
+  // the track's frames as they lie on the disc: frame k of the track is the
+  // drive's frame k + readOffset, read over into the neighbouring tracks, and
+  // silence where that falls before the disc's first frame or after the last
+  // audio track's end.
   static std::unique_ptr<TCdTrackStream> Open(const QString &trackFile, bool verify,
-                                              Error *error);
+                                              Error *error, int readOffset = 0);
   ~TCdTrackStream() override;
 
   qint64 LengthFrames() const override { return lengthFrames_; }
@@ -80,7 +86,8 @@ private:
   bool NextSector(); // into sector_, from the source; false when it delivers nothing
 
   std::unique_ptr<TSectorSource> source_;
-  long first_ = 0, last_ = 0;          // the track's sectors
+  RipChecksums::TOffsetWindow window_; // where the track's frames come from
+  long last_ = 0;                      // the last sector read for it
   long next_ = 0;                      // next sector to read
   qint64 lengthFrames_ = 0, pos_ = 0;
   int16_t sector_[SectorFrames * 2] = {};

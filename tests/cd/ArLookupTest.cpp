@@ -113,11 +113,12 @@ TEST_F(ArLookup, NoServerIsUnreachable) {
 }
 
 TEST(ArBaseUrl, ComesFromTheEnvironmentOrIsThePublicServer) {
-  qunsetenv("KORVANE_ACCURATERIP_URL");
-  EXPECT_EQ(ArBaseUrl(), "http://www.accuraterip.com/accuraterip/");
-  qputenv("KORVANE_ACCURATERIP_URL", "http://127.0.0.1:9/mirror");
+  {
+    TScopedEnv none("KORVANE_ACCURATERIP_URL", "");
+    EXPECT_EQ(ArBaseUrl(), "http://www.accuraterip.com/accuraterip/");
+  }
+  TScopedEnv mirror("KORVANE_ACCURATERIP_URL", "http://127.0.0.1:9/mirror");
   EXPECT_EQ(ArBaseUrl(), "http://127.0.0.1:9/mirror/");
-  qunsetenv("KORVANE_ACCURATERIP_URL");
 }
 
 } // namespace

@@ -126,12 +126,18 @@ QString PlainDiscId(const std::vector<qint64> &starts, const std::vector<bool> &
   return text;
 }
 
-AccurateRip::TDiscToc Toc(const std::vector<qint64> &starts, const std::vector<bool> &audio,
-                          qint64 leadOut) {
-  AccurateRip::TDiscToc toc;
-  for (size_t i = 0; i < starts.size(); ++i)
-    toc.tracks.push_back({starts[i], audio[i]});
-  toc.leadOut = leadOut;
+CdAudio::TToc Toc(const std::vector<qint64> &starts, const std::vector<bool> &audio,
+                  qint64 leadOut) {
+  CdAudio::TToc toc;
+  for (size_t i = 0; i < starts.size(); ++i) {
+    CdAudio::TTocTrack t;
+    t.number = int(i) + 1;
+    t.audio = audio[i];
+    t.start = int(starts[i]);
+    t.length = int((i + 1 < starts.size() ? starts[i + 1] : leadOut) - starts[i]);
+    toc.tracks.push_back(t);
+  }
+  toc.leadOut = int(leadOut);
   return toc;
 }
 
@@ -178,7 +184,7 @@ TEST(DiscId, EqualsThePlainComputationAndPublishedDiscs) {
 TEST(DiscId, NoneForATableThatDescribesNoAudioDisc) {
   const struct {
     const char *name;
-    AccurateRip::TDiscToc toc;
+    CdAudio::TToc toc;
   } cases[] = {
       {"no tracks", Toc({}, {}, 100)},
       {"only data", Toc({0}, {false}, 100)},

@@ -97,3 +97,15 @@ std::vector<int16_t> AsSamples(const std::vector<quint32> &words, size_t from, s
   }
   return s;
 }
+
+TScopedEnv::TScopedEnv(const char *name, const QByteArray &value)
+    : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+  qputenv(name, value);
+}
+
+TScopedEnv::~TScopedEnv() {
+  if (had_)
+    qputenv(name_, old_);
+  else
+    qunsetenv(name_);
+}

@@ -58,3 +58,15 @@ TPlainSums PlainSums(const std::vector<quint32> &track, bool first, bool last);
 std::vector<quint32> DiscWords(qint64 frames, unsigned seed);
 // Words from..to (exclusive) as interleaved 16-bit samples.
 std::vector<int16_t> AsSamples(const std::vector<quint32> &words, size_t from, size_t to);
+
+// Sets an environment variable while it lives; the old value (or none) after.
+class TScopedEnv {
+public:
+  TScopedEnv(const char *name, const QByteArray &value);
+  ~TScopedEnv();
+
+private:
+  const char *name_;
+  QByteArray old_;
+  bool had_;
+};

@@ -18,10 +18,15 @@ QString Hex(quint32 v) { return QString("%1").arg(v, 8, 16, QChar('0')).toUpper(
 class RipVerify : public ::testing::Test {
 protected:
   // Track 1 starts after a hidden track of 200 sectors; a data track is last.
-  TRipDisc disc{{{1, 200, 460, true, 200, "Opening", "The Lamps", "GBAYE0601234"},
-                 {2, 660, 470, true, 0, "", "", ""},
-                 {3, 1130, 300, false, 0, "", "", ""}},
-                1430, "Quiet Rooms", "The Lamps", ""};
+  CdAudio::TToc disc = [] {
+    CdAudio::TToc toc;
+    toc.tracks = {{1, true, 200, 460, 200, "GBAYE0601234", {"Opening", "The Lamps"}},
+                  {2, true, 660, 470, 0, "", {}},
+                  {3, false, 1130, 300, 0, "", {}}};
+    toc.leadOut = 1430;
+    toc.text = {"Quiet Rooms", "The Lamps"};
+    return toc;
+  }();
   static constexpr int kOffset = 6;
   const qint64 audioEnd = 1130 * 588;
   std::vector<quint32> raw = DiscWords(audioEnd, 3); // as the drive delivers them
@@ -33,8 +38,10 @@ protected:
     return w;
   }
   // A track's samples as the rip job assembles them from the window.
-  std::vector<int16_t> Read(const TRipVerify &v, int number) const {
-    const RipChecksums::TOffsetWindow w = v.Window(number);
+  std::vector<int16_t> Read(int number) const {
+    const CdAudio::TTocTrack &t = *disc.Track(number);
+    const RipChecksums::TOffsetWindow w =
+        RipChecksums::OffsetWindow(t.start * 588, t.length * 588, audioEnd, kOffset);
     std::vector<int16_t> s(size_t(w.silenceBefore) * 2, 0);
     const std::vector<int16_t> r = AsSamples(raw, size_t(w.rawFirst), size_t(w.rawFirst + w.rawFrames));
     s.insert(s.end(), r.begin(), r.end());
@@ -45,10 +52,10 @@ protected:
   // then the copy, as the job's lines.
   QStringList Rip(TRipVerify &v, const std::vector<int> &numbers, bool testAndCopy,
                   bool secondTestDiffers = false) {
-    QStringList lines;
+    QStringList lines = v.HeaderLines() << "";
     for (int n : numbers) {
       lines << "-- Importing CD Track to WAV --" << QString(" Source: disc.cue/Track%1.cda").arg(n, 2, 10, QChar('0'));
-      std::vector<int16_t> s = Read(v, n);
+      std::vector<int16_t> s = Read(n);
       if (testAndCopy) {
         EXPECT_TRUE(v.BeginTrack(n, QString("Track%1.wav").arg(n, 2, 10, QChar('0')), true));
         std::vector<int16_t> test = s;
@@ -148,7 +155,6 @@ TEST_F(RipVerify, ANumberThatIsNoAudioTrackIsRefused) {
   TRipVerify v(disc, "d", TRipSettings{});
   EXPECT_FALSE(v.BeginTrack(3, "Track03.wav"));
   EXPECT_FALSE(v.BeginTrack(9, "Track09.wav"));
-  EXPECT_EQ(v.Window(3).rawFrames + v.Window(3).silenceBefore, 0);
   EXPECT_TRUE(v.EndTrack().isEmpty());
 }
 

@@ -9,6 +9,9 @@
 int main(int argc, char **argv) {
   if (!std::getenv("QT_QPA_PLATFORM"))
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Rips ask a database after their last track: never the public one from a
+  // test, a closed port on this machine unless a test serves one.
+  setenv("KORVANE_ACCURATERIP_URL", "http://127.0.0.1:9/", 1);
   ::testing::InitGoogleTest(&argc, argv);
   TApplication app(argc, argv);
   QApplication::setApplicationName("Korvane");

@@ -1,0 +1,149 @@
+// Verified rips: a CD batch keeps one record of the disc (audio/RipVerify.h)
+// that takes each track's checksums from the samples as they are written,
+// reads each track once more before with test and copy, and after the last
+// track logs the database's verdicts and writes the log and CUE sheet beside
+// the rip.
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+
+#include "audio/Progress.h"
+#include "audio/RipVerify.h"
+#include "audio/Sndtools.h"
+#include "library/Playlist.h"
+#include "settings/Regdata.h"
+
+using namespace AudioLib;
+
+namespace {
+const char *const kCdCaption = "CD Ripping Operation Progress";
+
+// A writer that hands every block it writes to the batch's record first, so
+// the checksums are of exactly the samples in the file.
+class TVerifyingWriter : public TAudioWriter {
+public:
+  TVerifyingWriter(std::unique_ptr<TAudioWriter> inner, TRipVerify &rip)
+      : inner_(std::move(inner)), rip_(rip) {}
+  TWriteError Open(const QString &dest, const QString &source) override {
+    return inner_->Open(dest, source);
+  }
+  qint64 BlockBytes() const override { return inner_->BlockBytes(); }
+  TWriteError Write(const int16_t *pcm, qint64 bytes) override {
+    rip_.Add(pcm, bytes / 4);
+    return inner_->Write(pcm, bytes);
+  }
+  TWriteError Finish() override { return inner_->Finish(); }
+
+private:
+  std::unique_ptr<TAudioWriter> inner_;
+  TRipVerify &rip_;
+};
+
+// The track number a track file names ("…/Track07.cda"); 0 for none.
+int TrackNumber(const QString &trackFile) {
+  static const QRegularExpression re("Track(\\d{2,3})\\.cda$",
+                                     QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = re.match(trackFile);
+  return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QString RootOf(const QString &trackFile) {
+  return trackFile.left(trackFile.lastIndexOf('/') + 1);
+}
+} // namespace
+
+TRipSettings TTools::RipSettings() const {
+  return Reg ? TRipSettings::Load(*Reg) : TRipSettings{};
+}
+
+void TTools::RunCdJobs() {
+  ripSettings_ = RipSettings();
+  rip_.reset();
+  if (!Jobs.empty()) {
+    const QString root = RootOf(Jobs.front().Source);
+    if (const std::optional<CdAudio::TToc> toc = CdAudio::DiscToc(root)) {
+      QString drive = root.chopped(1);
+      for (int i = 0; i < CdDrives.size(); ++i)
+        if (CdAudio::DriveRoot(i) == root)
+          drive = CdDrives[i];
+      rip_ = std::make_unique<TRipVerify>(*toc, drive, ripSettings_);
+    }
+  }
+  const size_t count = Jobs.size();
+  size_t done = 0;
+  RunBatch(kCdCaption, [&](const aWriteJob &j) {
+    if (done == 0 && rip_) {
+      for (const QString &line : rip_->HeaderLines())
+        frmProgress->AddLine(line);
+      frmProgress->AddLine("");
+    }
+    if (!WriteJob(j))
+      return false;
+    if (++done == count && !Cancelled)
+      FinishVerifiedRip(QFileInfo(j.Dest).absolutePath());
+    return true;
+  });
+  rip_.reset();
+}
+
+std::unique_ptr<TAudioWriter> TTools::VerifyingWriter(std::unique_ptr<TAudioWriter> writer,
+                                                      const aWriteJob &job) {
+  if (!rip_ || !rip_->BeginTrack(TrackNumber(job.Source), QFileInfo(job.Dest).fileName()))
+    return writer;
+  return std::make_unique<TVerifyingWriter>(std::move(writer), *rip_);
+}
+
+bool TTools::TestRead(const aWriteJob &job) {
+  if (!ripSettings_.TestAndCopy || !rip_ ||
+      !rip_->BeginTrack(TrackNumber(job.Source), QFileInfo(job.Dest).fileName(), true))
+    return true;
+  const TStreamOwner stream{StreamCreateCdTrack(job.Source, FlagDecode, ripSettings_.ReadOffset)};
+  if (!stream.h) {
+    ReportError(TWriteError::SourceFile);
+    return false;
+  }
+  frmProgress->AddLine(" Test read of " + job.Source);
+  std::vector<int16_t> pcm(40960 / 2);
+  while (ChannelState(stream.h) != StateStopped) {
+    if (Cancelled)
+      return false;
+    const qint64 n = qMax<qint64>(0, ChannelReadData(stream.h, pcm.data(), 40960));
+    rip_->Add(pcm.data(), n / 4);
+    // The test read moves the current bar only: the batch counts the copy.
+    BlockDone(ChannelPositionBytes(stream.h), JobsDone);
+  }
+  rip_->EndTrack();
+  CdAudio::TReadStatus status;
+  if (!CdTrackStatus(stream.h, &status) || !status.whole) {
+    frmProgress->AddLine(" Read: the drive stopped delivering the track before its end.");
+    ReportError(TWriteError::ReadingCdTrack);
+    return false;
+  }
+  return true;
+}
+
+bool TTools::TrackChecked() {
+  if (!rip_)
+    return true;
+  for (const QString &line : rip_->EndTrack())
+    frmProgress->AddLine(line);
+  if (!rip_->TestAndCopyDiffer())
+    return true;
+  ReportError(TWriteError::TestAndCopy);
+  return false;
+}
+
+void TTools::FinishVerifiedRip(const QString &folder) {
+  const QStringList batch = frmProgress->Memo->toPlainText().split('\n');
+  PumpMessages(); // the last lines show while the database is asked
+  const TRipReport report =
+      rip_->Finish(batch, ListMgr ? ListMgr->AppPath + "AccurateRip" : folder + "/AccurateRip",
+                   ArBaseUrl());
+  for (const QString &line : report.lines)
+    frmProgress->AddLine(line);
+  QString why;
+  if (!rip_->WriteFiles(report, folder, &why))
+    frmProgress->AddLine("The log and CUE sheet could not be written beside the rip: " + why);
+  frmProgress->AddLine("");
+}

@@ -1,0 +1,109 @@
+// A verified rip as the engine runs it, on the disc image of the CD tests
+// (two audio tracks, a data track last): the files hold the samples moved by
+// the read offset, the log carries each figure of a plain computation over
+// them and the loopback database's verdicts, and the log and CUE sheet are
+// beside the rip.
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+#include "CdFixtures.h"
+#include "RipTestSupport.h"
+#include "audio/Progress.h"
+#include "audio/Sndtools.h"
+#include "platform/AccurateRip.h"
+#include "platform/CdAudio.h"
+#include "platform/LogSeal.h"
+#include "settings/Regdata.h"
+
+namespace {
+
+std::vector<quint32> Words(const QByteArray &bytes) {
+  std::vector<quint32> w(size_t(bytes.size() / 4));
+  for (size_t i = 0; i < w.size(); ++i)
+    w[i] = quint32(quint8(bytes[qsizetype(i * 4)])) | quint32(quint8(bytes[qsizetype(i * 4 + 1)])) << 8 |
+           quint32(quint8(bytes[qsizetype(i * 4 + 2)])) << 16 |
+           quint32(quint8(bytes[qsizetype(i * 4 + 3)])) << 24;
+  return w;
+}
+
+class VerifiedRip : public CdModulesTest {
+protected:
+  TLoopbackServer server;
+  TScopedEnv database{"KORVANE_ACCURATERIP_URL", server.Base().toUtf8()};
+  QString out = dir.path() + "/out/";
+  void SetUp() override {
+    ASSERT_GE(drive, 0);
+    QDir().mkpath(out);
+  }
+  QStringList Log() const { return frmProgress->Memo->toPlainText().split('\n'); }
+};
+
+QString Hex(quint32 v) { return QString("%1").arg(v, 8, 16, QChar('0')).toUpper(); }
+
+TEST_F(VerifiedRip, TheFilesAndTheLogHoldTheDiscAsItLies) {
+  const std::optional<CdAudio::TToc> toc = CdAudio::DiscToc(disc.Root());
+  ASSERT_TRUE(toc);
+  const std::optional<AccurateRip::TDiscId> id = AccurateRip::DiscId(*toc);
+  ASSERT_TRUE(id);
+  const std::vector<quint32> raw = Words(disc.trackBytes[0] + disc.trackBytes[1]);
+  const qint64 frames1 = 150 * 588, frames = qint64(raw.size());
+
+  for (const int offset : {-1000, 0, 6, 1000}) {
+    SCOPED_TRACE("offset " + std::to_string(offset));
+    std::vector<quint32> corrected(raw.size());
+    for (qint64 k = 0; k < frames; ++k)
+      corrected[size_t(k)] = k + offset >= 0 && k + offset < frames ? raw[size_t(k + offset)] : 0;
+    const std::vector<quint32> one(corrected.begin(), corrected.begin() + frames1),
+        two(corrected.begin() + frames1, corrected.end());
+    const TPlainSums s1 = PlainSums(one, true, false), s2 = PlainSums(two, false, true);
+    server.answers.clear();
+    server.answers["/" + id->Path()] = {
+        200, Block({2, id->id1, id->id2, id->cddb, {{3, s1.v1, 0}, {0, 0, 0}}})};
+    QDir(modules.appPath + "AccurateRip").removeRecursively();
+    Reg->WriteInteger("Settings", "ReadOffset", offset);
+    Reg->WriteBool("Settings", "TestAndCopy", offset == 6);
+
+    Tools->AddCdToWavJob(disc.Root() + "Track01.cda", out + "Track01.wav", 0);
+    Tools->AddCdToWavJob(disc.Root() + "Track02.cda", out + "Track02.wav", 0);
+    Tools->RunCdToWavJobs();
+    EXPECT_TRUE(prompts.shown.empty());
+
+    QFile w1(out + "Track01.wav"), w2(out + "Track02.wav");
+    ASSERT_TRUE(w1.open(QIODevice::ReadOnly) && w2.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(Words(w1.readAll().mid(44)) == one) << "track 1's samples";
+    EXPECT_TRUE(Words(w2.readAll().mid(44)) == two) << "track 2's samples";
+
+    const QStringList log = Log();
+    const QString sums1 = " AccurateRip v1: " + Hex(s1.v1) + "  v2: " + Hex(s1.v2) +
+                          "  CRC450: " + Hex(s1.crc450);
+    const QString sums2 = " AccurateRip v1: " + Hex(s2.v1) + "  v2: " + Hex(s2.v2) +
+                          "  CRC450: " + Hex(s2.crc450);
+    EXPECT_TRUE(log.contains(sums1)) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(sums2));
+    EXPECT_EQ(log.filter("Copy CRC32: " + Hex(s1.crc32)).size(), offset == 6 ? 2 : 1);
+    EXPECT_EQ(log.contains(" Test CRC32: " + Hex(s1.crc32) + "  Copy CRC32: " + Hex(s1.crc32) +
+                           "  test and copy match"),
+              offset == 6);
+    EXPECT_TRUE(log.contains(QString("Read offset: %1 samples").arg(offset)));
+    EXPECT_TRUE(log.contains("Track 01: Accurately ripped (confidence 3, v1)"));
+    EXPECT_TRUE(log.contains("Track 02: Not present in AccurateRip"));
+    EXPECT_TRUE(log.contains("AccurateRip disc ID: " + id->Text()));
+    EXPECT_TRUE(log.contains("Whole-disc CRC32: " + Hex(PlainCrc32(corrected, 5880, corrected.size() - 5880))));
+
+    QFile file(out + id->Text() + ".log");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(LogSeal::Check(bytes), LogSeal::TCheck::Matches);
+    EXPECT_TRUE(bytes.contains((sums1 + "\n Accurately ripped (confidence 3, v1)\n").toUtf8()));
+    QFile cue(out + id->Text() + ".cue");
+    ASSERT_TRUE(cue.open(QIODevice::ReadOnly));
+    const QByteArray sheet = cue.readAll();
+    for (const char *line : {"CATALOG 0614427902828", "TITLE \"Test Disc\"", "FILE \"Track02.wav\" WAVE",
+                             "    TITLE \"Song 2\"", "    ISRC GBAAA0000002"})
+      EXPECT_TRUE(sheet.contains(line)) << line << "\n" << sheet.toStdString();
+  }
+}
+
+} // namespace
