@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/Tags.h"
 #include "settings/EncoderSettings.h"
 
 // Why writing a file, or the job around it, failed. Each has one name, the
@@ -76,8 +77,12 @@ public:
   // Why the file could not be created or written, as the system says it
   // ("No space left on device"); empty while nothing failed.
   const QString &Cause() const { return cause_; }
+  // The title, artist, album and track number the file is to carry, each
+  // where it is known; set before Open. None by default.
+  void SetTags(const TTags &tags) { tags_ = tags; }
 
 protected:
+  const TTags &Tags() const { return tags_; }
   // Keeps the first failure's reason: a later one is often only its echo.
   // Taken before the file is closed, which forgets it.
   void NoteCause(const QString &reason) {
@@ -87,6 +92,7 @@ protected:
 
 private:
   QString cause_;
+  TTags tags_;
 };
 
 std::unique_ptr<TAudioWriter> MakeWriter(TOutputFormat f, const TWriteChoices &choices);

@@ -3,6 +3,7 @@
 #include "platform/BladeEnc.h"
 #include "platform/FileExists.h"
 #include "platform/NativePath.h"
+#include "platform/TagBlocks.h"
 
 TMp3Writer::~TMp3Writer() { Abort(); }
 
@@ -46,6 +47,10 @@ TWriteError TMp3Writer::Open(const QString &dest, const QString &source) {
   }
   stream_ = s;
   out_.resize(bufferSize_);
+  const QByteArray id3 = TagBlocks::Id3v2(Tags());
+  if (file_.write(id3) != id3.size())
+    return FileFailed(TWriteError::WritingMp3);
+  firstFrame_ = id3.size();
   return TWriteError::None;
 }
 
@@ -75,9 +80,9 @@ TWriteError TMp3Writer::Finish() {
   // for it, so decoders know the exact length.
   uint32_t tagBytes = 0;
   if (ok && BladeEnc::beInfoTag(stream_, out_.data(), uint32_t(out_.size()), &tagBytes) == 0 &&
-      tagBytes > 0 && tagBytes <= file_.size())
-    ok = file_.seek(0) && file_.write(reinterpret_cast<const char *>(out_.data()), tagBytes) ==
-                              tagBytes;
+      tagBytes > 0 && tagBytes <= file_.size() - firstFrame_)
+    ok = file_.seek(firstFrame_) &&
+         file_.write(reinterpret_cast<const char *>(out_.data()), tagBytes) == tagBytes;
   ok = file_.flush() && ok;
   if (!ok)
     return FileFailed(TWriteError::FinalizingMp3);

@@ -1,8 +1,9 @@
 #pragma once
 // MP3 files from 16-bit stereo 44100 Hz PCM through the encoder library
-// loaded at run time: create the file, encode chunk by chunk, flush, write the
-// length tag over the first frame, close. Every failure closes both the
-// encoder stream and the file.
+// loaded at run time: create the file, write the ID3v2 tag, encode chunk by
+// chunk, flush, write the length tag over the first frame (the one right after
+// the ID3v2 tag), close. Every failure closes both the encoder stream and the
+// file.
 #include <QFile>
 #include <vector>
 
@@ -15,7 +16,7 @@ public:
   // Starts an encoder stream for stereo 44100 Hz at the choice's bit rate and
   // header bits. InterfaceError when the encoder library is not loaded (no file
   // is created), InitializingStream when it refuses (the created file stays,
-  // empty).
+  // empty), WritingMp3 when the tag cannot be written.
   TWriteError Open(const QString &dest, const QString &source) override;
   // One encoder chunk: 16-bit samples (both channels counted) × 2.
   qint64 BlockBytes() const override { return qint64(chunkSamples_) * 2; }
@@ -31,6 +32,7 @@ private:
   TMp3Choice choice_;
   uint32_t stream_ = 0;
   uint32_t chunkSamples_ = 0, bufferSize_ = 0;
+  qint64 firstFrame_ = 0; // where the audio frames begin: after the ID3v2 tag
   std::vector<uint8_t> out_;
   QFile file_;
 };

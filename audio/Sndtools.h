@@ -159,6 +159,9 @@ public:
   // writer fails, or Cancelled stops it (a stopped file is finished as a
   // shorter one; an MP3 logs its completion line even so).
   bool WriteJob(const aWriteJob &job);
+  // The tags a job's output carries: the library's record of the source, then
+  // the source file's own tags or the CD track's number.
+  static TTags JobTags(const aWriteJob &job);
   // "-- Importing CD Track to MP3 --", "-- Converting WAV file to MP3 --".
   static QString JobHeader(TJobSource from, const QString &sourceName, TOutputFormat to);
   // Per job: the current bar and length of the job's decode stream, and the

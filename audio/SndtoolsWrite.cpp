@@ -2,6 +2,8 @@
 // progress display.
 #include "audio/Sndtools.h"
 #include "audio/WriteJob.h"
+#include "library/LibraryTags.h"
+#include "library/Playlist.h"
 #include "platform/BladeEnc.h"
 
 using namespace AudioLib;
@@ -12,6 +14,12 @@ QString TTools::JobHeader(TJobSource from, const QString &sourceName, TOutputFor
   const QString target = OutputKind(to).name;
   return from == TJobSource::CdTrack ? "-- Importing CD Track to " + target + " --"
                                      : "-- Converting " + sourceName + " file to " + target + " --";
+}
+
+TTags TTools::JobTags(const aWriteJob &job) {
+  if (ListMgr)
+    ListMgr->FinishOpen();
+  return OutputTags(job.Source, job.From == TJobSource::CdTrack, ListMgr ? &ListMgr->ListIni : nullptr);
 }
 
 bool TTools::WriteJob(const aWriteJob &job) {
@@ -25,6 +33,7 @@ bool TTools::WriteJob(const aWriteJob &job) {
     return false;
   const TOutputKind &kind = OutputKind(job.To);
   std::unique_ptr<TAudioWriter> writer = MakeWriter(job.To, job.Choices);
+  writer->SetTags(JobTags(job)); // on the file's own writer: a wrapper passes the file on
   if (cd)
     writer = VerifyingWriter(std::move(writer), job);
   if (const TWriteError e = writer->Open(job.Dest, job.Source); e != TWriteError::None) {

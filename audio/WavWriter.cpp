@@ -4,6 +4,7 @@
 
 #include "platform/FileExists.h"
 #include "platform/NativePath.h"
+#include "platform/TagBlocks.h"
 
 namespace {
 QByteArray U32(quint32 v) {
@@ -53,7 +54,15 @@ TWriteError TWavWriter::Finish() {
   bool ok = file_.flush() && !failed_;
   // The data written, and no more than the 32-bit fields can say.
   const qint64 data = qBound<qint64>(0, file_.pos() - HeaderBytes, 0xFFFFFFFFLL - 36);
-  ok = file_.seek(4) && file_.write(U32(quint32(data + 36))) == 4 && ok;
+  // The tags follow the data, after a pad byte where the data are odd; a file
+  // too large for the RIFF size to count them goes without.
+  QByteArray tags = TagBlocks::WavChunks(Tags());
+  if (data % 2 && !tags.isEmpty())
+    tags.prepend('\0');
+  if (ok && !tags.isEmpty() && file_.pos() - 8 + tags.size() <= 0xFFFFFFFFLL)
+    ok = Append(tags.constData(), tags.size());
+  const qint64 riff = qMin<qint64>(file_.pos() - 8, 0xFFFFFFFFLL);
+  ok = file_.seek(4) && file_.write(U32(quint32(riff))) == 4 && ok;
   ok = file_.seek(40) && file_.write(U32(quint32(data))) == 4 && ok;
   ok = file_.flush() && ok;
   if (!ok)

@@ -1,7 +1,8 @@
 #pragma once
 // WAV files: a 44-byte RIFF header for 16-bit stereo PCM at 44100 Hz, the
-// decoded data as the audio library delivers them, and the two size fields
-// patched once the data stop.
+// decoded data as the audio library delivers them, the tags in chunks after
+// the data (platform/TagBlocks.h), and the two size fields patched once the
+// data stop.
 #include <QFile>
 
 #include "audio/AudioWriter.h"
@@ -17,8 +18,8 @@ public:
   qint64 BlockBytes() const override { return Block; }
   // WritingWav on a short write (a full disk).
   TWriteError Write(const int16_t *pcm, qint64 bytes) override;
-  // Patches both sizes for the data written; WritingWav when the data or the
-  // patch did not reach the file.
+  // Appends the tags' chunks and patches both sizes for the data written;
+  // WritingWav when the data, the tags or the patch did not reach the file.
   TWriteError Finish() override;
 
 private:

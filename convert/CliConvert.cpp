@@ -2,6 +2,7 @@
 #include "convert/CliConvert.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -251,6 +252,8 @@ int Main(const QStringList &args, const TReg &reg) {
                stdout);
     return ExitOk;
   }
+  // The library of the program folder the command lives in, as the window's.
+  opt.LibraryFile = QCoreApplication::applicationDirPath() + "/deflist.dat";
   return Run(opt);
 }
 

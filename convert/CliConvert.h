@@ -22,6 +22,7 @@ struct TOptions {
   TWriteChoices Out;
   int Jobs = 1;
   QString OutDir; // empty: beside each source
+  QString LibraryFile; // whose records name the outputs; empty: none
   bool Force = false, Quiet = false, Help = false, Version = false;
   QStringList Files;
 };
@@ -49,6 +50,7 @@ struct TPlanned {
   QString Error;             // set: the file fails for this reason
   bool Skip = false;         // the output exists and Force is off
   qint64 Length = 0;         // decoded PCM bytes, measured when the run starts
+  TTags Tags;                // the output's, gathered when the run starts
 };
 // Reads each source's first bytes to tell its format where To is not given.
 std::vector<TPlanned> Plan(const TOptions &opt);

@@ -40,6 +40,7 @@ bool ConvertFile(const TPlanned &job, const TWriteChoices &choices, const QStrin
     return false;
   }
   const std::unique_ptr<TAudioWriter> writer = MakeWriter(job.To, choices);
+  writer->SetTags(job.Tags);
   TWriteError error = writer->Open(temp, job.Source);
   if (error == TWriteError::None) {
     const TCopyOutcome out = WriteStream(s.h, *writer, progress);

@@ -7,6 +7,7 @@
 // may do): the workers see it at their next block, remove their temporaries
 // and return, and the main thread then exits with 128 + the signal.
 #include "convert/CliConvert.h"
+#include "library/LibraryTags.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -295,9 +296,22 @@ int Run(const TOptions &opt) {
     }
   }
 
-  // The lengths first, so the progress line knows the whole run's audio time.
+  // The library's records name the outputs first, as in the window.
+  TListStore library;
+  if (!todo.empty() && !opt.LibraryFile.isEmpty()) {
+    library.SetFileName(opt.LibraryFile);
+    try {
+      library.Reload();
+    } catch (const std::exception &) {
+      library.Clear(); // an unreadable library names nothing; the sources' own tags still do
+    }
+  }
+  // The lengths and tags first, so the progress line knows the whole run's audio time.
   RunPool(int(todo.size()), opt.Jobs, board, term, [&](int k) {
-    todo[size_t(k)]->Length = SourceLength(todo[size_t(k)]->Source, &todo[size_t(k)]->Error);
+    TPlanned &p = *todo[size_t(k)];
+    p.Length = SourceLength(p.Source, &p.Error);
+    if (p.Length >= 0)
+      p.Tags = OutputTags(p.Source, false, &library);
   }, nullptr);
   std::vector<TPlanned *> run;
   for (TPlanned *p : todo) {

@@ -1,5 +1,8 @@
 #include "platform/Tags.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 namespace {
 bool Complete(const TTags &t) {
   return !t.Title.isEmpty() && !t.Artist.isEmpty() && !t.Album.isEmpty() && t.Track > 0;
@@ -21,4 +24,18 @@ TTags ResolveTags(const QString &source, const std::vector<const TTagSource *> &
       out.Track = t.Track;
   }
   return out;
+}
+
+TTags TFileTags::TagsOf(const QString &source) const {
+  const SongTags::TSongFile f = SongTags::ReadFile(QFile::encodeName(source));
+  return f.Error == SongTags::TError::None ? f.Tags : TTags{};
+}
+
+TTags TCdTrackTags::TagsOf(const QString &trackFile) const {
+  static const QRegularExpression name("/Track(\\d\\d)\\.cda$");
+  const QRegularExpressionMatch m = name.match(trackFile);
+  TTags t;
+  if (m.hasMatch())
+    t.Track = m.captured(1).toInt();
+  return t;
 }

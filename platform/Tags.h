@@ -20,6 +20,19 @@ public:
   virtual TTags TagsOf(const QString &source) const = 0;
 };
 
+// The source file's own tags, as the library's import reads them; none for a
+// file that cannot be read or is no song.
+class TFileTags : public TTagSource {
+public:
+  TTags TagsOf(const QString &source) const override;
+};
+
+// A CD track file's number, the one thing every track knows of itself.
+class TCdTrackTags : public TTagSource {
+public:
+  TTags TagsOf(const QString &trackFile) const override;
+};
+
 // Each field from the first of `sources` that has it. Sources after the point
 // where every field is known are not asked. Null entries are skipped.
 TTags ResolveTags(const QString &source, const std::vector<const TTagSource *> &sources);

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtEndian>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <functional>
@@ -150,8 +151,9 @@ TEST_F(CdRipper, RipsCheckedTracksToWavFromTheMenuBitForBit) {
   for (int t = 0; t < 2; ++t) {
     SCOPED_TRACE(t + 1);
     const QByteArray wav = ReadBytes(out + QString("Track0%1.wav").arg(t + 1));
-    ASSERT_EQ(wav.size(), 44 + disc.trackBytes[size_t(t)].size());
-    EXPECT_TRUE(wav.mid(44) == disc.trackBytes[size_t(t)]);
+    const qint64 n = disc.trackBytes[size_t(t)].size();
+    ASSERT_EQ(qFromLittleEndian<quint32>(wav.constData() + 40), n); // the tags follow the data
+    EXPECT_TRUE(wav.mid(44, n) == disc.trackBytes[size_t(t)]);
     const QString crc = CrcText(Crc32(disc.trackBytes[size_t(t)]));
     EXPECT_TRUE(Log().contains(" Read: 0 sectors re-read, every sector verified. Copy CRC32: " + crc))
         << Log().toStdString();

@@ -7,6 +7,7 @@
 #include "CdFixtures.h"
 #include "audio/Sndtools.h"
 #include "convert/CliConvert.h"
+#include "library/LibraryTags.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ TEST_F(SameBytes, TheRipperTheWindowsConverterAndTheCommandLineAgree) {
     job.Source = out + "source.wav";
     job.Dest = cli;
     job.To = to;
+    job.Tags = OutputTags(job.Source, false, nullptr); // the track number the rip gave it
     QString why;
     ASSERT_TRUE(CliConvert::ConvertFile(job, choices, cli, [](qint64) { return true; }, &why))
         << why.toStdString();

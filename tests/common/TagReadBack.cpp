@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 #include <taglib/fileref.h>
 #include <taglib/infotag.h>
@@ -31,20 +33,49 @@ TTags WavInfoTags(const QString &path) {
           FromTagLib(t->fieldText("ITRK")).toInt()};
 }
 
-TTags FfprobeTags(const QString &path) {
-  QProcess p;
-  p.start("ffprobe", {"-v", "error", "-show_entries", "format_tags", "-of", "json", path});
-  if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-    return {"<no ffprobe>", {}, {}, 0};
-  const QJsonObject tags =
-      QJsonDocument::fromJson(p.readAllStandardOutput()).object()["format"].toObject()["tags"].toObject();
-  auto tag = [&](const char *key) {
-    for (auto it = tags.begin(); it != tags.end(); ++it)
-      if (it.key().compare(key, Qt::CaseInsensitive) == 0)
-        return it.value().toString();
-    return QString();
-  };
-  return {tag("title"), tag("artist"), tag("album"), tag("track").section('/', 0, 0).toInt()};
+std::vector<TTags> FfprobeTags(const QStringList &paths) {
+  // One process a file, all at once: each takes a tenth of a second to start.
+  std::vector<std::unique_ptr<QProcess>> probes;
+  for (const QString &path : paths) {
+    probes.push_back(std::make_unique<QProcess>());
+    probes.back()->start("ffprobe", {"-v", "error", "-show_entries", "format_tags", "-of", "json", path});
+  }
+  std::vector<TTags> all;
+  for (const auto &p : probes) {
+    if (!p->waitForFinished(30000) || p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
+      all.push_back({"<no ffprobe>", {}, {}, 0});
+      continue;
+    }
+    const QJsonObject tags = QJsonDocument::fromJson(p->readAllStandardOutput())
+                                 .object()["format"]
+                                 .toObject()["tags"]
+                                 .toObject();
+    auto tag = [&](const char *key) {
+      for (auto it = tags.begin(); it != tags.end(); ++it)
+        if (it.key().compare(key, Qt::CaseInsensitive) == 0)
+          return it.value().toString();
+      return QString();
+    };
+    all.push_back({tag("title"), tag("artist"), tag("album"), tag("track").section('/', 0, 0).toInt()});
+  }
+  return all;
+}
+
+TTags FfprobeTags(const QString &path) { return FfprobeTags(QStringList{path}).front(); }
+
+void ExpectTagsReadBack(const std::vector<std::pair<QString, TTags>> &files) {
+  QStringList paths;
+  for (const auto &f : files)
+    paths << f.first;
+  const std::vector<TTags> probed = FfprobeTags(paths);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const auto &[file, want] = files[i];
+    SCOPED_TRACE(file.toStdString());
+    EXPECT_EQ(TagLibTags(file), want);
+    EXPECT_EQ(probed[i], want);
+    if (file.endsWith(".wav"))
+      EXPECT_EQ(WavInfoTags(file), want);
+  }
 }
 
 void SongTags::PrintTo(const TTags &t, std::ostream *os) {

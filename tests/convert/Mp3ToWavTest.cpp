@@ -5,6 +5,7 @@
 
 #include "ConvertFixture.h"
 #include "convert/Convertfiles.h"
+#include "platform/TagBlocks.h"
 
 namespace {
 
@@ -49,7 +50,11 @@ TEST_F(Mp3ToWav, AMixedBatchConvertsCompletely) {
     SCOPED_TRACE(s.mp3.toStdString());
     const QString wav = TfrmConvertFiles::ChangeFileExt(s.mp3, ".wav");
     const TWavSizes sizes = WavSizes(wav);
-    EXPECT_EQ(sizes, Matching(sizes.fileBytes));
+    // The tagged source's title and artist follow the data.
+    const qint64 tags =
+        s.mp3.endsWith("vbr.mp3") ? TagBlocks::WavChunks({"Title", "Artist", "", 0}).size() : 0;
+    EXPECT_EQ(sizes, (TWavSizes{quint32(sizes.fileBytes - 8), quint32(sizes.fileBytes - 44 - tags),
+                                sizes.fileBytes}));
     EXPECT_NEAR(double(sizes.data / 4), s.seconds * 44100, 1152);
     const qint64 frames = DecodedFrames("sox", wav);
     if (frames >= 0) {

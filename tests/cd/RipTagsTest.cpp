@@ -1,0 +1,22 @@
+// The tags of ripped tracks, read back by TagLib and by ffprobe.
+#include <gtest/gtest.h>
+
+#include "CdFixtures.h"
+#include "TagReadBack.h"
+#include "audio/Sndtools.h"
+
+namespace {
+class RipTags : public CdModulesTest {};
+} // namespace
+
+TEST_F(RipTags, ARippedTrackCarriesItsNumber) {
+  if (Tools->EncoderMissing)
+    GTEST_SKIP() << "no MP3 encoder library here";
+  std::vector<std::pair<QString, TTags>> outputs;
+  for (const TOutputFormat to : {TOutputFormat::Wav, TOutputFormat::Mp3}) {
+    const QString dest = dir.path() + "/Track02" + OutputKind(to).ext;
+    ASSERT_TRUE(Tools->RipTrack(disc.Root() + "Track02.cda", dest, to, {}));
+    outputs.push_back({dest, {"", "", "", 2}});
+  }
+  ExpectTagsReadBack(outputs);
+}
