@@ -13,7 +13,13 @@ TWriteError TFlacWriter::Open(const QString &dest, const QString &source) {
   if (!source.isEmpty() && SameFile(dest, source))
     return TWriteError::DestinationFile;
   failed_ = false;
-  if (flac_.Open(NativePath(dest).toStdString(), level_))
+  TFlacEncoder::TComments comments;
+  for (const auto &[name, value] :
+       {std::pair{"TITLE", Tags().Title}, {"ARTIST", Tags().Artist}, {"ALBUM", Tags().Album},
+        {"TRACKNUMBER", Tags().Track > 0 ? QString::number(Tags().Track) : QString()}})
+    if (!value.isEmpty())
+      comments.emplace_back(name, value.toStdString());
+  if (flac_.Open(NativePath(dest).toStdString(), level_, comments))
     return TWriteError::None;
   return Failed(flac_.CreateFailed()  ? TWriteError::DestinationFile
                 : flac_.WriteFailed() ? TWriteError::WritingFlac

@@ -59,47 +59,70 @@ protected:
 
 } // namespace
 
-TEST_F(OutputTags, EveryConverterCarriesTheSourcesTagsTheLibraryNamingFirst) {
+// The sources of the table and the tags each output of theirs carries: the
+// library's record first, field by field, then the source's own tags.
+struct TTagCase {
+  QString source;
+  TTags want;
+};
+class OutputTagsTable : public OutputTags {
+protected:
+  std::vector<TTagCase> cases;
+  QStringList sources;
+  const char *formats[3] = {"wav", "mp3", "flac"};
+
+  void SetUp() override {
+    const TTags wavTags{"Wav Títle", "Wav Artist", "Wav Album", 5};
+    const TTags mp3Tags{"Пётр и волк", "東京事変", "Ünïcödé – “quoted”", 12};
+    TaggedWav("wavtagged.wav", wavTags);
+    TaggedMp3("mp3tagged.mp3", mp3Tags);
+    TaggedMp3("named.mp3", mp3Tags);
+    Wav("listed.wav", 0.2);
+    Wav("plain.wav", 0.2);
+    ListMgr->SaveSong(Path("named.mp3"), "Lib Ärtist", "Lib Album", "Lib Title");
+    ListMgr->SaveSong(Path("listed.wav"), "Only Artist", "", "Only Title");
+    cases = {
+        {"wavtagged.wav", wavTags},
+        {"mp3tagged.mp3", mp3Tags},
+        {"named.mp3", {"Lib Title", "Lib Ärtist", "Lib Album", 12}}, // the file's track number
+        {"listed.wav", {"Only Title", "Only Artist", "", 0}},
+        {"plain.wav", {}},
+    };
+    for (const TTagCase &c : cases)
+      sources << Path(c.source);
+  }
+  // Every case's output in folder/FORMAT, read back.
+  void ExpectOutputs(const QString &folder) {
+    std::vector<std::pair<QString, TTags>> outputs;
+    for (const TTagCase &c : cases)
+      for (const char *to : formats)
+        outputs.push_back(
+            {Path(QString("%1/%2/%3.%2").arg(folder, to, QFileInfo(c.source).baseName())), c.want});
+    ExpectTagsReadBack(outputs);
+  }
+};
+
+TEST_F(OutputTagsTable, TheWindowsConvertersCarryTheTags) {
   if (Tools->EncoderMissing)
     GTEST_SKIP() << "no MP3 encoder library here";
-  const TTags wavTags{"Wav Títle", "Wav Artist", "Wav Album", 5};
-  const TTags mp3Tags{"Пётр и волк", "東京事変", "Ünïcödé – “quoted”", 12};
-  TaggedWav("wavtagged.wav", wavTags);
-  TaggedMp3("mp3tagged.mp3", mp3Tags);
-  TaggedMp3("named.mp3", mp3Tags);
-  Wav("listed.wav", 0.2);
-  Wav("plain.wav", 0.2);
-  ListMgr->SaveSong(Path("named.mp3"), "Lib Ärtist", "Lib Album", "Lib Title");
-  ListMgr->SaveSong(Path("listed.wav"), "Only Artist", "", "Only Title");
-  const struct {
-    QString source;
-    TTags want;
-  } cases[] = {
-      {"wavtagged.wav", wavTags},
-      {"mp3tagged.mp3", mp3Tags},
-      {"named.mp3", {"Lib Title", "Lib Ärtist", "Lib Album", 12}}, // the file's track number
-      {"listed.wav", {"Only Title", "Only Artist", "", 0}},
-      {"plain.wav", {}},
-  };
-  QStringList sources;
-  for (const auto &c : cases)
-    sources << Path(c.source);
-  for (const char *to : {"wav", "mp3"}) {
-    QDir().mkpath(Path(QString("window-") + to));
-    QDir().mkpath(Path(QString("cli-") + to));
+  for (const char *to : formats) {
+    QDir().mkpath(Path(QString("window/") + to));
     for (const QString &source : sources)
       ASSERT_TRUE(Tools->ConvertFile(
-          source, Path(QString("window-%1/%2.%1").arg(to, QFileInfo(source).baseName())), "WAV",
+          source, Path(QString("window/%1/%2.%1").arg(to, QFileInfo(source).baseName())), "WAV",
           OutputKindByOption(to)->format, {}));
-    ASSERT_EQ(Cli(QStringList{"-q", "--to", to, "-o", Path(QString("cli-") + to)} + sources), 0);
   }
-  std::vector<std::pair<QString, TTags>> outputs;
-  for (const auto &c : cases)
-    for (const char *out : {"window-wav", "window-mp3", "cli-wav", "cli-mp3"}) {
-      const QString ext = QString(out).section('-', 1);
-      outputs.push_back({Path(QString("%1/%2.%3").arg(out, QFileInfo(c.source).baseName(), ext)), c.want});
-    }
-  ExpectTagsReadBack(outputs);
+  ExpectOutputs("window");
+}
+
+TEST_F(OutputTagsTable, TheCommandLineCarriesTheTags) {
+  if (Tools->EncoderMissing)
+    GTEST_SKIP() << "no MP3 encoder library here";
+  for (const char *to : formats) {
+    QDir().mkpath(Path(QString("cli/") + to));
+    ASSERT_EQ(Cli(QStringList{"-q", "--to", to, "-o", Path(QString("cli/") + to)} + sources), 0);
+  }
+  ExpectOutputs("cli");
 }
 
 TEST_F(OutputTags, Mp3ToWavToMp3KeepsEveryTag) {
