@@ -1,14 +1,13 @@
 #include "library/LibraryTags.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <optional>
 
 #include "library/Playlist.h"
+#include "platform/NativePath.h"
 
 TTags TLibraryTags::TagsOf(const QString &source) const {
-  const QFileInfo fi(source);
-  for (const QString &path : {source, QDir::cleanPath(fi.absoluteFilePath()), fi.canonicalFilePath()}) {
+  for (const QString &path : {source, AbsolutePath(source), QFileInfo(source).canonicalFilePath()}) {
     if (path.isEmpty())
       continue;
     if (const TListSection *s = store_.Find(path))

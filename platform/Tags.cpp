@@ -1,7 +1,8 @@
 #include "platform/Tags.h"
 
-#include <QFile>
 #include <QRegularExpression>
+
+#include "platform/NativePath.h"
 
 namespace {
 bool Complete(const TTags &t) {
@@ -27,7 +28,7 @@ TTags ResolveTags(const QString &source, const std::vector<const TTagSource *> &
 }
 
 TTags TFileTags::TagsOf(const QString &source) const {
-  const SongTags::TSongFile f = SongTags::ReadFile(QFile::encodeName(source));
+  const SongTags::TSongFile f = SongTags::ReadFile(NativePath(source));
   return f.Error == SongTags::TError::None ? f.Tags : TTags{};
 }
 
