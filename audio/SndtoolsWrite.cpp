@@ -33,7 +33,7 @@ bool TTools::WriteJob(const aWriteJob &job) {
     return false;
   const TOutputKind &kind = OutputKind(job.To);
   std::unique_ptr<TAudioWriter> writer = MakeWriter(job.To, job.Choices);
-  writer->SetTags(JobTags(job)); // on the file's own writer: a wrapper passes the file on
+  writer->SetTags(JobTags(job)); // the file's own writer: the verifying one only sees samples
   if (cd)
     writer = VerifyingWriter(std::move(writer), job);
   if (const TWriteError e = writer->Open(job.Dest, job.Source); e != TWriteError::None) {

@@ -72,8 +72,9 @@ TEST_F(VerifiedRip, TheFilesAndTheLogHoldTheDiscAsItLies) {
 
     QFile w1(out + "Track01.wav"), w2(out + "Track02.wav");
     ASSERT_TRUE(w1.open(QIODevice::ReadOnly) && w2.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(Words(w1.readAll().mid(44)) == one) << "track 1's samples";
-    EXPECT_TRUE(Words(w2.readAll().mid(44)) == two) << "track 2's samples";
+    // The data chunk only: the track's tags follow it.
+    EXPECT_TRUE(Words(w1.readAll().mid(44, qsizetype(one.size()) * 4)) == one) << "track 1's samples";
+    EXPECT_TRUE(Words(w2.readAll().mid(44, qsizetype(two.size()) * 4)) == two) << "track 2's samples";
 
     const QStringList log = Log();
     const QString sums1 = " AccurateRip v1: " + Hex(s1.v1) + "  v2: " + Hex(s1.v2) +
