@@ -51,6 +51,21 @@ sine 0.1 22050 1; lame --quiet -b 32 "$tmp/sine.wav" "$mp3/mpeg2-mono-22050.mp3"
 sine 0.2 8000 1;  lame --quiet -b 8 "$tmp/sine.wav" "$mp3/mpeg25-mono-8000.mp3"
 sine 0.1 44100 2; lame --quiet -b 96 --tt Title --ta Artist --add-id3v2 "$tmp/sine.wav" "$mp3/id3v2-tagged.mp3"
 sine 0.1 44100 2; lame --quiet --freeformat -b 200 "$tmp/sine.wav" "$mp3/free-format.mp3"
+# Past the sizes the MP3 reader handles apart: an ID3v2 tag over 16 KB (a
+# cover's worth of padding), and the first frame after nearly 64 KiB of junk.
+python3 - "$mp3/cbr128-stereo-44100.mp3" "$mp3" <<'PY'
+import sys
+src, out = sys.argv[1], sys.argv[2]
+frames = open(src, 'rb').read()
+def syncsafe(n):
+    return bytes([(n >> 21) & 0x7f, (n >> 14) & 0x7f, (n >> 7) & 0x7f, n & 0x7f])
+title = b'\x00' + b'Long Tag'
+body = b'TIT2' + len(title).to_bytes(4, 'big') + b'\x00\x00' + title
+body += bytes(20000 - len(body))
+open(out + '/id3v2-20k-tag.mp3', 'wb').write(b'ID3\x03\x00\x00' + syncsafe(len(body)) + body + frames)
+junk = bytes((i * 7 + 3) & 0x7f for i in range(65000))  # no frame sync in it
+open(out + '/junk-64k-before-frames.mp3', 'wb').write(junk + frames)
+PY
 
 # Tagged songs for tag_record: each tag kind and text encoding once, small.
 tags=$here/corpus/tag_record

@@ -20,7 +20,8 @@ for n in "${names[@]}"; do
   opts=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
         -artifact_prefix="$work/findings/")
   [ -f "$src/corpus/$n.dict" ] && opts+=(-dict="$src/corpus/$n.dict")
-  case $n in *_decode | tag_record) opts+=(-max_len=16384) ;; esac
+  # Room for an ID3 tag over 16 KB and the reader's 64 KiB search for a first frame.
+  case $n in *_decode) opts+=(-max_len=131072) ;; tag_record) opts+=(-max_len=16384) ;; esac
   (
     cd "$work" &&
       ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \

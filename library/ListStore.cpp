@@ -570,10 +570,11 @@ constexpr size_t kSectionsPerPiece = 4000;
 
 // The written form of a batch of pieces from section from on, a piece a core.
 std::vector<QByteArray> MakePieces(const std::vector<const TListSection *> &all, size_t from) {
+  const size_t piece = size_t(ParallelGrain(kSectionsPerPiece));
   const int parts = ParallelParts(qsizetype(all.size() - from), qsizetype(kSectionsPerPiece));
   std::vector<QByteArray> batch(static_cast<size_t>(parts));
   ParallelFor(parts, [&](int i) {
-    const size_t b = from + size_t(i) * kSectionsPerPiece, e = std::min(b + kSectionsPerPiece, all.size());
+    const size_t b = from + size_t(i) * piece, e = std::min(b + piece, all.size());
     qsizetype size = 0;
     for (size_t k = b; k < e; ++k) {
       size += all[k]->name.size() + 6;
@@ -606,7 +607,7 @@ std::function<QByteArray()> TListStore::Pieces() const {
       making = std::async(InForkedChild() ? std::launch::deferred : std::launch::async, MakePieces, std::cref(all),
                           next);
       next = std::min(next + size_t(ParallelParts(qsizetype(all.size() - next), qsizetype(kSectionsPerPiece))) *
-                                 kSectionsPerPiece,
+                                 size_t(ParallelGrain(kSectionsPerPiece)),
                       all.size());
     }
   };

@@ -16,6 +16,8 @@ const bool kWatchForks = [] {
 
 bool InForkedChild() { return forkedChild; }
 
+std::atomic<int> ParallelGrainDivisor{1};
+
 void WarmThreadHeap() {
   // glibc grows a thread's own heap only as far as each request needs, and
   // every step (an mprotect) stops the page faults of all other threads: a job

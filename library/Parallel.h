@@ -17,6 +17,14 @@ bool InForkedChild();
 // Prepares the calling thread's heap for a large job, once a thread.
 void WarmThreadHeap();
 
+// The grains jobs are split by are divided by this (1 unless set): a fuzz
+// target makes a small input split as a large one does, so that the joins
+// are tried many times a second.
+extern std::atomic<int> ParallelGrainDivisor;
+inline qsizetype ParallelGrain(qsizetype grain) {
+  return qMax<qsizetype>(1, grain / qMax(1, ParallelGrainDivisor.load(std::memory_order_relaxed)));
+}
+
 // How many parts work units make when each part should hold at least grain
 // units: 1 for small jobs or in a forked child, at most perCore parts a core.
 // More parts than cores even out a job whose parts take unequal times, or
@@ -25,7 +33,7 @@ inline int ParallelParts(qsizetype work, qsizetype grain, int perCore = 1) {
   if (InForkedChild())
     return 1;
   const qsizetype cores = qMax<qsizetype>(1, std::thread::hardware_concurrency());
-  return int(qBound<qsizetype>(1, work / qMax<qsizetype>(1, grain), cores * perCore));
+  return int(qBound<qsizetype>(1, work / ParallelGrain(grain), cores * perCore));
 }
 
 // How many threads a job of parts parts runs on: the calling thread and a

@@ -36,6 +36,7 @@ QString ExecCommandLine(const QString &exePath) {
 namespace {
 // The characters a value cannot hold as they are, each with its escape letter.
 const std::pair<QChar, QChar> kEscapes[] = {{'\\', '\\'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}};
+} // namespace
 
 QString EscapeEntryValue(const QString &value) {
   QString out;
@@ -73,6 +74,7 @@ QString UnescapeEntryValue(const QString &raw) {
   return out;
 }
 
+namespace {
 QByteArray FormatEntry(const TEntryKeys &keys) {
   QByteArray text = "[Desktop Entry]\n";
   for (const auto &[key, value] : keys)

@@ -28,6 +28,11 @@ QString ApplicationsFolder();
 // The Exec value that starts exePath with one file: the path quoted, then %f.
 QString ExecCommandLine(const QString &exePath);
 
+// A value's string escaping, and its undoing (which leaves escapes it does
+// not know, such as the Exec quoting's, as they are).
+QString EscapeEntryValue(const QString &value);
+QString UnescapeEntryValue(const QString &raw);
+
 // A key of the [Desktop Entry] group of the file, unescaped; empty when the
 // file, the group or the key is missing.
 QString ReadEntryValue(const QString &file, const QString &key);

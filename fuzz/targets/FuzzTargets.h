@@ -19,6 +19,9 @@ void FuzzWavDecode(const uint8_t *data, size_t size);
 void FuzzMp3Decode(const uint8_t *data, size_t size);
 void FuzzTagRecord(const uint8_t *data, size_t size);
 void FuzzArResponse(const uint8_t *data, size_t size);
+void FuzzCliOptions(const uint8_t *data, size_t size);
+void FuzzDesktopEntry(const uint8_t *data, size_t size);
+void FuzzSettingsValues(const uint8_t *data, size_t size);
 void FuzzCueSheet(const uint8_t *data, size_t size);
 
 struct TFuzzTarget {
@@ -26,7 +29,7 @@ struct TFuzzTarget {
   TFuzzRun run;
 };
 
-inline constexpr std::array<TFuzzTarget, 10> kFuzzTargets{{
+inline constexpr std::array<TFuzzTarget, 13> kFuzzTargets{{
     {"library_file", FuzzLibraryFile},
     {"library_file_large", FuzzLibraryFileLarge},
     {"skin_file", FuzzSkinFile},
@@ -36,6 +39,9 @@ inline constexpr std::array<TFuzzTarget, 10> kFuzzTargets{{
     {"mp3_decode", FuzzMp3Decode},
     {"tag_record", FuzzTagRecord},
     {"ar_response", FuzzArResponse},
+    {"cli_options", FuzzCliOptions},
+    {"desktop_entry", FuzzDesktopEntry},
+    {"settings_values", FuzzSettingsValues},
     {"cue_sheet", FuzzCueSheet},
 }};
 

@@ -3,15 +3,17 @@
 //
 // Large files are read, indexed and written on several cores. There the input,
 // made a file of its own (a header before it, a line end after it), is
-// repeated to a few hundred kilobytes, and to tens of thousands of sections
+// repeated past the sizes where that work is split, and to that many sections
 // where its sections are small: that reads as the songs of one copy repeated
-// and writes as one copy's written form repeated.
+// and writes as one copy's written form repeated. The split sizes are made
+// kScale times smaller meanwhile, so that many inputs a second are tried.
 #include <QByteArray>
 #include <algorithm>
 #include <vector>
 
 #include "fuzz/targets/FuzzTargets.h"
 #include "library/ListStore.h"
+#include "library/Parallel.h"
 
 namespace {
 
@@ -45,13 +47,19 @@ void FuzzLibraryFile(const uint8_t *data, size_t size) {
 }
 
 void FuzzLibraryFileLarge(const uint8_t *data, size_t size) {
+  constexpr int kScale = 64;
+  struct TSmallGrains {
+    TSmallGrains() { ParallelGrainDivisor = kScale; }
+    ~TSmallGrains() { ParallelGrainDivisor = 1; }
+  } smallGrains;
   QByteArray copy =
       "[#]\r\n" + QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)) + "\r\n";
   copy.replace('\0', ' '); // a NUL would end the text in the first copy
   TListStore one;
   one.LoadFromBytes(copy);
   // Past the sizes where the work is split: bytes, sections to index, sections to write.
-  constexpr qsizetype kBytes = 600 * 1024, kSections = 45000, kMaxBytes = 2 * 1024 * 1024;
+  constexpr qsizetype kBytes = 600 * 1024 / kScale, kSections = 45000 / kScale,
+                      kMaxBytes = 2 * 1024 * 1024 / kScale;
   qsizetype copies = std::max<qsizetype>(2, kBytes / copy.size() + 1);
   if (one.SectionCount() * copies < kSections)
     copies =
