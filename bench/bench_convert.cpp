@@ -1,7 +1,8 @@
-// Conversion figures: a 3-minute file through the engine's two conversion
-// jobs, with the progress window live (offscreen), against the command-line
-// tools on the same files and, for encoding, against LAME's own library
-// called in a bare loop in this process, the limit for any caller.
+// Conversion figures: a 3-minute file through the engine's conversion jobs
+// (to MP3, to WAV, to FLAC at level 5), with the progress window live
+// (offscreen), against the command-line tools on the same files and, for MP3
+// encoding, against LAME's own library called in a bare loop in this process,
+// the limit for any caller.
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -135,5 +136,19 @@ int main(int argc, char **argv) {
     return 1;
   }
   BenchReport("convert_wav_s", oursWav, "s", "mpg123 -w", cliWav);
+
+  const QString ourFlac = QString::fromStdString(d + "/ours.flac");
+  const auto [oursFlac, cliFlac] = BenchBestOfEach(
+      5,
+      [&] {
+        Tools->AddFileJob(qmusic, ourFlac, wavLength, "WAV", TOutputFormat::Flac, {});
+        Tools->RunFileJobs();
+      },
+      [&] { BenchRun("flac -5 -s -f -o '" + d + "/cli.flac' '" + music + "'"); });
+  if (QFileInfo(ourFlac).size() < 5000000) {
+    std::fprintf(stderr, "bench_convert: the FLAC job did not run\n");
+    return 1;
+  }
+  BenchReport("encode_flac_s", oursFlac, "s", "flac -5", cliFlac);
   return 0;
 }

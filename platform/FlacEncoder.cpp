@@ -2,10 +2,76 @@
 
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
+#include <QCryptographicHash>
+#include <bit>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
+#include <vector>
+
+// Exported by libFLAC for its own command-line tool (its --no-md5-sum) but
+// declared only in a header it does not install.
+extern "C" FLAC__bool FLAC__stream_encoder_set_do_md5(FLAC__StreamEncoder *encoder,
+                                                      FLAC__bool value);
+
+namespace {
+// Where the signature lies: after "fLaC", the block header and STREAMINFO's
+// block and frame sizes, rate, channels, bits and sample count.
+constexpr off_t kMd5Offset = 26;
+// The signature is of the samples as little-endian bytes: the block as it
+// lies in memory here.
+static_assert(std::endian::native == std::endian::little);
+} // namespace
+
+// Takes the MD5 of each block on its own thread while the caller encodes the
+// same block; Add waits only while the previous block is still being hashed.
+struct TFlacEncoder::THash {
+  QCryptographicHash md5{QCryptographicHash::Md5};
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<char> block;
+  bool pending = false, stop = false;
+  std::thread worker{[this] { Run(); }};
+
+  ~THash() {
+    {
+      std::lock_guard<std::mutex> lk(m);
+      stop = true;
+    }
+    cv.notify_all();
+    worker.join();
+  }
+  void Run() {
+    std::unique_lock<std::mutex> lk(m);
+    for (;;) {
+      cv.wait(lk, [&] { return pending || stop; });
+      if (!pending)
+        return;
+      lk.unlock();
+      md5.addData(QByteArrayView(block.data(), qsizetype(block.size())));
+      lk.lock();
+      pending = false;
+      cv.notify_all();
+    }
+  }
+  void Add(const int16_t *pcm, size_t frames) {
+    std::unique_lock<std::mutex> lk(m);
+    cv.wait(lk, [&] { return !pending; });
+    const char *bytes = reinterpret_cast<const char *>(pcm);
+    block.assign(bytes, bytes + frames * 4);
+    pending = true;
+    cv.notify_all();
+  }
+  QByteArray Result() {
+    std::unique_lock<std::mutex> lk(m);
+    cv.wait(lk, [&] { return !pending; });
+    return md5.result();
+  }
+};
 
 struct TFlacEncoder::TLibFlac {
   FLAC__StreamEncoder *enc = FLAC__stream_encoder_new();
@@ -23,6 +89,7 @@ TFlacEncoder::TFlacEncoder() = default;
 TFlacEncoder::~TFlacEncoder() {
   // The encoder goes before the file it writes to.
   flac_.reset();
+  hash_.reset();
   CloseFile();
 }
 
@@ -55,6 +122,7 @@ bool TFlacEncoder::WriteAll(const unsigned char *data, size_t bytes) {
 
 bool TFlacEncoder::Open(const std::string &path, int level, const TComments &comments) {
   flac_.reset();
+  hash_.reset();
   CloseFile();
   open_ = createFailed_ = writeFailed_ = false;
   error_.clear();
@@ -73,7 +141,8 @@ bool TFlacEncoder::Open(const std::string &path, int level, const TComments &com
   bool ok = FLAC__stream_encoder_set_channels(e, 2) &&
             FLAC__stream_encoder_set_bits_per_sample(e, 16) &&
             FLAC__stream_encoder_set_sample_rate(e, 44100) &&
-            FLAC__stream_encoder_set_compression_level(e, unsigned(level));
+            FLAC__stream_encoder_set_compression_level(e, unsigned(level)) &&
+            FLAC__stream_encoder_set_do_md5(e, false); // taken by hash_
   for (const auto &[name, value] : comments) {
     FLAC__StreamMetadata_VorbisComment_Entry entry;
     ok = ok &&
@@ -116,6 +185,7 @@ bool TFlacEncoder::Open(const std::string &path, int level, const TComments &com
     Fail(FLAC__StreamEncoderInitStatusString[init]);
     return false;
   }
+  hash_ = std::make_unique<THash>();
   open_ = true;
   return true;
 }
@@ -123,6 +193,7 @@ bool TFlacEncoder::Open(const std::string &path, int level, const TComments &com
 bool TFlacEncoder::Write(const int16_t *pcm, size_t frames) {
   if (!open_)
     return false;
+  hash_->Add(pcm, frames);
   wide_.resize(frames * 2);
   for (size_t i = 0; i < frames * 2; ++i)
     wide_[i] = pcm[i];
@@ -136,8 +207,16 @@ bool TFlacEncoder::Finish() {
   bool ok = open_ && FLAC__stream_encoder_finish(flac_->enc);
   if (open_ && !ok)
     Fail(FLAC__stream_encoder_get_resolved_state_string(flac_->enc));
+  if (ok) {
+    const QByteArray md5 = hash_->Result();
+    if (::pwrite(fd_, md5.constData(), size_t(md5.size()), kMd5Offset) != md5.size()) {
+      writeFailed_ = true;
+      Fail(std::strerror(errno));
+    }
+  }
   open_ = false;
   flac_.reset();
+  hash_.reset();
   const bool hadError = !error_.empty();
   CloseFile();
   return ok && !hadError && error_.empty();

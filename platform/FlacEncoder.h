@@ -7,6 +7,10 @@
 // One encoder per file, used by one thread at a time; any number may run at
 // once. Every failure is a plain false with the reason kept in Error(); the
 // file is closed by Finish or the destructor, never deleted.
+//
+// The MD5 signature of the samples is taken on a thread of the encoder's own
+// while libFLAC encodes the same block: it is a fifth of the work, and
+// libFLAC would do it in line.
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,8 +48,10 @@ private:
   void Fail(const std::string &why);
   void CloseFile();
   bool WriteAll(const unsigned char *data, size_t bytes);
+  struct THash; // the signature's thread
 
   std::unique_ptr<TLibFlac> flac_;
+  std::unique_ptr<THash> hash_;
   std::vector<int32_t> wide_; // the samples as libFLAC takes them
   int fd_ = -1;
   bool open_ = false, createFailed_ = false, writeFailed_ = false;
