@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "platform/CdAudio.h"
 #include "platform/NativePath.h"
 
 namespace {
@@ -35,8 +36,20 @@ TTags TFileTags::TagsOf(const QString &source) const {
 TTags TCdTrackTags::TagsOf(const QString &trackFile) const {
   static const QRegularExpression name("/Track(\\d\\d)\\.cda$");
   const QRegularExpressionMatch m = name.match(trackFile);
+  if (!m.hasMatch())
+    return {};
   TTags t;
-  if (m.hasMatch())
-    t.Track = m.captured(1).toInt();
+  t.Track = m.captured(1).toInt();
+  // CD-Text: the track's title and performer, the disc's title as the album
+  // and its performer where the track names none.
+  if (const std::optional<CdAudio::TToc> toc = CdAudio::DiscToc(trackFile.left(m.capturedStart() + 1))) {
+    if (const CdAudio::TTocTrack *track = toc->Track(t.Track)) {
+      t.Title = track->text.title;
+      t.Artist = track->text.performer;
+    }
+    if (t.Artist.isEmpty())
+      t.Artist = toc->text.performer;
+    t.Album = toc->text.title;
+  }
   return t;
 }

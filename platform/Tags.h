@@ -27,7 +27,9 @@ public:
   TTags TagsOf(const QString &source) const override;
 };
 
-// A CD track file's number, the one thing every track knows of itself.
+// A CD track file's number, the one thing every track knows of itself, and
+// the disc's CD-Text (a drive's, or a disc image's TITLE and PERFORMER lines).
+// For one thread at a time, as the CD layer is.
 class TCdTrackTags : public TTagSource {
 public:
   TTags TagsOf(const QString &trackFile) const override;
