@@ -189,11 +189,13 @@ std::unique_ptr<TCdTrackStream> TCdTrackStream::Open(const QString &trackFile, b
     return nullptr;
   const int number = m.captured(1).toInt();
   const QString root = trackFile.chopped(fi.fileName().size());
+  if (!root.endsWith('/'))
+    return nullptr;
   TTrackSource track;
   if (IsImage(root.chopped(1))) {
     if (const std::optional<TDisc> disc = AsListed(root))
       track = OpenImageTrack(disc->sheet, number);
-  } else if (root.endsWith('/')) {
+  } else {
     track = OpenDriveTrack(root.chopped(1), number, verify);
   }
   if (!track.source) {

@@ -22,7 +22,8 @@ struct TMode {
   int sectorBytes;
   bool audio;
 };
-// CDG is audio followed by 96 bytes of subcode in every sector.
+// The track modes and what one sector takes in a BINARY file (a CDG sector is
+// audio followed by 96 bytes of subcode). A WAVE file holds only the first.
 constexpr TMode kModes[] = {
     {"AUDIO", 2352, true},       {"CDG", 2448, true},         {"MODE1/2048", 2048, false},
     {"MODE1/2352", 2352, false}, {"MODE2/2048", 2048, false}, {"MODE2/2324", 2324, false},
@@ -169,8 +170,8 @@ void ReadLine(TDraft &d, const QStringList &w, int lineNo, const QString &folder
                                      [&](const TMode &m) { return name == m.name; });
     if (mode == std::end(kModes))
       Fail(lineNo, "track mode " + w[2] + " is not known");
-    if (!mode->audio && d.files.back().type == TFileType::Wave)
-      Fail(lineNo, "a data track in a WAVE file");
+    if (mode != kModes && d.files.back().type == TFileType::Wave)
+      Fail(lineNo, "a WAVE file holds only AUDIO tracks");
     if (track)
       Finish(*track);
     d.tracks.push_back({number, lineNo, mode, {}, {}, {}, {}, {}});
@@ -293,8 +294,8 @@ private:
     if (disc_ + sectors > kMaxDiscSectors)
       Fail(0, "the disc would be longer than a CD can be");
     const TTrackDraft &t = d_.tracks[owner_];
-    if (file >= 0 && !t.mode->audio && d_.files[size_t(file)].type == TFileType::Wave)
-      Fail(t.line, "the data track's sectors lie in a WAVE file");
+    if (file >= 0 && t.mode != kModes && d_.files[size_t(file)].type == TFileType::Wave)
+      Fail(t.line, TrackName(t.number) + " reaches into a WAVE file, which holds only AUDIO tracks");
     spans_.push_back({int(disc_), int(sectors), file, cursorByte_,
                       file >= 0 ? SectorBytes() : 2352, file < 0 || t.mode->audio});
     disc_ += sectors;
@@ -368,7 +369,7 @@ std::optional<TSheet> Parse(const QByteArray &text, const QString &folder,
       const std::optional<qint64> n = measure(f, &reason);
       if (!n)
         Fail(0, QFileInfo(f.path).fileName() + " " + reason);
-      bytes.push_back(*n);
+      bytes.push_back(qMax(*n, qint64(0)));
     }
     return TLayout(d, std::move(bytes)).Run();
   } catch (const TFail &f) {

@@ -117,6 +117,7 @@ TEST_F(CdAudioTest, WhatCannotBeOpenedSaysWhy) {
       {root + "notes.txt", ErrFileOpen},
       {dir.path() + "/gone.cue/Track01.cda", ErrFileOpen},
       {dir.path() + "/Track01.cda", ErrFileOpen},
+      {"Track01.cda", ErrFileOpen},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(StreamCreateCdTrack(c.trackFile, FlagDecode), 0u) << c.trackFile.toStdString();
@@ -206,6 +207,7 @@ TEST_F(CdAudioTest, AnImageCutAfterItsListingEndsAtTheCut) {
   Scan({disc.cue});
   ASSERT_EQ(CdAudio::TrackFiles(disc.Root()).size(), 2);
   disc.TruncateBin(140); // 10 sectors before the first track ends
+  EXPECT_EQ(CdAudio::TrackLengthBytes(FirstImageDrive(1), 0), 150 * 2352) << "as listed";
   const Handle h = StreamCreateCdTrack(disc.Root() + "Track01.cda", FlagDecode);
   ASSERT_NE(h, 0u) << LastError();
   const TRead r = ReadAll(h);

@@ -176,7 +176,11 @@ TEST(CueSheetRules, ASheetThatBreaksARuleIsNotReadAndSaysWhy) {
       {"FILE a.bin\n", "line 1: FILE takes two values"},
       {"FILE \"a.bin\" MP3\n", "line 1: FILE type MP3 is not read here (only BINARY and WAVE)"},
       {"FILE \"/etc/a.bin\" BINARY\n", "line 1: FILE \"/etc/a.bin\" is not a name in the sheet's folder"},
-      {"FILE \"a.wav\" WAVE\nTRACK 01 MODE1/2352\n", "line 2: a data track in a WAVE file"},
+      {"FILE \"a.wav\" WAVE\nTRACK 01 MODE1/2352\n", "line 2: a WAVE file holds only AUDIO tracks"},
+      {"FILE \"a.wav\" WAVE\nTRACK 01 CDG\n", "line 2: a WAVE file holds only AUDIO tracks"},
+      {"FILE a.bin BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\n"
+       "FILE a.wav WAVE\nTRACK 02 AUDIO\nINDEX 01 00:00:10\n",
+       "line 2: TRACK 01 reaches into a WAVE file, which holds only AUDIO tracks"},
       {"FILE \"a.bin\" BINARY\nTRACK 01 MODE3/2352\n", "line 2: track mode MODE3/2352 is not known"},
       {"INDEX 01 00:00:00\n", "line 1: INDEX before any TRACK"},
       {ok + "PREGAP 00:02:00\n", "line 4: PREGAP after the track's INDEX"},
