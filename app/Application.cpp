@@ -99,7 +99,8 @@ struct TModules::Impl {
 TModules::TModules(const QString &appPath, const QString &settingsFile, TLibraryFill fill) : impl_(new Impl) {
   impl_->reg = std::make_unique<TReg>(settingsFile);
   impl_->listMgr = std::make_unique<TListMgr>(appPath);
-  impl_->listMgr->DeferFirstOpen = fill == TLibraryFill::AfterShow;
+  if (fill == TLibraryFill::AfterShow)
+    impl_->listMgr->DeferFirstOpen();
   impl_->tools = std::make_unique<TTools>();
   impl_->helpMod = std::make_unique<THelpMod>(appPath);
   impl_->skins = std::make_unique<TSkins>(appPath);

@@ -27,12 +27,12 @@
 #include <mutex>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 #include "platform/AudioLib.h"
 #include "platform/BladeEnc.h"
 #include "platform/NativePath.h"
+#include "platform/Parallel.h"
 
 namespace CliConvert {
 namespace {
@@ -149,9 +149,9 @@ void RunPool(int n, int threads, TBoard &board, TTerminal &term, F work,
   threads = std::max(1, std::min(threads, n));
   std::atomic<int> next{0};
   board.Started(threads);
-  std::vector<std::thread> pool;
+  std::vector<TBackground<void>> pool;
   for (int t = 0; t < threads; ++t)
-    pool.emplace_back([&] {
+    pool.emplace_back([&]() noexcept {
       for (int i; !Stopping() && (i = next++) < n;)
         work(i);
       board.WorkerEnded();
@@ -164,8 +164,8 @@ void RunPool(int n, int threads, TBoard &board, TTerminal &term, F work,
     if (progressLine)
       term.Progress(progressLine());
   }
-  for (std::thread &t : pool)
-    t.join();
+  for (TBackground<void> &t : pool)
+    t.Get();
 }
 
 constexpr char TempSuffix[] = ".korvane-part";

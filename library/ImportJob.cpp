@@ -8,7 +8,7 @@
 #include <optional>
 #include <sys/stat.h>
 
-#include "library/Parallel.h"
+#include "platform/Parallel.h"
 
 namespace {
 
@@ -56,17 +56,14 @@ TImportJob::~TImportJob() {
 }
 
 void TImportJob::Start() {
-  thread_ = std::thread([this] {
+  thread_ = TBackground<void>([this] {
     Run();
     if (OnFinished)
       OnFinished();
   });
 }
 
-void TImportJob::Wait() {
-  if (thread_.joinable())
-    thread_.join();
-}
+void TImportJob::Wait() { thread_.Wait(); }
 
 void TImportJob::Run() {
   Walk();

@@ -11,9 +11,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <vector>
 
+#include "platform/Parallel.h"
 #include "platform/SongTags.h"
 
 // One record to add.
@@ -90,5 +90,5 @@ private:
   std::atomic<int> done_{0}, total_{0}, current_{-1};
   mutable std::mutex folderLock_;
   QByteArray walkFolder_;
-  std::thread thread_;
+  TBackground<void> thread_;
 };

@@ -11,18 +11,16 @@
 #include <QSet>
 #include <QTreeWidget>
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <sys/stat.h>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "library/Addlist.h"
+#include "library/CollationOrder.h"
 #include "library/Listedit.h"
-#include "library/Parallel.h"
+#include "library/TreeBuild.h"
+#include "platform/Parallel.h"
 #include "platform/Prompts.h"
 #include "settings/Regdata.h"
 
@@ -93,120 +91,15 @@ QString NameLines(const TListStore &store, const std::function<QString(const TLi
   return out;
 }
 
-// The identity of a file at one moment: changed contents change it.
-struct TFileStamp {
-  bool exists = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  timespec mtime{}, ctime{};
-  static TFileStamp Of(const QString &path) {
-    TFileStamp t;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-      t = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-    return t;
-  }
-  bool operator==(const TFileStamp &o) const {
-    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
-           mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
-           ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
-  }
-};
-
 } // namespace
 
-struct TListMgr::TPrefetch {
-  QString file;
-  TFileStamp stamp;
-  TListStore store;
-  TTreeRuns runs; // the tree's nodes, made once the store is read
-  std::mutex m;
-  std::condition_variable readEnded;
-  bool read = false, readOk = false;
-  std::thread worker;
-
-  explicit TPrefetch(const QString &f) : file(f) {
-    worker = std::thread([this] {
-      // Prepared as the reading threads are: the file's bytes then come from
-      // this thread's heap, and the memory they leave is used again below
-      // instead of being handed back to the system and asked for anew.
-      WarmThreadHeap();
-      bool ok = false;
-      try {
-        stamp = TFileStamp::Of(file);
-        store.SetFileName(file);
-        store.Reload();
-        ok = true;
-      } catch (...) {
-        // Read again where it is asked for, and fails there for the caller.
-      }
-      {
-        std::lock_guard<std::mutex> lock(m);
-        read = true;
-        readOk = ok;
-        readEnded.notify_all();
-      }
-      if (!ok)
-        return;
-      try {
-        runs.Build(store);
-      } catch (...) {
-        // The taker of the runs gets the exception.
-      }
-    });
-  }
-  ~TPrefetch() { Wait(); }
-  void Wait() {
-    if (worker.joinable())
-      worker.join();
-  }
-  // True when the read is of file as it is now; the tree may still be in the making.
-  bool Fits(const QString &f) {
-    std::unique_lock<std::mutex> lock(m);
-    readEnded.wait(lock, [this] { return read; });
-    return readOk && f == file && stamp == TFileStamp::Of(file);
-  }
-};
-
-std::unique_ptr<TListMgr::TPrefetch> TListMgr::readAhead_;
-
-void TListMgr::ReadAhead(const QString &appPath) { readAhead_ = std::make_unique<TPrefetch>(appPath + "deflist.dat"); }
-
-void TListMgr::DropReadAhead() { readAhead_.reset(); }
-
-TSongNode::TSongNode(const QString &fileName, const QString &title, quint64 seq)
-    : QTreeWidgetItem(NodeType), FileName(fileName), Title(title), Seq(seq) {}
-
-QVariant TSongNode::data(int column, int role) const {
-  if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
-    return Title;
-  return QTreeWidgetItem::data(column, role);
-}
-
-int TSongNode::ImageIndex() const {
-  return FileName.endsWith(".wav", Qt::CaseInsensitive) ? WavImage : OtherImage;
-}
-
-aSongFile TSongNode::Song() const {
-  return {FileName, parent() ? parent()->text(0) : QString(), Title};
-}
-
-std::optional<aSongFile> SongOf(const QTreeWidgetItem *node) {
-  if (!node || node->type() != TSongNode::NodeType)
-    return std::nullopt;
-  return static_cast<const TSongNode *>(node)->Song();
-}
-
-TListMgr::TListMgr(const QString &appPath, QObject *parent) : QObject(parent), AppPath(appPath) {
+TListMgr::TListMgr(const QString &appPath, QObject *parent)
+    : QObject(parent), AppPath(appPath), open_(appPath + "deflist.dat") {
   ListMgr = this;
   RipPath = AppPath + "Ripped/";
   // Created at every start, whatever folder the settings name.
   QDir().mkpath(RipPath);
   ListFile = AppPath + "deflist.dat";
-  prefetch_ = std::move(readAhead_);
-  if (!prefetch_ || prefetch_->file != ListFile)
-    prefetch_ = std::make_unique<TPrefetch>(ListFile);
   LoadSettings();
 }
 
@@ -223,42 +116,48 @@ void TListMgr::LoadSettings() {
   RipPath = Reg->ReadString("Settings", "DefaultRip", RipPath);
 }
 
-void TListMgr::WaitForStartRead() {
-  if (prefetch_)
-    prefetch_->Wait();
-}
+void TListMgr::ReadAhead(const QString &appPath) { TLibraryOpen::ReadAhead(appPath + "deflist.dat"); }
+
+void TListMgr::DropReadAhead() { TLibraryOpen::DropReadAhead(); }
+
+void TListMgr::WaitForStartRead() { open_.WaitForRead(); }
+
+void TListMgr::DeferFirstOpen() { open_.DeferFirst(); }
 
 void TListMgr::FinishOpen() {
-  if (openPending_)
+  if (open_.State() == TLibraryOpen::TState::Deferred)
     OpenList(ListFile);
 }
 
+TListStore &TListMgr::Opened() {
+  FinishOpen();
+  return ListIni;
+}
+
 void TListMgr::OpenList(const QString &fileName) {
-  if (std::exchange(DeferFirstOpen, false) && prefetch_ && fileName == prefetch_->file) {
+  if (open_.Defer(fileName)) {
     ListFile = fileName;
-    openPending_ = true;
     return;
   }
-  openPending_ = false;
-  const std::unique_ptr<TPrefetch> pre = std::move(prefetch_);
   // The old nodes share their texts with the old records: drop both before
   // the file is read again, or a large library is held twice.
   if (Tree)
     Tree->clear();
   ListFile = fileName;
+  const std::unique_ptr<TStartRead> pre = open_.Take(fileName);
   QList<QTreeWidgetItem *> nodes;
   bool taken = false;
-  if (pre && pre->Fits(fileName)) {
+  if (pre) {
     // The nodes go into the tree a run of artists at a time, as they are
     // made; the store is taken once the last is, as they are made from it.
     try {
       if (Tree) {
         TSuspendRedraw suspend(Tree);
-        while (std::optional<QList<QTreeWidgetItem *>> run = pre->runs.Next())
+        while (std::optional<QList<QTreeWidgetItem *>> run = pre->Runs().Next())
           Tree->addTopLevelItems(*run);
       }
       pre->Wait();
-      ListIni.Swap(pre->store);
+      ListIni.Swap(pre->Store());
       taken = true;
     } catch (...) {
       // Built again below, where a failure reaches the caller.
@@ -281,7 +180,7 @@ void TListMgr::OpenList(const QString &fileName) {
   }
   TSuspendRedraw suspend(Tree);
   Tree->addTopLevelItems(nodes);
-  treeStale_ = false;
+  open_.Opened();
 }
 
 void TListMgr::Changed(const std::vector<TTreePlace> &places) {
@@ -289,12 +188,12 @@ void TListMgr::Changed(const std::vector<TTreePlace> &places) {
     ListIni.Save();
   } catch (...) {
     // The file stays as it was and so does the tree; the next change rebuilds it.
-    treeStale_ = true;
+    open_.SaveFailed();
     throw;
   }
   if (!Tree)
     return;
-  if (treeStale_ || places.size() > kMovedNodesLimit) {
+  if (open_.State() == TLibraryOpen::TState::Stale || places.size() > kMovedNodesLimit) {
     FillTree();
     return;
   }
@@ -315,35 +214,35 @@ void TListMgr::SaveSong(QString FileName, QString Artist, QString Album, QString
 }
 
 void TListMgr::SaveSongs(const QString &Artist, const QList<aSongFile> &Songs) {
-  FinishOpen();
+  TListStore &store = Opened();
   if (Songs.isEmpty())
     return;
   const QString artist = OneLine(Artist);
   QStringList keys;
   for (const aSongFile &song : Songs)
     keys << OneLine(song.FileName);
-  const std::vector<TTreePlace> places = TreePlaces(ListIni, keys);
+  const std::vector<TTreePlace> places = TreePlaces(store, keys);
   for (qsizetype i = 0; i < Songs.size(); ++i) {
-    ListIni.WriteString(keys[i], LineName::Artist, artist);
-    ListIni.WriteString(keys[i], LineName::Album, OneLine(Songs[i].Album));
-    ListIni.WriteString(keys[i], LineName::Title, OneLine(Songs[i].Title));
+    store.WriteString(keys[i], LineName::Artist, artist);
+    store.WriteString(keys[i], LineName::Album, OneLine(Songs[i].Album));
+    store.WriteString(keys[i], LineName::Title, OneLine(Songs[i].Title));
   }
   Changed(places);
 }
 
 void TListMgr::DeleteSong(QString FileName) {
-  FinishOpen();
-  const std::vector<TTreePlace> places = TreePlaces(ListIni, {FileName});
-  ListIni.EraseSection(FileName);
+  TListStore &store = Opened();
+  const std::vector<TTreePlace> places = TreePlaces(store, {FileName});
+  store.EraseSection(FileName);
   Changed(places);
 }
 
 void TListMgr::DeleteWhere(const std::function<bool(const TListSection &)> &match) {
-  FinishOpen();
+  TListStore &store = Opened();
   // Walking the names in store order and removing the section a name reaches
   // (the last of that name) while it matches comes to this: of each path, the
   // matching sections at the end of its chain go.
-  const std::vector<const TListSection *> &all = ListIni.SectionList();
+  const std::vector<const TListSection *> &all = store.SectionList();
   const qsizetype n = qsizetype(all.size());
   const int parts = ParallelParts(n, 20000);
   std::vector<QStringList> found(static_cast<size_t>(parts));
@@ -355,10 +254,10 @@ void TListMgr::DeleteWhere(const std::function<bool(const TListSection &)> &matc
   QStringList keys;
   for (const QStringList &part : found)
     keys << part;
-  const std::vector<TTreePlace> places = TreePlaces(ListIni, keys);
+  const std::vector<TTreePlace> places = TreePlaces(store, keys);
   for (const QString &key : keys)
-    for (const TListSection *s = ListIni.Find(key); s && match(*s); s = ListIni.Find(key))
-      ListIni.EraseSection(key);
+    for (const TListSection *s = store.Find(key); s && match(*s); s = store.Find(key))
+      store.EraseSection(key);
   Changed(places);
 }
 
@@ -373,13 +272,13 @@ void TListMgr::DeleteArtist(QString Artist) {
 }
 
 QString TListMgr::GetArtists() const {
-  if (Tree && !treeStale_)
+  if (Tree && open_.State() != TLibraryOpen::TState::Stale)
     return TreeArtistLines(Tree);
   return NameLines(ListIni, [](const TListSection &s) { return TListStore::Value(&s, LineName::Artist); });
 }
 
 QString TListMgr::GetAlbums(QString Artist) const {
-  if (Tree && !treeStale_)
+  if (Tree && open_.State() != TLibraryOpen::TState::Stale)
     return TreeAlbumLines(Tree, Artist);
   return NameLines(ListIni, [&](const TListSection &s) {
     return TListStore::Value(&s, LineName::Artist) == Artist ? TListStore::Value(&s, LineName::Album) : QString();
@@ -387,7 +286,7 @@ QString TListMgr::GetAlbums(QString Artist) const {
 }
 
 void TListMgr::FillTree() {
-  if (openPending_) {
+  if (open_.State() == TLibraryOpen::TState::Deferred) {
     FinishOpen(); // fills the tree from the store it takes
     return;
   }
@@ -396,11 +295,11 @@ void TListMgr::FillTree() {
   TSuspendRedraw suspend(Tree);
   Tree->clear();
   Tree->addTopLevelItems(BuildTreeNodes(ListIni));
-  treeStale_ = false;
+  open_.Opened();
 }
 
 void TListMgr::OpenAddDialog(const QString *artist, const QString *album) {
-  FinishOpen();
+  Opened(); // the dialog's lists come from it
   auto dlg = std::make_unique<TfrmAddToList>(QApplication::activeWindow());
   dlg->SetArtistList(GetArtists());
   if (artist) {
@@ -419,14 +318,14 @@ void TListMgr::AddSongsToArtist(QString Artist) { OpenAddDialog(&Artist, nullptr
 void TListMgr::AddSongsToAlbum(QString Artist, QString Album) { OpenAddDialog(&Artist, &Album); }
 
 void TListMgr::EditItem(QString FileName) {
-  FinishOpen();
+  const TListStore &store = Opened();
   auto dlg = std::make_unique<TfrmEdit>(QApplication::activeWindow());
-  const QString artist = ListIni.ReadString(FileName, LineName::Artist);
+  const QString artist = store.ReadString(FileName, LineName::Artist);
   dlg->SetArtistList(GetArtists());
   dlg->ComboArtists->setEditText(artist);
   dlg->SetAlbumList(GetAlbums(artist));
-  dlg->ComboAlbums->setEditText(ListIni.ReadString(FileName, LineName::Album));
-  dlg->EditSong->setText(ListIni.ReadString(FileName, LineName::Title));
+  dlg->ComboAlbums->setEditText(store.ReadString(FileName, LineName::Album));
+  dlg->EditSong->setText(store.ReadString(FileName, LineName::Title));
   dlg->SetFileName(FileName);
   dlg->exec();
   if (!dlg->Cancelled)

@@ -16,49 +16,15 @@
 #include <optional>
 #include <vector>
 
+#include "library/LibraryOpen.h"
 #include "library/ListStore.h"
 #include "library/PlaylistTree.h"
+#include "library/SongNode.h"
 #include "settings/EncoderSettings.h"
 
 class QTreeWidget;
 class TfrmImport;
 struct TImportedSong;
-
-// The song of a title node.
-struct aSongFile {
-  QString FileName; // the record's key: the song file's full path
-  QString Album;
-  QString Title; // also the node's caption
-};
-
-// The three line names the library reads and writes.
-namespace LineName {
-inline const QString Artist = QStringLiteral("Artist");
-inline const QString Album = QStringLiteral("Album");
-inline const QString Title = QStringLiteral("Title");
-} // namespace LineName
-
-// A title node of the library tree. It keeps the record's key and title
-// (sharing their text with the store) and shows the title as its caption; the
-// album is its parent's caption. A large library is a million of these, so
-// the node holds no caption of its own.
-class TSongNode : public QTreeWidgetItem {
-public:
-  static constexpr int NodeType = QTreeWidgetItem::UserType + 1;
-  // The node's mark: 1 for a WAV file, 2 for anything else.
-  static constexpr int WavImage = 1, OtherImage = 2;
-  // seq: the store position of the node's section (TListSection::seq).
-  TSongNode(const QString &fileName, const QString &title, quint64 seq);
-  QVariant data(int column, int role) const override;
-  aSongFile Song() const;
-  int ImageIndex() const;
-  QString FileName;
-  QString Title;
-  quint64 Seq; // orders equal titles as the store does
-};
-
-// The song record of a title node; none for an artist or album node.
-std::optional<aSongFile> SongOf(const QTreeWidgetItem *node);
 
 class TListMgr : public QObject {
   Q_OBJECT
@@ -80,11 +46,11 @@ public:
   void OpenList(const QString &fileName);
   // Until the read begun at creation has ended; OpenList waits by itself.
   void WaitForStartRead();
-  // The real start's first open: when set, the window's OpenList of the file
-  // being read only notes it, and FinishOpen fills the tree once the window
-  // is shown, so that showing it does not wait for a large library. Any use
-  // of the library before then finishes the open first.
-  bool DeferFirstOpen = false;
+  // The real start's first open: the window's OpenList of the file being read
+  // then only notes it, and FinishOpen fills the tree once the window is
+  // shown, so that showing it does not wait for a large library. Any use of
+  // the library before then finishes the open first (see LibraryOpen.h).
+  void DeferFirstOpen();
   void FinishOpen();
   // Begins reading the library of the program folder appPath (ending in "/")
   // before any manager exists; the manager made for that folder takes the
@@ -131,7 +97,6 @@ public:
   void LoadSettings();
 
 private:
-  struct TPrefetch;
   void OpenAddDialog(const QString *artist, const QString *album);
   // Saves, then moves the nodes of the changed records (their places from
   // before the change) or, where that cannot be done, rebuilds the tree.
@@ -140,12 +105,10 @@ private:
   // whose values match: what deleting along the list of names does.
   void DeleteWhere(const std::function<bool(const TListSection &)> &match);
 
-  // The library file read, and its tree built, while the rest of the program
-  // starts: the first OpenList of that file takes them if it is unchanged.
-  std::unique_ptr<TPrefetch> prefetch_;
-  static std::unique_ptr<TPrefetch> readAhead_;
-  bool openPending_ = false; // an open deferred until FinishOpen
-  bool treeStale_ = false; // a save failed: the tree no longer shows the store
+  // The store once the open is finished: the operations reach the library
+  // here, so that none works on the empty store of a deferred open.
+  TListStore &Opened();
+  TLibraryOpen open_;
 
   // PlaylistImport.cpp
   void RunImport(const QStringList &paths);

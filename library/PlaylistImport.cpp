@@ -43,7 +43,7 @@ void TListMgr::ImportPaths(const QStringList &paths) {
 }
 
 void TListMgr::RunImport(const QStringList &paths) {
-  FinishOpen();
+  Opened(); // the job asks it which songs it holds
   if (!importWindow_) {
     importWindow_ = new TfrmImport(Tree ? Tree->window() : QApplication::activeWindow());
     if (QWidget *owner = importWindow_->parentWidget())

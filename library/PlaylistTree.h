@@ -1,15 +1,12 @@
 #pragma once
-// The library tree's nodes: built for a whole store on several cores, and
-// changed one record at a time in their sorted places.
+// The library tree's nodes changed one record at a time in their sorted
+// places, and the name lists read off them. TreeBuild.h makes them for a
+// whole store.
 #include <QCollatorSortKey>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTreeWidgetItem>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <optional>
 #include <vector>
 
 #include "library/ListStore.h"
@@ -32,34 +29,6 @@ public:
 QString TreeArtistLines(const QTreeWidget *tree);
 QString TreeAlbumLines(QTreeWidget *tree, const QString &artist);
 
-// Every record of the store as detached nodes, artists in order, each with
-// its albums and titles in order. Needs no tree and no user-interface thread.
-QList<QTreeWidgetItem *> BuildTreeNodes(const TListStore &store);
-
-// The same made on several cores in runs of artists, which another thread
-// takes in the tree's order while later runs are still being made: a large
-// library goes into the tree while the rest of it is built.
-class TTreeRuns {
-public:
-  TTreeRuns() = default;
-  TTreeRuns(const TTreeRuns &) = delete;
-  TTreeRuns &operator=(const TTreeRuns &) = delete;
-  ~TTreeRuns(); // deletes the nodes of runs not taken
-  // Makes every run of store; its exception also reaches the taker.
-  void Build(const TListStore &store);
-  // The next run, once made; none after the last. Throws what Build threw.
-  std::optional<QList<QTreeWidgetItem *>> Next();
-
-private:
-  void Make(const TListStore &store);
-  std::mutex m_;
-  std::condition_variable changed_;
-  int count_ = -1; // unknown until the runs are planned
-  int next_ = 0;
-  std::vector<std::optional<QList<QTreeWidgetItem *>>> made_;
-  std::exception_ptr failure_;
-};
-
 // Where the nodes of one path are before a change.
 struct TTreePlace {
   QString key;
@@ -75,20 +44,3 @@ std::vector<TTreePlace> TreePlaces(const TListStore &store, const QStringList &k
 // section of the path inserted in its sorted place. False when a node is not
 // where its place says: the tree must then be built anew.
 bool MoveTreeNodes(QTreeWidget *tree, const TListStore &store, const std::vector<TTreePlace> &places);
-
-// The order of names by the tree's comparison (ties by their index), or
-// ignoring case only; made on several cores with collation keys.
-class TCollationOrder {
-public:
-  TCollationOrder(const std::vector<QString> &names, bool caseLast);
-  const std::vector<int> &Order() const { return order_; }
-  // Names a and b are the same name but for letter case.
-  bool SameIgnoringCase(int a, int b) const;
-  // CollateKeyNoCase of name i.
-  const QCollatorSortKey &Key(int i) const { return *keys_[size_t(i)]; }
-
-private:
-  const std::vector<QString> &names_;
-  std::vector<std::optional<QCollatorSortKey>> keys_;
-  std::vector<int> order_;
-};

@@ -13,7 +13,7 @@
 
 #include "fuzz/targets/FuzzTargets.h"
 #include "library/ListStore.h"
-#include "library/Parallel.h"
+#include "platform/Parallel.h"
 
 namespace {
 

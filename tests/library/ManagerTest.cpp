@@ -179,7 +179,7 @@ TEST(LibraryStart, ADeferredOpenFillsTheTreeLaterAndNothingUsesAnEmptyLibrary) {
       TListMgr::ReadAhead(dir.AppPath());
     TListMgr mgr(dir.AppPath());
     mgr.Tree = &tree;
-    mgr.DeferFirstOpen = true;
+    mgr.DeferFirstOpen();
     mgr.OpenList(mgr.ListFile);
     EXPECT_EQ(tree.topLevelItemCount(), 0) << "not yet";
     mgr.FinishOpen();
@@ -192,7 +192,7 @@ TEST(LibraryStart, ADeferredOpenFillsTheTreeLaterAndNothingUsesAnEmptyLibrary) {
   tree.clear();
   TListMgr mgr(dir.AppPath());
   mgr.Tree = &tree;
-  mgr.DeferFirstOpen = true;
+  mgr.DeferFirstOpen();
   mgr.OpenList(mgr.ListFile);
   mgr.SaveSong("/m/n.mp3", "A", "B", "n");
   EXPECT_EQ(dir.ReadFile("deflist.dat"), a + Song("/m/n.mp3", "A", "B", "n"));

@@ -1,14 +1,19 @@
 #pragma once
-// Splitting one large job of the library (reading, writing, building the
-// tree) over the machine's cores. The parts must touch disjoint data.
+// The program's thread work, done one way: a large job split over the
+// machine's cores (ParallelFor: reading, writing and building the library),
+// or one job run beside the calling thread (TBackground: the start's read, the
+// next batch of a file being written, a converter's workers). The parts of a
+// split job must touch disjoint data.
 #include <QThreadPool>
 #include <QtGlobal>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 // True in a child forked from this process: it has one thread, and the
 // pool's other threads and locks are not its own.
@@ -97,3 +102,54 @@ template <class F> void ParallelFor(int parts, F part) {
 
 // The bounds of part i of n when count units are split evenly.
 inline qsizetype PartBegin(qsizetype count, int i, int n) { return count * i / qMax(1, n); }
+
+// One job run on a thread of its own beside the caller, for work that goes on
+// while the caller does something else rather than work split over cores.
+// Get waits for the job's end and gives its result, or throws what it threw;
+// it is called once. The destructor waits for a started job's end.
+template <class T> class TBackground {
+public:
+  TBackground() = default;
+  template <class F> explicit TBackground(F job) : task_(std::move(job)), result_(task_.get_future()) {
+    thread_ = std::thread(std::move(task_));
+  }
+  // The job run by the first Wait or Get on the calling thread, and not at all
+  // when neither is called: for a forked child, which has only one thread.
+  template <class F> static TBackground Later(F job) {
+    TBackground b;
+    b.task_ = std::packaged_task<T()>(std::move(job));
+    b.result_ = b.task_.get_future();
+    return b;
+  }
+  TBackground(TBackground &&) = default;
+  TBackground &operator=(TBackground &&o) {
+    Join();
+    task_ = std::move(o.task_);
+    result_ = std::move(o.result_);
+    thread_ = std::move(o.thread_);
+    return *this;
+  }
+  ~TBackground() { Join(); }
+  // A job was given and Get has not yet taken its result.
+  bool Valid() const { return result_.valid(); }
+  // Waits for the end without taking the result.
+  void Wait() {
+    if (thread_.joinable())
+      thread_.join();
+    else if (task_.valid())
+      task_();
+  }
+  T Get() {
+    Wait();
+    return result_.get();
+  }
+
+private:
+  void Join() {
+    if (thread_.joinable())
+      thread_.join();
+  }
+  std::packaged_task<T()> task_;
+  std::future<T> result_;
+  std::thread thread_;
+};

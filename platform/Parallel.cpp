@@ -1,4 +1,4 @@
-#include "library/Parallel.h"
+#include "platform/Parallel.h"
 
 #include <cstdlib>
 #include <pthread.h>

@@ -1,0 +1,347 @@
+#include "library/ListStore.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include "library/ListStoreText.h"
+#include "platform/Parallel.h"
+
+using ListStoreText::Fail;
+using ListStoreText::SameName;
+
+namespace {
+
+// The text of a file that starts with a UTF-16 byte-order mark, as UTF-8 up to
+// its first NUL. Damaged when a code unit is broken (a lone surrogate, an odd
+// last byte: each read as U+FFFD) or data follow the NUL.
+QByteArray Utf16ToUtf8(QByteArrayView bytes, bool bigEndian, bool &damaged) {
+  bytes = bytes.sliced(2);
+  const qsizetype n = bytes.size() / 2;
+  auto unit = [&](qsizetype i) {
+    const uchar a = uchar(bytes[2 * i]), b = uchar(bytes[2 * i + 1]);
+    return char16_t(bigEndian ? (a << 8 | b) : (b << 8 | a));
+  };
+  QString text;
+  text.reserve(n + 1);
+  damaged = bytes.size() % 2 != 0;
+  qsizetype i = 0;
+  for (; i < n; ++i) {
+    const char16_t c = unit(i);
+    if (c == 0)
+      break;
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(unit(i + 1))) {
+      text += QChar(c);
+      text += QChar(unit(++i));
+    } else if (QChar::isSurrogate(c)) {
+      text += QChar::ReplacementCharacter;
+      damaged = true;
+    } else {
+      text += QChar(c);
+    }
+  }
+  if (i < n) {
+    for (; i < n && !damaged; ++i)
+      damaged = unit(i) > 0x20;
+  } else if (bytes.size() % 2 != 0) {
+    text += QChar::ReplacementCharacter;
+  }
+  return text.toUtf8();
+}
+
+// The texts one thread keeps while it reads parts of a file: the line names
+// (which the store keeps) and the shared artist and album values, by their
+// bytes in the file.
+struct TReadTexts {
+  std::deque<QString> *names;
+  QHash<QByteArrayView, QString> shared;
+};
+
+// Reads bytes by the reading rules into out, sections not yet linked. False
+// when some piece was not valid UTF-8 and was read as Latin-1.
+bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out, TReadTexts &texts) {
+  // Lines are split and trimmed on the bytes: every byte the rules look at
+  // (CR, LF, blanks, '[', ']', ';', '=') is a byte of its own in UTF-8 too.
+  // Only the pieces that are kept are decoded, so the file never exists twice
+  // over in memory.
+  // A byte-order mark inside the file is a character of its line: dropped, it
+  // would turn a line "\uFEFF[path]" into a section header at the next load.
+  QStringDecoder utf8(QStringDecoder::Utf8,
+                      QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+  bool valid = true;
+  // Each piece on its own: one stray byte, most likely 8-bit text from another
+  // system, must not turn every other path of the file into other characters.
+  // Latin-1 keeps each of its bytes as a distinct character.
+  auto decode = [&](QByteArrayView b) {
+    utf8.resetState();
+    QString s = utf8.decode(b);
+    if (!utf8.hasError())
+      return s;
+    valid = false;
+    return QString::fromLatin1(b);
+  };
+  auto trim = [](QByteArrayView b) {
+    qsizetype i = 0, e = b.size();
+    while (i < e && uchar(b[i]) <= 0x20)
+      ++i;
+    while (e > i && uchar(b[e - 1]) <= 0x20)
+      --e;
+    return b.sliced(i, e - i);
+  };
+  // The line names repeat in every section, artists and albums in many:
+  // share one copy of each.
+  std::vector<std::pair<QByteArrayView, const QString *>> names;
+  std::deque<QString> &nameTexts = *texts.names;
+  QHash<QByteArrayView, QString> &shared = texts.shared;
+  auto name = [&](QByteArrayView b) {
+    for (const auto &[k, v] : names)
+      if (k == b)
+        return v;
+    const QString *s = &nameTexts.emplace_back(decode(b));
+    if (names.size() < 16)
+      names.emplace_back(b, s);
+    return s;
+  };
+  std::vector<std::pair<const QString *, bool>> sharedName; // whose values are shared, by name
+  auto shares = [&](const QString *n) {
+    for (const auto &[k, v] : sharedName)
+      if (k == n)
+        return v;
+    const bool v = SameName(*n, QStringLiteral("Artist")) || SameName(*n, QStringLiteral("Album"));
+    if (sharedName.size() < 16)
+      sharedName.emplace_back(n, v);
+    return v;
+  };
+  auto value = [&](const QString *n, QByteArrayView b) {
+    if (!shares(n))
+      return decode(b);
+    auto it = shared.constFind(b);
+    if (it != shared.cend())
+      return *it;
+    QString s = decode(b);
+    shared.insert(b, s);
+    return s;
+  };
+
+  TListSection *cur = nullptr;
+  const char *p = bytes.data(), *end = p + bytes.size();
+  while (p < end) {
+    const char *e = p;
+    while (e < end && *e != '\r' && *e != '\n')
+      ++e;
+    const QByteArrayView line = trim(QByteArrayView(p, e));
+    p = e;
+    if (p < end)
+      p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+
+    if (line.isEmpty() || line.front() == ';')
+      continue;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      cur = &out.emplace_back();
+      cur->name = decode(trim(line.sliced(1, line.size() - 2)));
+      cur->hash = qHash(cur->name);
+      cur->lines.reserve(3);
+      continue;
+    }
+    if (!cur)
+      continue;
+    const qsizetype eq = line.indexOf('=');
+    if (eq < 0) {
+      cur->lines.push_back({nullptr, decode(line)});
+    } else {
+      const QString *n = name(trim(line.first(eq)));
+      cur->lines.push_back({n, value(n, trim(line.sliced(eq + 1)))});
+    }
+  }
+  return valid;
+}
+
+constexpr qsizetype kReadPiece = 1 << 20;
+
+// Reads from fd at offset into to until n bytes are in, the file ends or a
+// read fails (error set); gives how many came.
+qsizetype ReadAt(int fd, char *to, qsizetype n, off_t offset, int &error) {
+  qsizetype got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, to + got, size_t(n - got), offset + got);
+    if (r < 0 && errno == EINTR)
+      continue;
+    if (r < 0)
+      error = errno;
+    if (r <= 0)
+      break;
+    got += r;
+  }
+  return got;
+}
+
+// The whole of a large file, read in pieces on several cores: a single reader
+// spends most of its time faulting in the fresh pages of the copy. A file
+// that shrank while being read ends at the first piece that came short; one
+// that grew is read on to its end, as a plain read would.
+QByteArray ReadPieces(int fd, off_t size, int &error) {
+  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+  const int parts = ParallelParts(size, kReadPiece);
+  std::vector<qsizetype> got(size_t(parts), 0);
+  std::vector<int> failed(size_t(parts), 0);
+  ParallelFor(parts, [&](int i) {
+    const qsizetype b = PartBegin(size, i, parts), e = PartBegin(size, i + 1, parts);
+    got[size_t(i)] = ReadAt(fd, bytes.data() + b, e - b, b, failed[size_t(i)]);
+  });
+  qsizetype end = 0;
+  for (int i = 0; i < parts; ++i) {
+    if (failed[size_t(i)] != 0) {
+      error = failed[size_t(i)];
+      return QByteArray();
+    }
+    end += got[size_t(i)];
+    if (got[size_t(i)] < PartBegin(size, i + 1, parts) - PartBegin(size, i, parts)) {
+      bytes.truncate(end);
+      return bytes;
+    }
+  }
+  for (;;) {
+    char more[64 * 1024];
+    const qsizetype n = ReadAt(fd, more, sizeof more, off_t(bytes.size()), error);
+    if (error != 0)
+      return QByteArray();
+    bytes.append(more, n);
+    if (n < qsizetype(sizeof more))
+      return bytes;
+  }
+}
+
+// Where a part of bytes starting near from may begin: the start of the next
+// header line, so that every line of a section stays in one part.
+qsizetype NextHeader(QByteArrayView bytes, qsizetype from) {
+  const qsizetype n = bytes.size();
+  qsizetype p = from;
+  for (;;) {
+    while (p < n && bytes[p] != '\r' && bytes[p] != '\n')
+      ++p;
+    if (p >= n)
+      return n;
+    p += (bytes[p] == '\r' && p + 1 < n && bytes[p + 1] == '\n') ? 2 : 1;
+    qsizetype b = p, e = p;
+    while (e < n && bytes[e] != '\r' && bytes[e] != '\n')
+      ++e;
+    while (b < e && uchar(bytes[b]) <= 0x20)
+      ++b;
+    qsizetype last = e;
+    while (last > b && uchar(bytes[last - 1]) <= 0x20)
+      --last;
+    if (last - b >= 2 && bytes[b] == '[' && bytes[last - 1] == ']')
+      return p;
+  }
+}
+
+} // namespace
+
+void TListStore::Reload() {
+  Clear();
+  // Opened without blocking and asked what it is: a named pipe would hang the
+  // start, a folder or a device is no library, and the next save must not put
+  // a file in its place.
+  const int fd = ::open(QFile::encodeName(fileName_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT)
+      return;
+    Fail("Cannot read the library file", fileName_, QString::fromLocal8Bit(strerror(errno)));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    refused_ = QString("The library file %1 is not a regular file. Korvane starts with an empty "
+                       "library and leaves that file as it is; move it away to keep a library.")
+                   .arg(fileName_);
+    return;
+  }
+  if (ParallelParts(st.st_size, kReadPiece) > 1) {
+    int error = 0;
+    const QByteArray bytes = ReadPieces(fd, st.st_size, error);
+    ::close(fd);
+    if (error != 0)
+      Fail("Cannot read the library file", fileName_, QString::fromLocal8Bit(strerror(error)));
+    LoadFromBytes(bytes);
+    return;
+  }
+  QFile f;
+  if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    Fail("Cannot read the library file", fileName_, f.errorString());
+  }
+  const QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError)
+    Fail("Cannot read the library file", fileName_, f.errorString());
+  LoadFromBytes(bytes);
+}
+
+void TListStore::LoadFromBytes(const QByteArray &raw) {
+  Clear();
+  QByteArrayView bytes(raw);
+  bool damaged = false;
+  QByteArray converted;
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    converted = Utf16ToUtf8(bytes, bytes[0] == '\xFE', damaged);
+    bytes = converted;
+  } else if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
+    // A NUL ends the text. Only real data after it makes the file suspect; a
+    // tail of zeros is what a crash of some file systems leaves.
+    for (qsizetype i = nul; i < bytes.size() && !damaged; ++i)
+      damaged = uchar(bytes[i]) > 0x20;
+    bytes = bytes.first(nul);
+  }
+  // A byte-order mark, as some editors write, is not part of the first line.
+  if (bytes.startsWith("\xEF\xBB\xBF"))
+    bytes = bytes.sliced(3);
+  // Parts of a few hundred kilobytes, each from a header line on, are read on
+  // several cores and joined in order; a few parts a core, so that a core
+  // busy with something else holds up none for long. The parts one thread
+  // reads share their texts: a copy of each artist a part would be many.
+  const int parts = ParallelParts(bytes.size(), 256 * 1024, 3);
+  std::vector<qsizetype> begin(size_t(parts) + 1, bytes.size());
+  begin[0] = 0;
+  for (int i = 1; i < parts; ++i)
+    begin[size_t(i)] = qMax(begin[size_t(i) - 1], NextHeader(bytes, PartBegin(bytes.size(), i, parts)));
+  std::vector<std::list<TListSection>> read;
+  read.resize(static_cast<size_t>(parts));
+  std::vector<char> valid(size_t(parts), 1);
+  std::vector<TReadTexts> texts(size_t(ParallelWorkers(parts)));
+  for (TReadTexts &t : texts) {
+    names_.push_back(std::make_unique<std::deque<QString>>());
+    t.names = names_.back().get();
+  }
+  ParallelForWorkers(parts, [&](int i, int worker) {
+    const qsizetype b = begin[size_t(i)], e = begin[size_t(i) + 1];
+    valid[size_t(i)] = ParseChunk(bytes.sliced(b, e - b), read[size_t(i)], texts[size_t(worker)]);
+  });
+  // Places in the store order and in the index, also on several cores.
+  std::vector<size_t> offset(size_t(parts) + 1, 0);
+  for (int i = 0; i < parts; ++i) {
+    offset[size_t(i) + 1] = offset[size_t(i)] + read[size_t(i)].size();
+    damaged = damaged || !valid[size_t(i)];
+  }
+  std::vector<TListSection *> all(offset.back());
+  ParallelFor(parts, [&](int i) {
+    size_t k = offset[size_t(i)];
+    for (auto it = read[size_t(i)].begin(); it != read[size_t(i)].end(); ++it, ++k) {
+      it->self = it; // splicing keeps the iterators
+      it->seq = nextSeq_ + k;
+      all[k] = &*it;
+    }
+  });
+  nextSeq_ += all.size();
+  index_.Fill(all);
+  order_.assign(all.begin(), all.end());
+  for (std::list<TListSection> &part : read)
+    sections_.splice(sections_.end(), part);
+  if (damaged)
+    damagedOriginal_ = raw;
+}
