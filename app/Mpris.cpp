@@ -19,7 +19,7 @@ int QueueCount() { return frmMain->QueList->topLevelItemCount(); }
 
 TMprisBridge::TMprisBridge(const QDBusConnection &bus, QObject *parent)
     : QObject(parent),
-      service_(*this, {"korvane", "Korvane", Mp3MimeTypes + WavMimeTypes}) {
+      service_(*this, {"korvane", "Korvane", Mp3MimeTypes + WavMimeTypes + FlacMimeTypes}) {
   if (!service_.Register(bus))
     return;
   connect(Tools, &TTools::SongStarted, this, &TMprisBridge::SongStarted);
@@ -111,7 +111,7 @@ void TMprisBridge::SeekTo(qint64 positionUs) { Tools->SeekTo(UsToBytes(positionU
 QString TMprisBridge::WhyUnplayable(const QString &fileName) {
   const Handle probe = StreamCreateFile(fileName, FlagDecode);
   if (!probe)
-    return "Not an MP3 or WAV file Korvane can play: " + fileName;
+    return "Not an MP3, WAV or FLAC file Korvane can play: " + fileName;
   StreamFree(probe);
   return QString();
 }

@@ -133,7 +133,7 @@ void TfrmAddToList::ComboArtistsChange() {
 
 void TfrmAddToList::ListEditorEditButtonClick(int row) {
   const QString path =
-      Prompts().OpenFile(this, "Open", "All Songs (*.wav *.mp3)", QString());
+      Prompts().OpenFile(this, "Open", "All Songs (*.wav *.mp3 *.flac)", QString());
   if (path.isEmpty())
     return;
   const QString part = FileNamePart(path);

@@ -24,8 +24,8 @@ QString NameProblem(const QByteArray &path, const QString &key) {
 }
 
 bool NamedLikeSong(const QByteArray &path) {
-  const QByteArray lower = path.right(4).toLower();
-  return lower == ".mp3" || lower == ".wav";
+  const QByteArray lower = path.right(5).toLower();
+  return lower.endsWith(".mp3") || lower.endsWith(".wav") || lower == ".flac";
 }
 
 QString FolderName(const QString &path) { return QFileInfo(path).fileName().trimmed(); }

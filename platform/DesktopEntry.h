@@ -19,6 +19,7 @@ using TEntryKeys = QList<QPair<QString, QString>>;
 // program plays.
 inline const QStringList WavMimeTypes{"audio/x-wav", "audio/wav", "audio/vnd.wave"};
 inline const QStringList Mp3MimeTypes{"audio/mpeg", "audio/mp3"};
+inline const QStringList FlacMimeTypes{"audio/flac", "audio/x-flac"};
 
 // $XDG_DATA_HOME when it names an absolute folder, else ~/.local/share; no trailing "/".
 QString DataHome();

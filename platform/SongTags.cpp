@@ -18,6 +18,7 @@
 #include <taglib/tbytevectorstream.h>
 #include <taglib/tfile.h>
 #include <taglib/tfilestream.h>
+#include <taglib/xiphcomment.h>
 
 #include "platform/AudioLib.h"
 
@@ -184,8 +185,14 @@ constexpr unsigned kFrameSearchBytes = 64 * 1024;
 TFormat FormatAt(TRawFile &f, qint64 length, qint64 *id3v2End) {
   f.seek(0);
   const TagLib::ByteVector head = f.readBlock(12);
-  if (AudioLib::IsWavHeader(QByteArray(head.data(), qsizetype(head.size()))))
+  switch (AudioLib::SniffHead(QByteArray(head.data(), qsizetype(head.size())))) {
+  case AudioLib::THeadFormat::Wav:
     return TFormat::Wav;
+  case AudioLib::THeadFormat::Flac:
+    return TFormat::Flac;
+  case AudioLib::THeadFormat::Mp3:
+    break;
+  }
   *id3v2End = qMin(Id3v2Size(head), length);
   f.seek(long(*id3v2End));
   const TagLib::ByteVector look = f.readBlock(kFrameSearchBytes);
@@ -255,6 +262,29 @@ void ReadWavTags(TRawFile &f, qint64 length, TTags &tags) {
   }
 }
 
+// The metadata blocks after "fLaC": each a header of a last-block flag, a
+// type and a 24-bit size; type 4 holds the Vorbis comments.
+void ReadFlacTags(TRawFile &f, qint64 length, TTags &tags) {
+  for (qint64 at = 4; at + 4 <= length;) {
+    f.seek(long(at));
+    const TagLib::ByteVector head = f.readBlock(4);
+    if (head.size() < 4)
+      break;
+    const uchar flags = uchar(head[0]);
+    const qint64 size = qint64(uchar(head[1])) << 16 | qint64(uchar(head[2])) << 8 | uchar(head[3]);
+    if (at + 4 + size > length)
+      break; // damaged: no block past this one can be trusted
+    if ((flags & 0x7F) == 4) {
+      if (size <= kMaxTagTextBytes)
+        MergeUnicode(tags, TagLib::Ogg::XiphComment(f.readBlock(unsigned(size))));
+      break;
+    }
+    if (flags & 0x80)
+      break;
+    at += 4 + size;
+  }
+}
+
 TSongFile ReadStream(TagLib::IOStream *stream) {
   TSongFile song;
   TRawFile f(stream);
@@ -267,6 +297,8 @@ TSongFile ReadStream(TagLib::IOStream *stream) {
   }
   if (song.Format == TFormat::Mp3)
     ReadMp3Tags(f, length, id3v2End, song.Tags);
+  else if (song.Format == TFormat::Flac)
+    ReadFlacTags(f, length, song.Tags);
   else
     ReadWavTags(f, length, song.Tags);
   if (song.Tags.Track < 0)
@@ -287,7 +319,7 @@ QString ErrorText(TError e) {
   case TError::Unreadable:
     return QStringLiteral("cannot be read");
   case TError::NotASong:
-    return QStringLiteral("neither MP3 nor WAV");
+    return QStringLiteral("neither MP3, WAV nor FLAC");
   }
   return QString();
 }

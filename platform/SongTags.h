@@ -1,8 +1,8 @@
 #pragma once
 // What a song file is by its content, and the tags it carries: title,
 // artist, album and track number, read through TagLib from ID3v2 (2.2 to
-// 2.4, any text encoding), APE and ID3v1 in MP3s, and from the LIST/INFO and
-// "id3 " chunks of WAVs.
+// 2.4, any text encoding), APE and ID3v1 in MP3s, from the LIST/INFO and
+// "id3 " chunks of WAVs, and from the Vorbis comments of FLACs.
 //
 // Tags are outside input. Every read is bounded by the file: a tag header
 // that claims more than the file holds reads what is there, and a frame or
@@ -20,7 +20,7 @@ namespace SongTags {
 // Larger frames, INFO chunks and APE tags are not read: no name is that long.
 constexpr qint64 kMaxTagTextBytes = 1 << 20;
 
-enum class TFormat { None, Mp3, Wav };
+enum class TFormat { None, Mp3, Wav, Flac };
 
 struct TTags {
   // Trimmed of surrounding blanks and control characters, line breaks made
@@ -39,7 +39,7 @@ enum class TError { None, Missing, NotAFile, Unreadable, NotASong };
 QString ErrorText(TError e);
 
 struct TSongFile {
-  TError Error = TError::None; // None: Format is Mp3 or Wav
+  TError Error = TError::None; // None: Format is Mp3, Wav or Flac
   TFormat Format = TFormat::None;
   TTags Tags;
 };

@@ -1,6 +1,10 @@
 #include "TagFixtures.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
+
+#include "platform/FlacEncoder.h"
 
 namespace TagFixture {
 
@@ -109,6 +113,18 @@ QByteArray TaggedMp3(const QString &title, const QString &artist, const QString 
   if (!album.isEmpty())
     frames += Frame(4, "TALB", Text(Utf8, album));
   return (frames.isEmpty() ? QByteArray() : Id3v2(4, frames)) + Mp3Audio();
+}
+
+QByteArray Flac(const std::vector<std::pair<std::string, std::string>> &comments) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/t.flac";
+  TFlacEncoder e;
+  const std::vector<int16_t> pcm(2 * 4410);
+  if (!e.Open(QFile::encodeName(path).toStdString(), 5, comments) || !e.Write(pcm.data(), 4410) ||
+      !e.Finish())
+    return QByteArray();
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace TagFixture

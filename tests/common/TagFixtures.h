@@ -3,6 +3,7 @@
 // encoding is exactly the one a case names.
 #include <QByteArray>
 #include <QString>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -33,5 +34,8 @@ QByteArray InfoList(const std::vector<std::pair<QByteArray, QByteArray>> &fields
 // An MP3 with an ID3v2.4 tag of title, artist and album (UTF-8), each left
 // out when empty.
 QByteArray TaggedMp3(const QString &title, const QString &artist, const QString &album);
+// A tenth of a second of silence as FLAC, as our encoder writes it, with these
+// Vorbis comments ({"TITLE", "Intro"}).
+QByteArray Flac(const std::vector<std::pair<std::string, std::string>> &comments = {});
 
 } // namespace TagFixture

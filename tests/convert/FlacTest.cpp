@@ -102,7 +102,8 @@ TEST_F(Flac, EveryKindPlaysAndConvertsAsWavDoes) {
     Tools->Stop();
 
     ASSERT_TRUE(Tools->ConvertFile(flac, Path("out.wav"), "FLAC", TOutputFormat::Wav, {}));
-    EXPECT_TRUE(ReadBytes(Path("out.wav")).mid(44) == pcm);
+    // The data chunk; a tagged source's tags follow it.
+    EXPECT_TRUE(ReadBytes(Path("out.wav")).mid(44, WavSizes(Path("out.wav")).data) == pcm);
     ASSERT_TRUE(Tools->ConvertFile(flac, Path("out.flac"), "FLAC", TOutputFormat::Flac, {}));
     EXPECT_TRUE(Decoded(Path("out.flac")) == pcm) << "the 16-bit stereo 44.1 kHz samples, kept";
   }
@@ -137,7 +138,7 @@ TEST_F(Flac, DamagedFilesAreRefusedWithTheUsualMessages) {
   EXPECT_TRUE(Tools->ConvertFile(Path("cut.flac"), Path("cut.wav"), "FLAC", TOutputFormat::Wav, {}))
       << Errors().join(", ").toStdString();
   const TWavSizes cut = WavSizes(Path("cut.wav"));
-  EXPECT_EQ(cut, Matching(cut.fileBytes));
+  EXPECT_EQ(cut.riff, cut.fileBytes - 8);
   EXPECT_GT(cut.data, 0u);
   EXPECT_LT(cut.data, 44100u * 4);
 }

@@ -43,6 +43,7 @@ TEST(ImportJob, MissingTagsFallBackOnTheFileAndFolderNames) {
   TMusic m;
   m.Write("Copper Lanterns/First/01 Intro.mp3", TagFixture::Mp3Audio());
   m.Write("Copper Lanterns/First/02 Tagged.live.mp3", TagFixture::TaggedMp3("Tagged", "", ""));
+  m.Write("Copper Lanterns/First/03 Lossless.flac", TagFixture::Flac({{"TITLE", "Lossless"}}));
   m.Write("Copper Lanterns/First/cover.jpg", "\xFF\xD8\xFF\xE0 not a song");
   m.Write("Copper Lanterns/First/notes.txt", "liner notes");
   // A song by its content, whatever its name.
@@ -51,6 +52,7 @@ TEST(ImportJob, MissingTagsFallBackOnTheFileAndFolderNames) {
   const std::vector<TImportedSong> expected = {
       {m.Path("Copper Lanterns/First/01 Intro.mp3"), "Copper Lanterns", "First", "01 Intro"},
       {m.Path("Copper Lanterns/First/02 Tagged.live.mp3"), "Copper Lanterns", "First", "Tagged"},
+      {m.Path("Copper Lanterns/First/03 Lossless.flac"), "Copper Lanterns", "First", "Lossless"},
       {m.Path("Copper Lanterns/Second/track.dat"), "Someone", "Else", "Named Oddly"},
   };
   EXPECT_EQ(added, expected);
@@ -72,6 +74,7 @@ TEST(ImportJob, KnownPathsAreSkippedUnreadAndFailuresSayWhy) {
   TMusic m;
   m.Write("X/Y/known.mp3", "not even read");
   m.Write("X/Y/damaged.mp3", "MP3 by name only");
+  m.Write("X/Y/damaged.flac", "FLAC by name only");
   m.Write("X/Y/new.wav", TagFixture::Wav());
   m.Write("X/Y/ignored.txt", "no song, and not named like one");
   const QByteArray badName = QFile::encodeName(m.Path("X/Y/")) + "caf\xE9.mp3";
@@ -91,7 +94,9 @@ TEST(ImportJob, KnownPathsAreSkippedUnreadAndFailuresSayWhy) {
   for (const TImportFailure &f : job.Unreadable)
     failures << QFileInfo(f.Path).fileName() + ": " + f.Reason;
   failures.sort();
-  EXPECT_EQ(failures, QStringList({"caf\xEF\xBF\xBD.mp3: its name is not UTF-8 text", "damaged.mp3: neither MP3 nor WAV",
+  EXPECT_EQ(failures, QStringList({"caf\xEF\xBF\xBD.mp3: its name is not UTF-8 text",
+                                   "damaged.flac: neither MP3, WAV nor FLAC",
+                                   "damaged.mp3: neither MP3, WAV nor FLAC",
                                    "missing.mp3: no such file or folder"}));
 }
 
@@ -131,7 +136,7 @@ TEST_F(Import, AddsNewSongsOnceSavesAndExpandsTheirArtists) {
 
   ListMgr->ImportPaths({music.dir.path()});
   ASSERT_TRUE(ListMgr->ImportWindow());
-  EXPECT_TRUE(Log().contains("Unreadable: " + music.Path("Glasshouse/Rooms/bad.mp3") + " (neither MP3 nor WAV)"));
+  EXPECT_TRUE(Log().contains("Unreadable: " + music.Path("Glasshouse/Rooms/bad.mp3") + " (neither MP3, WAV nor FLAC)"));
   EXPECT_TRUE(Log().endsWith("1 added, 1 skipped, 1 unreadable")) << Log().toStdString();
   const QByteArray saved = mods.temp.ReadFile("deflist.dat");
   EXPECT_EQ(saved, Song(music.Path("Glasshouse/Rooms/edited.mp3"), "My Artist", "My Album", "My Title") +

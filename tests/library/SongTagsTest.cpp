@@ -77,6 +77,12 @@ std::vector<TTagCase> Cases() {
        TFormat::Mp3, "", "After", "", 0},
       {"wav_chunk_past_the_end", Wav(QByteArray("LIST\xFF\xFF\xFF\x0FINFO", 12)), TFormat::Wav, "", "", "", 0},
       {"text_named_nothing", QByteArray("just some words, no frames\n").repeated(50), TFormat::None, "", "", "", 0},
+      {"flac_vorbis_comments",
+       Flac({{"TITLE", kCafe.toStdString()}, {"ARTIST", "Glasshouse"}, {"ALBUM", kCjk.toStdString()},
+             {"TRACKNUMBER", "4"}}),
+       TFormat::Flac, kCafe, "Glasshouse", kCjk, 4},
+      {"flac_without_tags", Flac({}), TFormat::Flac, "", "", "", 0},
+      {"flac_comments_past_the_end", Flac({{"TITLE", "Cut"}}).left(60), TFormat::Flac, "", "", "", 0},
       {"empty", QByteArray(), TFormat::None, "", "", "", 0},
   };
 }

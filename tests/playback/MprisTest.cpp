@@ -182,7 +182,7 @@ TEST_F(MprisTest, TheBusTellsWhoWeAreAndWhatPlays) {
   EXPECT_TRUE(client->Get(kRoot, "CanRaise").toBool());
   EXPECT_EQ(client->Get(kRoot, "SupportedUriSchemes").toStringList(), QStringList{"file"});
   const QStringList mime = client->Get(kRoot, "SupportedMimeTypes").toStringList();
-  EXPECT_TRUE(mime.contains("audio/mpeg") && mime.contains("audio/x-wav")) << mime.join(",").toStdString();
+  EXPECT_TRUE(mime.contains("audio/mpeg") && mime.contains("audio/x-wav") && mime.contains("audio/flac")) << mime.join(",").toStdString();
 
   EXPECT_EQ(client->Get("PlaybackStatus").toString(), "Stopped");
   EXPECT_TRUE(client->Metadata().isEmpty()) << "nothing open, no track";
