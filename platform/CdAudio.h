@@ -15,7 +15,7 @@
 // Listing a root reads its disc's table of contents afresh and keeps it: the
 // lengths, DiscToc and the track streams of that root then use the table as
 // listed, so a disc image cut after its listing shows as sectors missing.
-// These calls are for one thread at a time.
+// ScanDrives must not run while another thread uses any of these calls.
 #include <QString>
 #include <QStringList>
 #include <memory>

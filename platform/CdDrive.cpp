@@ -68,11 +68,15 @@ std::optional<TToc> TocOf(const TDrive &drive) {
   toc.text = {CdText(text, CDTEXT_FIELD_TITLE, 0), CdText(text, CDTEXT_FIELD_PERFORMER, 0)};
   toc.catalog = Taken(cdio_get_mcn(cdio));
   toc.leadOut = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
+  if (toc.leadOut == CDIO_INVALID_LSN)
+    return std::nullopt;
   for (int t = first; t < first + count; ++t) {
     TTocTrack track;
     track.number = t;
     track.audio = cdio_get_track_format(cdio, track_t(t)) == TRACK_FORMAT_AUDIO;
     track.start = cdio_get_track_lsn(cdio, track_t(t));
+    if (track.start == CDIO_INVALID_LSN)
+      return std::nullopt;
     const lsn_t index0 = cdio_get_track_pregap_lsn(cdio, track_t(t));
     if (index0 != CDIO_INVALID_LSN && index0 <= track.start)
       track.pregap = track.start - index0;
