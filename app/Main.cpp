@@ -46,27 +46,12 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frameless
   BuildMenus();
   InitTree(); // wires the tree's commands, so after the menus exist
 
-  SkinColor = TrimColor = FontColor = SelectFontColor = SelBgColor = QString();
-  FirstShow = true;
-
   Reg->LoadFormPlacement(this);
-
-  LabFile->setText("");
-  LabLength->setText("");
-  LabPosition->setText("");
-
-  SkinColor = "$00B48246";
-  TrimColor = "clBlack";
-  FontColor = "clBlack";
-  SelectFontColor = "clWhite";
-  SelBgColor = "clBlack";
-
   InitView();
   QStringList args = NativeArguments(); // kept whole where a name is no UTF-8
   if (!args.isEmpty())
     args.removeFirst();
   QueueCommandLine(args, QCoreApplication::applicationFilePath());
-  SeekOnChange = false;
   TrackVolume->setAttribute(Qt::WA_OpaquePaintEvent);
   // Only a finished window: when a step above throws, no destructor clears the
   // global, and the error handler would call through it.
@@ -103,7 +88,7 @@ void TfrmMain::BuildControls() {
   PBoxTInner->OnPaint = [this](TPaintBox *b) { PBoxBinnerPaint(b); };
 
   PToolBar = Place(new TPanel(PTopBg), 10, 10, 740, 100);
-  PToolBar->SetColor(StringToColor("$00B48246"));
+  PToolBar->SetColor(StringToColor(SkinColor));
 
   ImgButFiles = Place(new TImage(PToolBar, true), 0, 0, 40, 20);
   ImgButUtils = Place(new TImage(PToolBar, true), 40, 0, 60, 20);

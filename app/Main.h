@@ -55,7 +55,12 @@ public:
       *ActionEditItem, *ActionDeleteSong, *ActionDeleteAlbum, *ActionDeleteArtist;
 
   // --- colour texts written by the skin manager, read by the painting ---
-  QString SkinColor, TrimColor, FontColor, SelectFontColor, SelBgColor;
+  // Until a skin is applied, the default skin's.
+  QString SkinColor = QStringLiteral("$00B48246");
+  QString TrimColor = QStringLiteral("clBlack");
+  QString FontColor = QStringLiteral("clBlack");
+  QString SelectFontColor = QStringLiteral("clWhite");
+  QString SelBgColor = QStringLiteral("clBlack");
   bool FirstShow = true;
   bool SeekOnChange = false;
 
