@@ -41,7 +41,11 @@ TWriteError TMp3Writer::Open(const QString &dest, const QString &source) {
   cfg.Copyright = 0;
   cfg.Original = choice_.Original ? 1 : 0;
   BladeEnc::Stream s = 0;
-  if (BladeEnc::beInitStream(&cfg, &chunkSamples_, &bufferSize_, &s) != 0) {
+  const uint32_t started =
+      choice_.Vbr == TMp3Choice::NoVbr
+          ? BladeEnc::beInitStream(&cfg, &chunkSamples_, &bufferSize_, &s)
+          : BladeEnc::beInitStreamVbr(&cfg, choice_.Vbr, &chunkSamples_, &bufferSize_, &s);
+  if (started != 0) {
     file_.close();
     return TWriteError::InitializingStream;
   }

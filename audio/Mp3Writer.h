@@ -13,10 +13,10 @@ class TMp3Writer : public TAudioWriter {
 public:
   explicit TMp3Writer(const TMp3Choice &choice) : choice_(choice) {}
   ~TMp3Writer() override;
-  // Starts an encoder stream for stereo 44100 Hz at the choice's bit rate and
-  // header bits. InterfaceError when the encoder library is not loaded (no file
-  // is created), InitializingStream when it refuses (the created file stays,
-  // empty), WritingMp3 when the tag cannot be written.
+  // Starts an encoder stream for stereo 44100 Hz at the choice's bit rate or
+  // VBR quality and header bits. InterfaceError when the encoder library is
+  // not loaded (no file is created), InitializingStream when it refuses (the
+  // created file stays, empty), WritingMp3 when the tag cannot be written.
   TWriteError Open(const QString &dest, const QString &source) override;
   // One encoder chunk: 16-bit samples (both channels counted) × 2.
   qint64 BlockBytes() const override { return qint64(chunkSamples_) * 2; }

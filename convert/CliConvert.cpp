@@ -12,7 +12,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 
 #include "convert/Convertfiles.h"
 #include "platform/AudioLib.h"
@@ -45,15 +44,6 @@ QString Identity(const QString &path) {
   return AbsolutePath(path);
 }
 
-// What a path names, asked by its exact bytes; links followed, as an open does.
-enum class TKind { Missing, Folder, File, Other };
-TKind KindOf(const QString &path) {
-  struct stat st {};
-  if (stat(NativePath(path).constData(), &st) != 0)
-    return TKind::Missing;
-  return S_ISDIR(st.st_mode) ? TKind::Folder : S_ISREG(st.st_mode) ? TKind::File : TKind::Other;
-}
-
 } // namespace
 
 TWriteChoices StoredChoices(const TReg &reg) { return {TMp3Choice::Load(reg), LoadFlacLevel(reg)}; }
@@ -64,22 +54,28 @@ QString ParseOptions(const QStringList &args, const TWriteChoices &stored, int d
   p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
   p.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
   const QCommandLineOption to("to", "", "FORMAT"), bitrate("bitrate", "", "N"),
-      jobs({"j", "jobs"}, "", "N"), outDir("o", "", "DIR");
-  p.addOptions({to, bitrate, jobs, outDir});
+      vbr("vbr", "", "Q"), jobs({"j", "jobs"}, "", "N"), outDir("o", "", "DIR"),
+      filesFrom("files-from", "", "FILE");
+  p.addOptions({to, bitrate, vbr, jobs, outDir, filesFrom});
   for (const char *flag : {"crc", "no-crc", "original", "no-original", "private", "no-private",
                            "force", "version"})
     p.addOption(QCommandLineOption(flag));
-  p.addOption(QCommandLineOption(QStringList{"q", "quiet"}));
-  p.addOption(QCommandLineOption(QStringList{"h", "help"}));
+  for (const QStringList &names : {QStringList{"q", "quiet"}, {"h", "help"}, {"r", "recursive"},
+                                   {"0", "null"}})
+    p.addOption(QCommandLineOption(names));
   if (!p.parse(QStringList{"korvane-convert"} + args))
     return p.errorText();
 
   TOptions o;
   o.Out = stored;
   o.Jobs = defaultJobs;
-  // Flags in the order given, so the last of --crc and --no-crc holds.
+  // Flags in the order given, so the last of --crc and --no-crc holds, and
+  // the last of --bitrate and --vbr.
+  QString rate;
   for (const QString &name : p.optionNames()) {
-    if (name == "crc" || name == "no-crc")
+    if (name == "bitrate" || name == "vbr")
+      rate = name;
+    else if (name == "crc" || name == "no-crc")
       o.Out.Mp3.Crc = name == "crc";
     else if (name == "original" || name == "no-original")
       o.Out.Mp3.Original = name == "original";
@@ -90,6 +86,8 @@ QString ParseOptions(const QStringList &args, const TWriteChoices &stored, int d
   o.Quiet = p.isSet("q");
   o.Help = p.isSet("h");
   o.Version = p.isSet("version");
+  o.Recursive = p.isSet("r");
+  o.NulSeparated = p.isSet("0");
   if (p.isSet(to)) {
     const TOutputKind *kind = OutputKindByOption(p.values(to).last());
     if (!kind)
@@ -104,6 +102,16 @@ QString ParseOptions(const QStringList &args, const TWriteChoices &stored, int d
           .arg(BitRateList(), p.values(bitrate).last());
     o.Out.Mp3.BitRate = kbps;
   }
+  if (p.isSet(vbr)) {
+    bool ok = false;
+    const int q = p.values(vbr).last().toInt(&ok);
+    if (!ok || q < TMp3Choice::MinVbr || q > TMp3Choice::MaxVbr)
+      return QString("--vbr takes a quality from %1 (best) to %2 (smallest), not '%3'")
+          .arg(TMp3Choice::MinVbr)
+          .arg(TMp3Choice::MaxVbr)
+          .arg(p.values(vbr).last());
+  }
+  o.Out.Mp3.Vbr = rate == "vbr" ? p.values(vbr).last().toInt() : TMp3Choice::NoVbr;
   if (p.isSet(jobs)) {
     bool ok = false;
     o.Jobs = p.values(jobs).last().toInt(&ok);
@@ -115,8 +123,15 @@ QString ParseOptions(const QStringList &args, const TWriteChoices &stored, int d
     if (o.OutDir.isEmpty())
       return "-o takes a folder";
   }
+  if (p.isSet(filesFrom)) {
+    o.FilesFrom = p.values(filesFrom).last();
+    if (o.FilesFrom.isEmpty())
+      return "--files-from takes a file, or - for standard input";
+  } else if (o.NulSeparated) {
+    return "-0 goes with --files-from";
+  }
   o.Files = p.positionalArguments();
-  if (o.Files.isEmpty() && !o.Help && !o.Version)
+  if (o.Files.isEmpty() && o.FilesFrom.isEmpty() && !o.Help && !o.Version)
     return "no files given";
   *out = o;
   return QString();
@@ -134,13 +149,22 @@ QString HelpText(const TWriteChoices &stored, int defaultJobs) {
              "  --to %7%8the format to write (default: MP3 for a WAV file, WAV\n"
              "                     for any other, told by its content, not its name)\n"
              "  --bitrate N        MP3 bit rate in kbit/s: %1 (default %2)\n"
+             "  --vbr Q            variable MP3 bit rate at LAME's quality Q, 0 (best) to 9\n"
+             "                     (smallest), as lame -V; the last of --bitrate and --vbr\n"
+             "                     holds\n"
              "  --crc, --no-crc    MP3 frames carry a CRC (default %3)\n"
              "  --original, --no-original\n"
              "                     the frame headers' Original bit (default %4)\n"
              "  --private, --no-private\n"
              "                     the frame headers' Private bit (default %5)\n"
              "  -j, --jobs N       files converted at once (default %6, the number of cores)\n"
-             "  -o DIR             write the outputs into DIR instead of beside each source\n"
+             "  -o DIR             write the outputs into DIR instead of beside each source;\n"
+             "                     DIR is created (with its parents) when missing\n"
+             "  -r, --recursive    a folder stands for the song files below it (named .wav,\n"
+             "                     .mp3 or .flac); with -o, their folders are kept below DIR\n"
+             "  --files-from FILE  also convert the files FILE names, one a line (- reads\n"
+             "                     standard input), so find, xargs and parallel can feed it\n"
+             "  -0, --null         the names in FILE end with NUL (find -print0)\n"
              "  --force            overwrite existing outputs (without it they are skipped)\n"
              "  -q, --quiet        say nothing but errors\n"
              "  -h, --help         show this text\n"
@@ -174,33 +198,34 @@ QString OutputPath(const QString &source, TOutputFormat to, const QString &outDi
 
 std::vector<TPlanned> Plan(const TOptions &opt) {
   std::vector<TPlanned> plan;
+  const std::vector<TSource> given = Sources(opt.Files, opt.Recursive);
   QHash<QString, QString> sources; // identity -> as given
-  for (const QString &f : opt.Files)
-    sources.insert(Identity(f), f);
+  for (const TSource &f : given)
+    sources.insert(Identity(f.Path), f.Path);
   QHash<QString, QString> outputs; // identity -> the source writing it
-  const TKind outDir = opt.OutDir.isEmpty() ? TKind::Folder : KindOf(opt.OutDir);
-  const QString outDirError = outDir == TKind::Folder ? QString()
-                              : outDir != TKind::Missing
-                                  ? QString("the output folder %1 is not a folder").arg(opt.OutDir)
-                                  : QString("the output folder %1 does not exist").arg(opt.OutDir);
+  const TPathKind outDir = opt.OutDir.isEmpty() ? TPathKind::Folder : PathKind(opt.OutDir);
+  // A missing one is made when the first output is written.
+  const QString outDirError = outDir == TPathKind::Folder || outDir == TPathKind::Missing
+                                  ? QString()
+                                  : QString("the output folder %1 is not a folder").arg(opt.OutDir);
 
   QSet<QString> planned; // a source named twice (a.wav ./a.wav) is one file, converted once
-  for (const QString &source : opt.Files) {
+  for (const auto &[source, below] : given) {
     const QString identity = Identity(source);
     if (planned.contains(identity))
       continue;
     planned.insert(identity);
     TPlanned job;
     job.Source = source;
-    const TKind kind = KindOf(source);
+    const TPathKind kind = PathKind(source);
     QFile file;
     QString why;
     QByteArray head;
-    if (kind == TKind::Missing)
+    if (kind == TPathKind::Missing)
       job.Error = "no such file";
-    else if (kind == TKind::Folder)
-      job.Error = "is a folder";
-    else if (kind == TKind::Other)
+    else if (kind == TPathKind::Folder)
+      job.Error = "is a folder (-r converts the songs below it)";
+    else if (kind == TPathKind::Other)
       job.Error = "not a regular file";
     else if (!OpenNative(file, source, QIODevice::ReadOnly, &why))
       job.Error = "cannot be read: " + why;
@@ -213,7 +238,7 @@ std::vector<TPlanned> Plan(const TOptions &opt) {
     job.To = opt.To                    ? *opt.To
              : AudioLib::IsWavHeader(head) ? TOutputFormat::Mp3
                                            : TOutputFormat::Wav;
-    job.Dest = OutputPath(source, job.To, opt.OutDir);
+    job.Dest = OutputPath(source, job.To, opt.OutDir.isEmpty() ? QString() : opt.OutDir + '/' + below);
     const QString dest = Identity(job.Dest);
     if (!outDirError.isEmpty())
       job.Error = outDirError;
@@ -226,9 +251,9 @@ std::vector<TPlanned> Plan(const TOptions &opt) {
       job.Error = QString("the output %1 is also a source of this run").arg(job.Dest);
     else if (outputs.contains(dest))
       job.Error = QString("the output %1 is written from %2 already").arg(job.Dest, outputs[dest]);
-    else if (KindOf(job.Dest) == TKind::Folder)
+    else if (PathKind(job.Dest) == TPathKind::Folder)
       job.Error = QString("the output %1 is a folder").arg(job.Dest);
-    else if (!opt.Force && KindOf(job.Dest) != TKind::Missing)
+    else if (!opt.Force && PathKind(job.Dest) != TPathKind::Missing)
       job.Skip = true;
     if (job.Error.isEmpty())
       outputs.insert(dest, source);
@@ -251,6 +276,14 @@ int Main(const QStringList &args, const TReg &reg) {
     std::fputs((opt.Help ? HelpText(stored, cores) : VersionText()).toLocal8Bit().constData(),
                stdout);
     return ExitOk;
+  }
+  if (!opt.FilesFrom.isEmpty()) {
+    const QString why = ReadFileList(opt.FilesFrom, opt.NulSeparated, &opt.Files);
+    if (!why.isEmpty()) {
+      std::fprintf(stderr, "korvane-convert: --files-from %s: %s\n",
+                   opt.FilesFrom.toLocal8Bit().constData(), why.toLocal8Bit().constData());
+      return ExitUsage;
+    }
   }
   // The library of the program folder the command lives in, as the window's.
   opt.LibraryFile = QCoreApplication::applicationDirPath() + "/deflist.dat";

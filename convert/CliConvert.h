@@ -4,6 +4,7 @@
 //   CliConvert.cpp      options, help, output names and the plan of a run
 //   CliRun.cpp          the worker pool, the terminal, interrupts and temporaries
 //   CliConvertFile.cpp  one file, written as the window's converters write it
+//   CliSources.cpp      the sources: arguments, the folders -r walks, --files-from
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -21,9 +22,12 @@ struct TOptions {
   std::optional<TOutputFormat> To; // none: MP3 for a WAV source, WAV for any other
   TWriteChoices Out;
   int Jobs = 1;
-  QString OutDir; // empty: beside each source
+  QString OutDir; // empty: beside each source; created (with parents) when missing
   QString LibraryFile; // whose records name the outputs; empty: none
   bool Force = false, Quiet = false, Help = false, Version = false;
+  bool Recursive = false; // a folder named stands for the song files below it
+  QString FilesFrom;      // a list of further files ("-": standard input); empty: none
+  bool NulSeparated = false; // the list's names end with NUL, not a line end
   QStringList Files;
 };
 
@@ -42,6 +46,23 @@ QString VersionText();
 // The output file of a source: its name with the extension replaced by the
 // target's (a name without one gets it appended), in outDir or beside it.
 QString OutputPath(const QString &source, TOutputFormat to, const QString &outDir);
+
+// What a path names, asked by its exact bytes; links followed, as an open does.
+enum class TPathKind { Missing, Folder, File, Other };
+TPathKind PathKind(const QString &path);
+
+// A source of the run, and the folder below the output folder its output goes
+// to: its own below the folder -r walked, empty for a file named itself.
+struct TSource {
+  QString Path, Below; // Below: "" or ending in "/"
+};
+// The files named, each folder among them replaced by the song files below
+// it (named .wav, .mp3 or .flac, any case) when recursive: files first, then
+// folders, sorted by name; links followed, each folder once.
+std::vector<TSource> Sources(const QStringList &files, bool recursive);
+// Appends the names a list holds, one a line (or NUL-separated), empty ones
+// skipped; "-" reads standard input. The reason when it cannot be read.
+QString ReadFileList(const QString &list, bool nulSeparated, QStringList *files);
 
 // What a run does with each file, decided before any is converted.
 struct TPlanned {

@@ -7,7 +7,6 @@
 // may do): the workers see it at their next block, remove their temporaries
 // and return, and the main thread then exits with 128 + the signal.
 #include "convert/CliConvert.h"
-#include "library/LibraryTags.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <dirent.h>
 #include <memory>
 #include <fcntl.h>
@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "library/LibraryTags.h"
 #include "platform/AudioLib.h"
 #include "platform/BladeEnc.h"
 #include "platform/NativePath.h"
@@ -171,6 +172,16 @@ void RunPool(int n, int threads, TBoard &board, TTerminal &term, F work,
 constexpr char TempSuffix[] = ".korvane-part";
 constexpr int StaleTempSeconds = 24 * 3600;
 
+// The output's folder and its parents, where -o or -r name one that is missing.
+bool MakeFolder(const QString &folder, QString *why) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(NativePath(folder).toStdString()), ec);
+  if (!ec)
+    return true;
+  *why = QString("cannot create the folder %1: %2").arg(folder, QString::fromStdString(ec.message()));
+  return false;
+}
+
 // A new, empty file beside dest that no finished file could be taken for. Its
 // name does not grow with dest's, so any name the folder takes can be written.
 QString CreateTemp(const QString &dest, QString *why) {
@@ -243,7 +254,7 @@ bool Pending(const TPlanned &p) { return p.Error.isEmpty() && !p.Skip; }
 // complete, and is removed on every other way out.
 void ConvertOne(const TPlanned &p, const TOptions &opt, TBoard &board) {
   QString why;
-  const QString temp = CreateTemp(p.Dest, &why);
+  const QString temp = MakeFolder(FolderOf(p.Dest), &why) ? CreateTemp(p.Dest, &why) : QString();
   bool ok = !temp.isEmpty() && ConvertFile(p, opt.Out, temp, [&](qint64 bytes) {
     board.doneBytes += bytes;
     return !Stopping();

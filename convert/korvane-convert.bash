@@ -7,10 +7,17 @@ _korvane_convert() {
   COMPREPLY=()
   case $prev in
   --to)
-    COMPREPLY=($(compgen -W 'mp3 wav' -- "$cur"))
+    COMPREPLY=($(compgen -W 'wav mp3 flac' -- "$cur"))
     return ;;
   --bitrate)
     COMPREPLY=($(compgen -W '128 160 192 224 256 320' -- "$cur"))
+    return ;;
+  --vbr)
+    COMPREPLY=($(compgen -W '0 1 2 3 4 5 6 7 8 9' -- "$cur"))
+    return ;;
+  --files-from | --check-log)
+    compopt -o filenames 2>/dev/null
+    mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     return ;;
   -j | --jobs)
     COMPREPLY=($(compgen -W "$(seq 1 "$(nproc 2>/dev/null || echo 4)")" -- "$cur"))
@@ -21,8 +28,9 @@ _korvane_convert() {
     return ;;
   esac
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '--to --bitrate --crc --no-crc --original --no-original
-      --private --no-private -j --jobs -o --force -q --quiet -h --help --version' -- "$cur"))
+    COMPREPLY=($(compgen -W '--to --bitrate --vbr --crc --no-crc --original --no-original
+      --private --no-private -j --jobs -o -r --recursive --files-from -0 --null --force
+      -q --quiet -h --help --version --check-log' -- "$cur"))
     return
   fi
   compopt -o filenames 2>/dev/null

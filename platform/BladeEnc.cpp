@@ -20,6 +20,7 @@ namespace {
   X(lame_set_num_channels)                                                                         \
   X(lame_set_mode)                                                                                 \
   X(lame_set_VBR)                                                                                  \
+  X(lame_set_VBR_q)                                                                                \
   X(lame_set_brate)                                                                                \
   X(lame_set_error_protection)                                                                     \
   X(lame_set_original)                                                                             \
@@ -121,8 +122,10 @@ bool Loaded() {
   return lame != nullptr;
 }
 
-uint32_t beInitStream(const TConfig *cfg, uint32_t *chunkSamples, uint32_t *mp3BufferSize,
-                      Stream *s) {
+namespace {
+// vbrQuality -1: the constant bit rate of cfg.
+uint32_t InitStream(const TConfig *cfg, int vbrQuality, uint32_t *chunkSamples,
+                    uint32_t *mp3BufferSize, Stream *s) {
   if (!cfg || !chunkSamples || !mp3BufferSize || !s)
     return ErrInvalidFormatParameters;
   *s = 0;
@@ -131,7 +134,8 @@ uint32_t beInitStream(const TConfig *cfg, uint32_t *chunkSamples, uint32_t *mp3B
   // LAME cannot write dual channel; other rates would need MPEG-2 bit rates.
   const bool rateOk = cfg->SampleRate == 32000 || cfg->SampleRate == 44100 ||
                       cfg->SampleRate == 48000;
-  if (!rateOk || cfg->Mode > MONO || cfg->Mode == DUAL_CHANNEL || !ValidBitRate(cfg->BitRate))
+  if (!rateOk || cfg->Mode > MONO || cfg->Mode == DUAL_CHANNEL ||
+      (vbrQuality < 0 && !ValidBitRate(cfg->BitRate)) || vbrQuality > 9)
     return ErrInvalidFormatParameters;
 
   std::lock_guard<std::mutex> guard(lock);
@@ -149,8 +153,13 @@ uint32_t beInitStream(const TConfig *cfg, uint32_t *chunkSamples, uint32_t *mp3B
   lame->lame_set_out_samplerate(gf, int(cfg->SampleRate));
   lame->lame_set_num_channels(gf, 2); // the PCM is always interleaved stereo
   lame->lame_set_mode(gf, MPEG_mode(cfg->Mode));
-  lame->lame_set_VBR(gf, vbr_off);
-  lame->lame_set_brate(gf, cfg->BitRate);
+  if (vbrQuality < 0) {
+    lame->lame_set_VBR(gf, vbr_off);
+    lame->lame_set_brate(gf, cfg->BitRate);
+  } else {
+    lame->lame_set_VBR(gf, vbr_default);
+    lame->lame_set_VBR_q(gf, vbrQuality);
+  }
   lame->lame_set_error_protection(gf, cfg->Crc != 0);
   lame->lame_set_original(gf, cfg->Original != 0);
   lame->lame_set_extension(gf, cfg->Private != 0);
@@ -172,6 +181,17 @@ uint32_t beInitStream(const TConfig *cfg, uint32_t *chunkSamples, uint32_t *mp3B
   streams.emplace(h, std::move(e));
   *s = h;
   return ErrOk;
+}
+} // namespace
+
+uint32_t beInitStream(const TConfig *cfg, uint32_t *chunkSamples, uint32_t *mp3BufferSize,
+                      Stream *s) {
+  return InitStream(cfg, -1, chunkSamples, mp3BufferSize, s);
+}
+
+uint32_t beInitStreamVbr(const TConfig *cfg, int quality, uint32_t *chunkSamples,
+                         uint32_t *mp3BufferSize, Stream *s) {
+  return InitStream(cfg, qMax(0, quality), chunkSamples, mp3BufferSize, s);
 }
 
 uint32_t beEncodeChunk(Stream s, uint32_t samples, const int16_t *pcm, uint8_t *out,

@@ -57,6 +57,10 @@ bool Loaded();
 // mp3BufferSize: bytes the output buffer of every encode and flush must hold.
 uint32_t beInitStream(const TConfig *cfg, uint32_t *chunkSamples, uint32_t *mp3BufferSize,
                       Stream *s);
+// The same at a variable bit rate of LAME's VBR quality 0 (best) to 9
+// (smallest), as lame -V: cfg's bit rate is not used, its header bits are.
+uint32_t beInitStreamVbr(const TConfig *cfg, int quality, uint32_t *chunkSamples,
+                         uint32_t *mp3BufferSize, Stream *s);
 // samples: 16-bit samples of interleaved stereo PCM (both channels counted),
 // even and at most chunkSamples. outBytes: MP3 bytes written to out.
 uint32_t beEncodeChunk(Stream s, uint32_t samples, const int16_t *pcm, uint8_t *out,

@@ -15,6 +15,11 @@ bool IsOfferedBitRate(int kbps);
 struct TMp3Choice {
   int BitRate = DefaultBitRate; // kbit/s, one of OfferedBitRates
   bool Crc = false, Original = false, Private = false;
+  // Variable bit rate at LAME's quality MinVbr (best) .. MaxVbr (smallest), as
+  // lame -V; NoVbr: the constant BitRate. Chosen on the command line only, so
+  // neither loaded nor saved.
+  int Vbr = NoVbr;
+  static constexpr int NoVbr = -1, MinVbr = 0, MaxVbr = 9;
 
   // "Settings": MP3BitRate, MP3CRC, MP3Original, MP3Private. A missing or
   // damaged value gives the default; a rate that is not offered gives 256.

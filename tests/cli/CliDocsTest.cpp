@@ -14,11 +14,14 @@ namespace {
 const QString kManPage = KORVANE_SOURCE_DIR "/convert/korvane-convert.1";
 const QString kCompletion = KORVANE_SOURCE_DIR "/convert/korvane-convert.bash";
 
+// The options the help's option column names ("  -j, --jobs N   ...").
 QSet<QString> HelpOptions() {
   QSet<QString> opts;
-  const QRegularExpression opt("(?<![\\w-])(--?[a-z][a-z0-9-]*)");
-  for (const auto &m : opt.globalMatch(CliConvert::HelpText({}, 4)))
-    opts << m.captured(1);
+  const QRegularExpression column("^  (-\\S.*?)(?:\\s{2,}|$)", QRegularExpression::MultilineOption);
+  const QRegularExpression opt("(?<![\\w-])(--?[a-z0-9][a-z0-9-]*)");
+  for (const auto &line : column.globalMatch(CliConvert::HelpText({}, 4)))
+    for (const auto &m : opt.globalMatch(line.captured(1)))
+      opts << m.captured(1);
   return opts;
 }
 
@@ -71,7 +74,8 @@ TEST(CliDocs, CompletionOffersTheValuesOfEachOption) {
   } cases[] = {
       {{"--bi"}, {"--bitrate"}},
       {{"--no-c"}, {"--no-crc"}},
-      {{"--to", ""}, {"mp3", "wav"}},
+      {{"--to", ""}, {"flac", "mp3", "wav"}},
+      {{"--vbr", "9"}, {"9"}},
       {{"--bitrate", "3"}, {"320"}},
       {{"-o", "so"}, {"songs"}},            // folders only
       {{"-q", "so"}, {"song.wav", "songs"}}, // files and folders

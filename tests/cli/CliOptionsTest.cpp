@@ -1,5 +1,6 @@
 // korvane-convert's options, output names and plan, without a process.
 #include <QDir>
+#include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -11,7 +12,8 @@ using namespace CliConvert;
 
 namespace {
 std::string Describe(const TOptions &o) {
-  return QString("to=%1 kbps=%2 crc=%3 orig=%4 priv=%5 jobs=%6 out=%7 force=%8 quiet=%9 files=%10")
+  return QString("to=%1 kbps=%2 crc=%3 orig=%4 priv=%5 jobs=%6 out=%7 force=%8 quiet=%9 files=%10 "
+                 "vbr=%11 r=%12 from=%13 nul=%14")
       .arg(o.To ? int(*o.To) : -1)
       .arg(o.Out.Mp3.BitRate)
       .arg(o.Out.Mp3.Crc)
@@ -22,6 +24,10 @@ std::string Describe(const TOptions &o) {
       .arg(o.Force)
       .arg(o.Quiet)
       .arg(o.Files.join('|'))
+      .arg(o.Out.Mp3.Vbr)
+      .arg(o.Recursive)
+      .arg(o.FilesFrom)
+      .arg(o.NulSeparated)
       .toStdString();
 }
 } // namespace
@@ -62,6 +68,25 @@ TEST(CliOptions, ParsedAsTheHelpSays) {
       {{"-o"}, "o", {}},
       {{}, "no files", {}},
       {{"-q"}, "no files", {}},
+      // VBR as lame -V; the last of --vbr and --bitrate holds.
+      {{"--vbr", "0", "a.wav"}, "", [](TOptions &o) { o.Out.Mp3.Vbr = 0; }},
+      {{"--vbr=9", "a.wav"}, "", [](TOptions &o) { o.Out.Mp3.Vbr = 9; }},
+      {{"--bitrate", "320", "--vbr", "2", "a.wav"}, "",
+       [](TOptions &o) { o.Out.Mp3.BitRate = 320, o.Out.Mp3.Vbr = 2; }},
+      {{"--vbr", "2", "--bitrate", "320", "a.wav"}, "", [](TOptions &o) { o.Out.Mp3.BitRate = 320; }},
+      {{"--vbr", "10", "a.wav"}, "'10'", {}},
+      {{"--vbr", "-1", "a.wav"}, "--vbr", {}},
+      {{"--vbr", "best", "a.wav"}, "'best'", {}},
+      {{"-r", "a.wav"}, "", [](TOptions &o) { o.Recursive = true; }},
+      {{"--recursive", "a.wav"}, "", [](TOptions &o) { o.Recursive = true; }},
+      // A list of files on its own is enough; -0 only goes with one.
+      {{"--files-from", "list"}, "", [](TOptions &o) { o.FilesFrom = "list", o.Files.clear(); }},
+      {{"--files-from=-", "-0", "a.wav"}, "",
+       [](TOptions &o) { o.FilesFrom = "-", o.NulSeparated = true; }},
+      {{"-r0", "--files-from", "-"}, "",
+       [](TOptions &o) { o.Recursive = o.NulSeparated = true, o.FilesFrom = "-", o.Files.clear(); }},
+      {{"-0", "a.wav"}, "--files-from", {}},
+      {{"--files-from="}, "--files-from", {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -142,13 +167,14 @@ TEST(CliOptions, PlanRefusesOutputsThatWouldMeetOrReplaceSources) {
   o.Force = true;
   EXPECT_FALSE(Plan(o)[2].Skip);
   const struct {
-    const char *outDir, *why;
-  } badOutDirs[] = {{"missing", "does not exist"}, {"out/c.mp3", "is not a folder"}};
-  for (const auto &b : badOutDirs) {
+    const char *outDir, *why; // why: "" plans the file
+  } outDirs[] = {{"missing/deeper", ""}, {"out/c.mp3", "is not a folder"}};
+  for (const auto &b : outDirs) {
     o.OutDir = dir.Path(b.outDir);
     const QString why = Plan(o)[0].Error;
-    EXPECT_TRUE(why.contains(b.why)) << why.toStdString();
+    EXPECT_TRUE(QString(b.why).isEmpty() ? why.isEmpty() : why.contains(b.why)) << why.toStdString();
   }
+  EXPECT_FALSE(QFileInfo::exists(dir.Path("missing"))) << "made only when an output is written";
 
   o.OutDir.clear();
   o.Files = {dir.Path("x/b.wav"), dir.Path("x/b.mp3"), dir.Path("x/d.mp3")};

@@ -131,6 +131,7 @@ TEST_F(CliProcess, ExistingOutputsAreSkippedUnlessForced) {
   TResult r = Run({"a.wav"});
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(r.err.contains("a.wav: skipped, a.mp3 exists")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("0 converted, 1 skipped, 0 failed")) << r.err.toStdString();
   EXPECT_EQ(ReadBytes(Path("a.mp3")), "mine");
   r = Run({"--force", "-q", "a.wav"});
   EXPECT_EQ(r.code, 0);
@@ -382,4 +383,80 @@ TEST_F(CliProcess, ANameThatIsNoUtf8IsConvertedUnderItsOwnBytes) {
   EXPECT_TRUE(err.contains("bad\xff.wav -> bad\xff.mp3")) << err.toStdString();
   struct stat st {};
   EXPECT_EQ(::stat(folder + "/bad\xff.mp3", &st), 0);
+}
+
+TEST_F(CliProcess, AMissingOutputFolderIsCreatedWithItsParents) {
+  Wav("a.wav", 0.25);
+  TResult r = Run({"-o", "new/deeper", "a.wav"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(Files(), (QStringList{"a.wav", "new/deeper/a.mp3"}));
+  // Below a file no folder can be made: the file fails, and says why.
+  r = Run({"-o", "a.wav/sub", "a.wav"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("a.wav: cannot create the folder a.wav/sub: Not a directory"))
+      << r.err.toStdString();
+}
+
+TEST_F(CliProcess, RecursiveWalksFoldersAndKeepsTheirTreeBelowTheOutputFolder) {
+  QDir().mkpath(Path("music/Disc 1/Empty"));
+  Wav("music/a.wav", 0.25);
+  Wav("music/Disc 1/b.WAV", 0.25);
+  Mp3("music/Disc 1/c.mp3", 0.25);
+  WriteBytes(Path("music/Disc 1/notes.txt"), "not a song");
+  WriteBytes(Path("music/cover.jpg"), "not a song either");
+  ASSERT_TRUE(QFile::link("..", Path("music/Disc 1/loop"))); // walked once all the same
+  const TResult r = Run({"-r", "--to", "mp3", "-o", "out", "music"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("3 converted, 0 skipped, 0 failed")) << r.err.toStdString();
+  EXPECT_EQ(Files().filter(QRegularExpression("^out/")),
+            (QStringList{"out/Disc 1/b.mp3", "out/Disc 1/c.mp3", "out/a.mp3"}));
+  EXPECT_EQ(DecodedBytes(Path("out/Disc 1/b.mp3")), 44100);
+  // Without -r a folder is no source.
+  const TResult plain = Run({"--to", "mp3", "-o", "out", "music"});
+  EXPECT_EQ(plain.code, 1);
+  EXPECT_TRUE(plain.err.contains("music: is a folder")) << plain.err.toStdString();
+}
+
+TEST_F(CliProcess, FilesFromAListOrStandardInputOneALineOrNulSeparated) {
+  QDir().mkpath(Path("in"));
+  Wav("in/a.wav", 0.25);
+  Wav("in/b c.wav", 0.25);
+  Wav("in/odd\nname.wav", 0.25); // only a NUL-separated list can name it
+  const struct {
+    QStringList args;
+    QByteArray list, stdinBytes;
+    QStringList made;
+  } cases[] = {
+      {{"--files-from", "list.txt"}, "in/a.wav\n\nin/b c.wav\n", "", {"out/a.mp3", "out/b c.mp3"}},
+      {{"-0", "--files-from", "-"}, "", QByteArray("in/odd\nname.wav\0in/a.wav\0", 26),
+       {"out/a.mp3", "out/odd\nname.mp3"}},
+      {{"--files-from", "-", "in/b c.wav"}, "", "in/a.wav\n", {"out/a.mp3", "out/b c.mp3"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QDir(Path("out")).removeRecursively();
+    WriteBytes(Path("list.txt"), c.list);
+    QProcess p;
+    Start(p, QStringList{"-q", "-o", "out"} + c.args);
+    p.write(c.stdinBytes);
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(Files().filter(QRegularExpression("^out/")), c.made);
+  }
+  const TResult missing = Run({"--files-from", "nowhere.txt"});
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_TRUE(missing.err.contains("--files-from nowhere.txt: ")) << missing.err.toStdString();
+}
+
+TEST_F(CliProcess, VbrIsLamesVariableRateWithTheExactLength) {
+  Wav("a.wav", 1.0);
+  const TResult r = Run({"--vbr", "2", "a.wav"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  const std::vector<TMp3Frame> frames = Mp3Frames(ReadBytes(Path("a.mp3")));
+  ASSERT_GT(frames.size(), 2u);
+  EXPECT_TRUE(frames.front().infoTag);
+  // A VBR stream's tag frame says "Xing"; a constant one's "Info".
+  EXPECT_TRUE(ReadBytes(Path("a.mp3")).mid(frames.front().offset, frames.front().bytes).contains("Xing"));
+  EXPECT_EQ(DecodedBytes(Path("a.mp3")), 176400);
 }

@@ -1,0 +1,102 @@
+// korvane-convert: the sources of a run, from the arguments, the folders -r
+// walks and the lists --files-from reads.
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <set>
+#include <sys/stat.h>
+
+#include "convert/CliConvert.h"
+#include "platform/NativePath.h"
+
+namespace CliConvert {
+namespace {
+
+// Named as a song of a format we read: what a walk takes, as find -name would.
+bool NamedLikeSong(const QByteArray &name) {
+  const QByteArray lower = name.toLower();
+  return std::any_of(OutputKinds().begin(), OutputKinds().end(),
+                     [&](const TOutputKind &k) { return lower.endsWith(k.ext); });
+}
+
+using TFolderId = std::pair<dev_t, ino_t>;
+
+// Every song file below dir, files before folders, each sorted by name; links
+// followed, each folder once, so a link loop ends.
+void Walk(const QByteArray &dir, const QString &below, std::set<TFolderId> &seen,
+          std::vector<TSource> &out) {
+  DIR *d = opendir(dir.constData());
+  if (!d)
+    return;
+  std::vector<QByteArray> files, folders;
+  while (const dirent *e = readdir(d)) {
+    const QByteArray name(e->d_name);
+    if (name == "." || name == "..")
+      continue;
+    const QByteArray path = dir.endsWith('/') ? dir + name : dir + '/' + name;
+    struct stat st {};
+    if (stat(path.constData(), &st) != 0)
+      continue; // a dangling link
+    if (S_ISDIR(st.st_mode)) {
+      if (seen.insert({st.st_dev, st.st_ino}).second)
+        folders.push_back(name);
+    } else if (S_ISREG(st.st_mode) && NamedLikeSong(name)) {
+      files.push_back(path);
+    }
+  }
+  closedir(d);
+  std::sort(files.begin(), files.end());
+  std::sort(folders.begin(), folders.end());
+  for (const QByteArray &f : files)
+    out.push_back({PathFromNative(f), below});
+  for (const QByteArray &f : folders)
+    Walk(dir.endsWith('/') ? dir + f : dir + '/' + f, below + PathFromNative(f) + '/', seen, out);
+}
+
+} // namespace
+
+TPathKind PathKind(const QString &path) {
+  struct stat st {};
+  if (stat(NativePath(path).constData(), &st) != 0)
+    return TPathKind::Missing;
+  return S_ISDIR(st.st_mode)   ? TPathKind::Folder
+         : S_ISREG(st.st_mode) ? TPathKind::File
+                               : TPathKind::Other;
+}
+
+std::vector<TSource> Sources(const QStringList &files, bool recursive) {
+  std::vector<TSource> out;
+  std::set<TFolderId> seen;
+  for (const QString &f : files) {
+    struct stat st {};
+    const QByteArray path = NativePath(f);
+    if (!recursive || stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      out.push_back({f, QString()});
+      continue;
+    }
+    if (seen.insert({st.st_dev, st.st_ino}).second)
+      Walk(path, QString(), seen, out);
+  }
+  return out;
+}
+
+QString ReadFileList(const QString &list, bool nulSeparated, QStringList *files) {
+  QFile f;
+  QString why;
+  const bool opened = list == "-" ? f.open(stdin, QIODevice::ReadOnly)
+                                  : OpenNative(f, list, QIODevice::ReadOnly, &why);
+  if (!opened)
+    return why.isEmpty() ? f.errorString() : why;
+  const QByteArray all = f.readAll();
+  if (f.error() != QFileDevice::NoError)
+    return f.errorString();
+  for (const QByteArray &name : all.split(nulSeparated ? '\0' : '\n'))
+    if (!name.isEmpty())
+      *files << PathFromNative(name);
+  return QString();
+}
+
+} // namespace CliConvert
