@@ -1,10 +1,18 @@
 // Playback figures: decoding through the audio layer against the command-line
-// decoders on the same files, and the CPU share of playing a song with the
-// display running on the silent device.
+// decoders on the same files; the CPU share of playing a song with the window
+// shown on the silent device, against decoding it alone; the wake-ups of an
+// idle player; and the samples lost or added where queued parts of one
+// recording join.
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sndfile.h>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -41,6 +49,95 @@ double CpuSeconds() {
          double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
+// Context switches of every thread of this process so far: each is a wake-up.
+long long ContextSwitches() {
+  long long total = 0;
+  const QStringList tasks = QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString &t : tasks) {
+    std::ifstream status(("/proc/self/task/" + t + "/status").toStdString());
+    std::string key;
+    long long value = 0;
+    while (status >> key) {
+      if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
+        status >> value;
+        total += value;
+      }
+    }
+  }
+  return total;
+}
+
+void RunEventsFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+using TPcm = std::vector<int16_t>;
+
+TPcm ReadWav(const std::string &path) {
+  SF_INFO info{};
+  SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f)
+    return {};
+  TPcm pcm(size_t(info.frames) * 2);
+  pcm.resize(size_t(sf_readf_short(f, pcm.data(), info.frames)) * 2);
+  sf_close(f);
+  return pcm;
+}
+
+// A file as the audio layer decodes it on its own.
+TPcm DecodeToPcm(const std::string &path) {
+  const AudioLib::Handle h = AudioLib::StreamCreateFile(QString::fromStdString(path), AudioLib::FlagDecode);
+  TPcm pcm, buf(1 << 15);
+  while (AudioLib::ChannelState(h) == AudioLib::StatePlaying) {
+    const qint64 n = AudioLib::ChannelReadData(h, buf.data(), qint64(buf.size()) * 2);
+    if (n <= 0)
+      break;
+    pcm.insert(pcm.end(), buf.begin(), buf.begin() + n / 2);
+  }
+  AudioLib::StreamFree(h);
+  return pcm;
+}
+
+// Plays the files as the queue through the recording output, to the end of
+// the last, and gives back what the output played.
+TPcm PlayQueueRecorded(const QString &folder, const std::vector<std::string> &files) {
+  const std::string recording = folder.toStdString() + "/recorded.wav";
+  setenv("KORVANE_AUDIO_RECORD", recording.c_str(), 1);
+  {
+    TModules modules(folder + "/");
+    frmMain->show();
+    bool done = false;
+    QObject::connect(Tools, &TTools::SongEnded, frmMain, [&] {
+      const auto sel = frmMain->QueList->selectedItems();
+      if (!sel.isEmpty() && frmMain->QueList->indexOfTopLevelItem(sel.first()) ==
+                                frmMain->QueList->topLevelItemCount() - 1) {
+        frmMain->SetQueueOn(false); // no start over at the top
+        done = true;
+      }
+    });
+    for (const std::string &f : files)
+      frmMain->AppendToQueue(QFileInfo(QString::fromStdString(f)).fileName(), QString::fromStdString(f));
+    const double wall0 = BenchNow();
+    while (!done && BenchNow() - wall0 < 120)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  unsetenv("KORVANE_AUDIO_RECORD");
+  return ReadWav(recording);
+}
+
+// Samples lost or added against the continuous reference, and frames that
+// differ from the parts as each decodes on its own.
+double JoinErrorSamples(const TPcm &played, const TPcm &parts, qint64 referenceFrames) {
+  const qint64 playedFrames = qint64(played.size() / 2);
+  qint64 error = qAbs(playedFrames - referenceFrames);
+  for (size_t i = 0; i + 1 < qMin(played.size(), parts.size()); i += 2)
+    if (played[i] != parts[i] || played[i + 1] != parts[i + 1])
+      ++error;
+  return double(error + qAbs(qint64(parts.size() / 2) - playedFrames));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -70,18 +167,74 @@ int main(int argc, char **argv) {
   });
   BenchReport("decode_wav_s", oursWav, "s", "sox -r 44100 -b 16 -c 2", refWav);
 
-  // Play 30 s to the end with every timer of the display running.
-  double cpuShare = -1;
+  // Play a 60 s MP3 to its end with the window shown, against decoding it alone.
+  const std::string minuteWav = d + "/minute.wav", minuteMp3 = d + "/minute.mp3";
+  if (!BenchMusic(minuteWav, 60) || !BenchMp3(minuteWav, minuteMp3, 256)) {
+    std::fprintf(stderr, "bench_playback: needs sox and lame to make its files\n");
+    return 1;
+  }
+  double cpuShare = -1, decodeShare = -1;
   {
     TModules modules(dir.path() + "/");
     frmMain->show();
+    RunEventsFor(500);
+    bool ended = false;
+    QObject::connect(Tools, &TTools::SongEnded, frmMain, [&] { ended = true; });
     const double wall0 = BenchNow(), cpu0 = CpuSeconds();
-    Tools->PlayFile(QString::fromStdString(shortMp3), "song.mp3");
-    while (frmMain->PlayTimer->isActive() && BenchNow() - wall0 < 60)
+    Tools->PlayFile(QString::fromStdString(minuteMp3), "minute.mp3");
+    while (!ended && BenchNow() - wall0 < 90)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double wall = BenchNow() - wall0, cpu = CpuSeconds() - cpu0;
     cpuShare = 100.0 * cpu / wall;
+    const double dcpu0 = CpuSeconds();
+    DecodeAll(QString::fromStdString(minuteMp3));
+    decodeShare = 100.0 * (CpuSeconds() - dcpu0) / wall;
   }
-  BenchReport("play_cpu_percent", cpuShare, "%", "target below", 2.0);
+  // Target: at most 0.5 % of one core.
+  BenchReport("play_cpu_percent", cpuShare, "%", "decoding it alone", decodeShare);
+
+  // The window shown and nothing playing: what wakes the program up.
+  double wakeups = -1;
+  {
+    TModules modules(dir.path() + "/");
+    frmMain->show();
+    RunEventsFor(1000); // the start's own work done
+    const long long before = ContextSwitches();
+    RunEventsFor(10000);
+    wakeups = double(ContextSwitches() - before) / 10.0;
+  }
+  BenchReport("idle_wakeups_per_s", wakeups, "/s", "target at most", 1.0);
+
+  // A 30 s recording cut at sample counts that are no multiple of an MP3
+  // frame (1152) into 3 WAVs and 3 LAME MP3s, queued and played.
+  const std::string whole = d + "/whole.wav";
+  if (!BenchMusic(whole, 30))
+    return 1;
+  const qint64 wholeFrames = qint64(ReadWav(whole).size() / 2);
+  const qint64 cuts[] = {441001, 440999};
+  std::vector<std::string> wavs, mp3s;
+  qint64 at = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::string part = d + "/part" + std::to_string(i + 1);
+    const std::string length = i < 2 ? " " + std::to_string(cuts[i]) + "s" : "";
+    if (!BenchRun("sox '" + whole + "' '" + part + ".wav' trim " + std::to_string(at) + "s" +
+                  length) ||
+        !BenchMp3(part + ".wav", part + ".mp3", 192))
+      return 1;
+    wavs.push_back(part + ".wav");
+    mp3s.push_back(part + ".mp3");
+    if (i < 2)
+      at += cuts[i];
+  }
+  for (const auto &[name, files] : {std::pair{"wav", wavs}, std::pair{"mp3", mp3s}}) {
+    TPcm parts;
+    for (const std::string &f : files) {
+      const TPcm p = DecodeToPcm(f);
+      parts.insert(parts.end(), p.begin(), p.end());
+    }
+    const TPcm played = PlayQueueRecorded(dir.path(), files);
+    BenchReport(std::string("gapless_join_error_samples_") + name,
+                JoinErrorSamples(played, parts, wholeFrames), "smp", "target", 0.0);
+  }
   return 0;
 }

@@ -11,6 +11,16 @@
 
 namespace {
 
+// A left click at a point of a widget: press and release.
+void Click(QWidget *w, const QPointF &at) {
+  QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &press);
+  QCoreApplication::sendEvent(w, &release);
+}
+
 TEST(EngineTexts, TimeTextsAndErrorNames) {
   struct Time {
     double seconds;
@@ -139,6 +149,36 @@ TEST_F(PlayerTest, PauseFreezesStopClearsAndPlayGoesOn) {
   EXPECT_TRUE(Boxes().isEmpty());
 }
 
+TEST_F(PlayerTest, TheDisplayRefreshesOnlyWhileTheWindowCanBeSeen) {
+  auto timers = [] { return std::pair{frmMain->PlayTimer->isActive(), frmMain->VisTimer->isActive()}; };
+  Tools->PlayFile(Song("a.wav", 4.0), "A");
+  EXPECT_EQ(timers(), std::pair(true, true));
+  struct Step {
+    const char *name;
+    std::function<void()> act;
+    bool running;
+  } steps[] = {
+      {"hidden", [] { frmMain->hide(); }, false},
+      {"shown again", [] { frmMain->show(); }, true},
+      {"minimised", [] { frmMain->showMinimized(); }, false},
+      {"restored", [] { frmMain->showNormal(); }, true},
+  };
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.name);
+    s.act();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(timers(), std::pair(s.running, s.running));
+  }
+  frmMain->hide();
+  Tools->SeekTo(2 * 176400);
+  frmMain->show();
+  EXPECT_EQ(frmMain->LabPosition->text(), "00:02") << "what went on unseen shows at once";
+  frmMain->ActionPauseExecute();
+  frmMain->hide();
+  frmMain->show();
+  EXPECT_EQ(timers(), std::pair(false, false)) << "nothing plays: shown, the display stays still";
+}
+
 TEST_F(PlayerTest, BackAndForwardStepATwentiethOnlyWhilePlaying) {
   Tools->PlayFile(Song("a.wav", 4.0), "A");
   const qint64 step = 4 * 176400 / 20;
@@ -221,19 +261,10 @@ TEST_F(PlayerTest, OnlyTheUsersMovesOfThePositionBarSeek) {
 TEST_F(PlayerTest, AClickInThePositionBarsGrooveSeeksToThatPoint) {
   Tools->PlayFile(Song("a.wav", 8.0), "A");
   QSlider *bar = frmMain->TrackPlay;
-  auto click = [bar](double fraction) {
-    const QPointF at(bar->width() * fraction, bar->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(bar, &press);
-    QCoreApplication::sendEvent(bar, &release);
-  };
   Tools->UpdatePosition(); // the engine's move left the guard cleared: a click seeks all the same
   for (double fraction : {0.75, 0.25, 0.5}) {
     SCOPED_TRACE(fraction);
-    click(fraction);
+    Click(bar, {bar->width() * fraction, bar->height() / 2.0});
     const double seconds = double(AudioLib::ChannelPositionBytes(Tools->PlayStream)) / 176400;
     EXPECT_NEAR(seconds, 8.0 * fraction, 8.0 * 0.05) << "the clicked point, give or take the thumb";
     EXPECT_EQ(frmMain->LabPosition->text(), TTools::TimeText(double(Tools->PlayPosition) / 176400));
@@ -249,15 +280,7 @@ TEST_F(PlayerTest, TheVolumeBarIsUpsideDown) {
 
   // Under the mouse: full volume is at the top, and the wheel turns it up.
   QSlider *bar = frmMain->TrackVolume;
-  auto click = [bar](int y) {
-    const QPointF at(bar->width() / 2.0, y);
-    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(bar, &press);
-    QCoreApplication::sendEvent(bar, &release);
-  };
+  auto click = [bar](int y) { Click(bar, {bar->width() / 2.0, double(y)}); };
   struct Step {
     const char *name;
     std::function<void()> input;
