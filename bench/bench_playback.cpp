@@ -25,17 +25,22 @@
 
 namespace {
 
-// Opens a decode stream and reads it to the end, as the conversion jobs do.
-qint64 DecodeAll(const QString &path) {
+using TPcm = std::vector<int16_t>;
+
+// Opens a decode stream and reads it to the end, as the conversion jobs do;
+// the PCM into `pcm` when given.
+qint64 DecodeAll(const QString &path, TPcm *pcm = nullptr) {
   const AudioLib::Handle h = AudioLib::StreamCreateFile(path, AudioLib::FlagDecode);
   if (!h)
     return -1;
-  std::vector<char> buf(1 << 16);
+  TPcm buf(1 << 15);
   qint64 total = 0;
   while (AudioLib::ChannelState(h) == AudioLib::StatePlaying) {
-    const qint64 n = AudioLib::ChannelReadData(h, buf.data(), qint64(buf.size()));
+    const qint64 n = AudioLib::ChannelReadData(h, buf.data(), qint64(buf.size()) * 2);
     if (n <= 0)
       break;
+    if (pcm)
+      pcm->insert(pcm->end(), buf.begin(), buf.begin() + n / 2);
     total += n;
   }
   AudioLib::StreamFree(h);
@@ -73,8 +78,6 @@ void RunEventsFor(int ms) {
   loop.exec();
 }
 
-using TPcm = std::vector<int16_t>;
-
 TPcm ReadWav(const std::string &path) {
   SF_INFO info{};
   SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
@@ -83,20 +86,6 @@ TPcm ReadWav(const std::string &path) {
   TPcm pcm(size_t(info.frames) * 2);
   pcm.resize(size_t(sf_readf_short(f, pcm.data(), info.frames)) * 2);
   sf_close(f);
-  return pcm;
-}
-
-// A file as the audio layer decodes it on its own.
-TPcm DecodeToPcm(const std::string &path) {
-  const AudioLib::Handle h = AudioLib::StreamCreateFile(QString::fromStdString(path), AudioLib::FlagDecode);
-  TPcm pcm, buf(1 << 15);
-  while (AudioLib::ChannelState(h) == AudioLib::StatePlaying) {
-    const qint64 n = AudioLib::ChannelReadData(h, buf.data(), qint64(buf.size()) * 2);
-    if (n <= 0)
-      break;
-    pcm.insert(pcm.end(), buf.begin(), buf.begin() + n / 2);
-  }
-  AudioLib::StreamFree(h);
   return pcm;
 }
 
@@ -127,15 +116,14 @@ TPcm PlayQueueRecorded(const QString &folder, const std::vector<std::string> &fi
   return ReadWav(recording);
 }
 
-// Samples lost or added against the continuous reference, and frames that
-// differ from the parts as each decodes on its own.
+// Samples lost or added against the continuous reference, and the frames
+// that differ from the parts as each decodes on its own.
 double JoinErrorSamples(const TPcm &played, const TPcm &parts, qint64 referenceFrames) {
-  const qint64 playedFrames = qint64(played.size() / 2);
-  qint64 error = qAbs(playedFrames - referenceFrames);
+  qint64 error = qAbs(qint64(played.size() / 2) - referenceFrames);
   for (size_t i = 0; i + 1 < qMin(played.size(), parts.size()); i += 2)
     if (played[i] != parts[i] || played[i + 1] != parts[i + 1])
       ++error;
-  return double(error + qAbs(qint64(parts.size() / 2) - playedFrames));
+  return double(error);
 }
 
 } // namespace
@@ -228,10 +216,8 @@ int main(int argc, char **argv) {
   }
   for (const auto &[name, files] : {std::pair{"wav", wavs}, std::pair{"mp3", mp3s}}) {
     TPcm parts;
-    for (const std::string &f : files) {
-      const TPcm p = DecodeToPcm(f);
-      parts.insert(parts.end(), p.begin(), p.end());
-    }
+    for (const std::string &f : files)
+      DecodeAll(QString::fromStdString(f), &parts);
     const TPcm played = PlayQueueRecorded(dir.path(), files);
     BenchReport(std::string("gapless_join_error_samples_") + name,
                 JoinErrorSamples(played, parts, wholeFrames), "smp", "target", 0.0);

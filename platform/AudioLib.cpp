@@ -41,7 +41,13 @@ struct TChannel {
 
   bool Decode() const { return flags & FlagDecode; }
   void Remember(const int16_t *pcm, qint64 frames) {
-    for (qint64 i = 0; i < frames * 2; ++i) {
+    const size_t samples = size_t(frames) * 2;
+    if (samples >= recent.size()) { // a block longer than the history: its end only
+      std::copy(pcm + samples - recent.size(), pcm + samples, recent.begin());
+      recentPos = 0;
+      return;
+    }
+    for (size_t i = 0; i < samples; ++i) {
       recent[recentPos] = pcm[i];
       recentPos = (recentPos + 1) % recent.size();
     }

@@ -3,7 +3,9 @@
 #include <chrono>
 
 namespace {
-constexpr auto kTick = std::chrono::milliseconds(10);
+// Blocks of 50 ms: positions, levels and ends stay true to a block, and the
+// clock wakes twenty times a second rather than a hundred.
+constexpr auto kTick = std::chrono::milliseconds(50);
 constexpr long kMaxFrames = 44100; // a stall (suspend, debugger) skips, never floods
 } // namespace
 
