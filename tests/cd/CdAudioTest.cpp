@@ -140,7 +140,8 @@ TEST_F(CdAudioTest, ImageShapesListTheirTracksOrSayWhyNot) {
     QByteArray sheet;
     std::vector<File> files;
     QString reason; // empty where the image is listed
-    std::vector<QByteArray> tracks;
+    std::vector<QByteArray> tracks; // the listed tracks' samples, numbered from `first`
+    int first = 1;
   } rows[] = {
       {"one file a track, a WAVE among them, the pre-gap in the file before",
        "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
@@ -154,6 +155,19 @@ TEST_F(CdAudioTest, ImageShapesListTheirTracksOrSayWhyNot) {
        {{"a.bin", a}},
        "",
        {a.left(second), a.mid(second)}},
+      {"a PREGAP that no file holds, read as silence at the end of the track before",
+       "FILE \"a.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+       "  TRACK 02 AUDIO\n    PREGAP 00:01:00\n    INDEX 01 00:01:00\n",
+       {{"a.bin", a}},
+       "",
+       {a.left(second) + QByteArray(second, '\0'), a.mid(second)}},
+      {"a data track of 2048-byte sectors before the audio",
+       "FILE \"game.bin\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n"
+       "  TRACK 02 AUDIO\n    INDEX 01 00:00:10\n",
+       {{"game.bin", QByteArray(10 * 2048, '\x5A') + b}},
+       "",
+       {b},
+       2},
       {"decreasing track numbers",
        "FILE \"a.bin\" BINARY\n  TRACK 85 AUDIO\n    INDEX 01 00:00:00\n"
        "  TRACK 01 AUDIO\n    INDEX 01 00:00:30\n",
@@ -188,12 +202,13 @@ TEST_F(CdAudioTest, ImageShapesListTheirTracksOrSayWhyNot) {
     const QStringList files = CdAudio::TrackFiles(root);
     ASSERT_EQ(size_t(files.size()), row.tracks.size());
     for (size_t t = 0; t < row.tracks.size(); ++t) {
-      EXPECT_EQ(files[int(t)], root + QString("Track%1.cda").arg(t + 1, 2, 10, QChar('0')));
+      EXPECT_EQ(files[int(t)],
+                root + QString("Track%1.cda").arg(row.first + int(t), 2, 10, QChar('0')));
       EXPECT_EQ(CdAudio::TrackLengthBytes(d, int(t)), row.tracks[t].size());
       const Handle h = StreamCreateCdTrack(files[int(t)], FlagDecode);
       ASSERT_NE(h, 0u) << LastError();
       const TRead r = ReadAll(h);
-      EXPECT_TRUE(r.bytes == row.tracks[t]) << "track " << t + 1 << ": " << r.bytes.size();
+      EXPECT_TRUE(r.bytes == row.tracks[t]) << files[int(t)].toStdString() << ": " << r.bytes.size();
       EXPECT_TRUE(r.status.whole);
       EXPECT_EQ(r.status.unverifiedSectors, 0);
       StreamFree(h);
