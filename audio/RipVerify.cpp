@@ -4,7 +4,10 @@
 
 #include "audio/RipCueSheet.h"
 #include "platform/LogSeal.h"
-#include "platform/SafeFile.h"
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 using namespace RipChecksums;
 
@@ -19,7 +22,11 @@ TRipVerify::TRipVerify(CdAudio::TToc disc, const QString &drive, const TRipSetti
   for (int i : audio_)
     audioFrames += disc_.tracks[size_t(i)].length * SectorFrames;
   discCrc_ = TDiscCrc(audioFrames);
+  worker_ = std::make_unique<TBlockWorker>(
+      [this](const int16_t *samples, qint64 frames) { sums_->Add(samples, frames); });
 }
+
+TRipVerify::~TRipVerify() = default;
 
 QString TRipVerify::Hex(quint32 v) { return QString("%1").arg(v, 8, 16, QChar('0')).toUpper(); }
 
@@ -58,13 +65,18 @@ qint64 TRipVerify::TrackFirstFrame(int audioIndex) const {
 }
 
 bool TRipVerify::BeginTrack(int number, const QString &file, bool test) {
+  worker_->Drain();
   current_ = AudioIndex(number);
   sums_.reset();
   if (current_ < 0)
     return false;
   const qint64 frames = disc_.tracks[size_t(audio_[size_t(current_)])].length * SectorFrames;
+  qint64 before = 0; // frames of the disc's audio before the track
+  for (int i = 0; i < current_; ++i)
+    before += disc_.tracks[size_t(audio_[size_t(i)])].length * SectorFrames;
   sums_ = std::make_unique<TTrackChecksums>(frames, current_ == 0,
-                                            current_ + 1 == int(audio_.size()));
+                                            current_ + 1 == int(audio_.size()),
+                                            test ? TDiscPart{} : discCrc_.Part(before));
   file_ = file;
   test_ = test;
   if (!test) {
@@ -77,14 +89,12 @@ bool TRipVerify::BeginTrack(int number, const QString &file, bool test) {
 }
 
 void TRipVerify::Add(const int16_t *samples, qint64 frames) {
-  if (!sums_)
-    return;
-  sums_->Add(samples, frames);
-  if (!test_ && nextInOrder_ > 0)
-    discCrc_.Add(samples, frames);
+  if (sums_)
+    worker_->Add(samples, frames);
 }
 
 QStringList TRipVerify::EndTrack() {
+  worker_->Drain();
   QStringList lines;
   if (!sums_)
     return lines;
@@ -101,6 +111,8 @@ QStringList TRipVerify::EndTrack() {
                           : "  test and copy match");
   }
   lines << ChecksumLine(*sums_); // last, so that the verdict can follow it
+  if (nextInOrder_ > 0)
+    discCrc_.Add(*sums_);
   testCrc_.reset();
   const CdAudio::TTocTrack &t = disc_.tracks[size_t(audio_[size_t(current_)])];
   done_.push_back({t.number, current_, file_, sums_->ArV1(), sums_->ArV2(), sums_->Crc32()});
@@ -163,9 +175,36 @@ TRipReport TRipVerify::Finish(const QStringList &batchLines, const QString &cach
   return r;
 }
 
+namespace {
+// Written whole under a temporary name and then renamed into place, so the
+// program's end at any moment never leaves half a file. Not forced to disk,
+// and an old file of the name (an earlier rip's) removed first rather than
+// replaced: either makes the file system write out the whole rip's audio
+// before it returns, and the rip's own files are not forced either.
+bool WriteWhole(const QString &path, const QByteArray &bytes, QString *why) {
+  const QString part = path + ".part";
+  QFile f(part);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() ||
+      !f.flush()) {
+    *why = f.errorString();
+    f.close();
+    QFile::remove(part);
+    return false;
+  }
+  f.close();
+  QFile::remove(path);
+  if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+    *why = QString::fromLocal8Bit(std::strerror(errno));
+    QFile::remove(part);
+    return false;
+  }
+  return true;
+}
+} // namespace
+
 bool TRipVerify::WriteFiles(const TRipReport &report, const QString &folder, QString *why) const {
   const QString name = id_ ? id_->Text() : QString("disc");
   const QDir dir(folder);
-  return ReplaceFileAtomically(dir.filePath(name + ".log"), report.log, why) &&
-         ReplaceFileAtomically(dir.filePath(name + ".cue"), report.cue.toUtf8(), why);
+  return WriteWhole(dir.filePath(name + ".log"), report.log, why) &&
+         WriteWhole(dir.filePath(name + ".cue"), report.cue.toUtf8(), why);
 }

@@ -13,6 +13,7 @@
 
 #include "audio/ArLookup.h"
 #include "platform/AccurateRip.h"
+#include "platform/BlockWorker.h"
 #include "platform/CdToc.h"
 #include "platform/RipChecksums.h"
 #include "settings/RipSettings.h"
@@ -28,6 +29,7 @@ class TRipVerify {
 public:
   // disc: the table of the disc being ripped, as its listing read it.
   TRipVerify(CdAudio::TToc disc, const QString &drive, const TRipSettings &settings);
+  ~TRipVerify();
 
   // Null when the table describes no audio disc; the rip then goes on
   // without the disc's figures.
@@ -37,7 +39,8 @@ public:
   QStringList HeaderLines() const;
 
   // One read of a track, by its number on the disc: the copy (written) or,
-  // with test and copy, the test before it. Add takes the samples in order.
+  // with test and copy, the test before it. Add takes the samples in order
+  // and sums them on a thread of its own; EndTrack waits for the sums.
   // False for a number that is no audio track of the disc.
   bool BeginTrack(int number, const QString &file, bool test = false);
   void Add(const int16_t *samples, qint64 frames);
@@ -87,4 +90,8 @@ private:
 
   RipChecksums::TDiscCrc discCrc_{0};
   int nextInOrder_ = 0; // the whole-disc CRC holds while tracks come in disc order
+
+  // Takes the sums off the reading thread: it works on sums_, which changes
+  // only while it is drained. Last, so it ends first.
+  std::unique_ptr<TBlockWorker> worker_;
 };

@@ -1,6 +1,7 @@
 #include "platform/RipChecksums.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <zlib.h>
 
 namespace RipChecksums {
@@ -29,10 +30,15 @@ quint32 Crc(quint32 crc, const int16_t *samples, qint64 frames) {
 }
 } // namespace
 
-TTrackChecksums::TTrackChecksums(qint64 lengthFrames, bool firstAudioTrack, bool lastAudioTrack)
+TTrackChecksums::TTrackChecksums(qint64 lengthFrames, bool firstAudioTrack, bool lastAudioTrack,
+                                 TDiscPart discPart)
     : from_(firstAudioTrack ? kArEdge : 1),
-      to_(lastAudioTrack ? lengthFrames - kArEdge : lengthFrames),
-      crc32_(quint32(crc32(0, nullptr, 0))) {}
+      to_(lastAudioTrack ? lengthFrames - kArEdge : lengthFrames) {
+  cut_[0] = std::clamp<qint64>(discPart.from, 0, lengthFrames);
+  cut_[1] = std::clamp<qint64>(discPart.to, cut_[0], lengthFrames);
+  for (quint32 &c : crc_)
+    c = quint32(crc32(0, nullptr, 0));
+}
 
 void TTrackChecksums::Add(const int16_t *samples, qint64 frames) {
   // Positions from 1 of this block's frames: pos_ + 1 ... pos_ + frames. The
@@ -52,18 +58,31 @@ void TTrackChecksums::Add(const int16_t *samples, qint64 frames) {
   for (qint64 i = a; i < b; ++i)
     crc450_ += Word(samples + (i - pos_) * 2) * quint32(i - kCrc450First + 1);
 
-  crc32_ = Crc(crc32_, samples, frames);
+  // The CRC32 in its three parts: before, within and after the disc's part.
+  const qint64 bounds[4] = {0, cut_[0], cut_[1], INT64_MAX};
+  for (int k = 0; k < 3; ++k) {
+    const qint64 x = std::max(bounds[k], pos_), y = std::min(bounds[k + 1], pos_ + frames);
+    if (x < y)
+      crc_[k] = Crc(crc_[k], samples + (x - pos_) * 2, y - x);
+  }
   pos_ += frames;
 }
 
-TDiscCrc::TDiscCrc(qint64 discFrames)
-    : from_(kDiscEdge), to_(discFrames - kDiscEdge), crc_(quint32(crc32(0, nullptr, 0))) {}
+quint32 TTrackChecksums::Crc32() const {
+  const qint64 tail = std::max<qint64>(0, pos_ - cut_[1]);
+  const qint64 middle = std::clamp<qint64>(pos_ - cut_[0], 0, cut_[1] - cut_[0]);
+  const quint32 c = quint32(crc32_combine(crc_[0], crc_[1], z_off_t(middle * 4)));
+  return quint32(crc32_combine(c, crc_[2], z_off_t(tail * 4)));
+}
 
-void TDiscCrc::Add(const int16_t *samples, qint64 frames) {
-  const qint64 a = std::max(from_, pos_), b = std::min(to_, pos_ + frames);
-  if (a < b)
-    crc_ = Crc(crc_, samples + (a - pos_) * 2, b - a);
-  pos_ += frames;
+TDiscCrc::TDiscCrc(qint64 discFrames) : frames_(discFrames), crc_(quint32(crc32(0, nullptr, 0))) {}
+
+TDiscPart TDiscCrc::Part(qint64 trackFirst) const {
+  return {kDiscEdge - trackFirst, frames_ - kDiscEdge - trackFirst};
+}
+
+void TDiscCrc::Add(const TTrackChecksums &track) {
+  crc_ = quint32(crc32_combine(crc_, track.DiscCrc(), z_off_t(track.DiscFrames() * 4)));
 }
 
 TOffsetWindow OffsetWindow(qint64 trackFirst, qint64 trackFrames, qint64 discFrames,

@@ -7,6 +7,7 @@
 // little-endian word that holds it (left in the low 16 bits). Sample counts
 // and positions are of such frames; a CD sector holds 588.
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdint>
 
 namespace RipChecksums {
@@ -22,9 +23,17 @@ constexpr qint64 SectorFrames = 588;
 // low halves of each 64-bit product, so no sample's high bits are lost. CRC450
 // is v1 over the 588 samples of the track's sector 450 alone, positions from
 // 1 within it: what the database keeps for finding a drive's offset.
+// The frames of a track that belong to the whole disc's CRC (below): from
+// `from` to `to` (exclusive), counted from the track's start and cut to the
+// track; by default the whole track.
+struct TDiscPart {
+  qint64 from = 0, to = INT64_MAX;
+};
+
 class TTrackChecksums {
 public:
-  TTrackChecksums(qint64 lengthFrames, bool firstAudioTrack, bool lastAudioTrack);
+  TTrackChecksums(qint64 lengthFrames, bool firstAudioTrack, bool lastAudioTrack,
+                  TDiscPart discPart = {});
 
   // `frames` stereo frames of interleaved 16-bit samples, in track order.
   void Add(const int16_t *samples, qint64 frames);
@@ -32,27 +41,35 @@ public:
   quint32 ArV1() const { return v1_; }
   quint32 ArV2() const { return quint32(v1_ + hi_); }
   quint32 Crc450() const { return crc450_; }
-  quint32 Crc32() const { return crc32_; } // of the PCM bytes as written
+  quint32 Crc32() const; // of the PCM bytes as written
   qint64 FramesAdded() const { return pos_; }
+  // The CRC32 of the disc's part alone, and its frames: each byte is summed
+  // once, the whole track's CRC32 put together from its parts.
+  quint32 DiscCrc() const { return crc_[1]; }
+  qint64 DiscFrames() const { return std::clamp<qint64>(pos_ - cut_[0], 0, cut_[1] - cut_[0]); }
 
 private:
   qint64 from_, to_; // positions from 1 that count, inclusive
   qint64 pos_ = 0;   // frames added so far
   quint32 v1_ = 0, hi_ = 0, crc450_ = 0;
-  quint32 crc32_;
+  qint64 cut_[2];   // where the disc's part begins and ends
+  quint32 crc_[3];  // before, within and after it
 };
 
 // The whole disc's CRC32 as the CUETools database takes it: every audio
-// sample of the disc in order, less 10 sectors at each end.
+// sample of the disc in order, less 10 sectors at each end, put together
+// from the tracks' parts.
 class TDiscCrc {
 public:
   explicit TDiscCrc(qint64 discFrames);
-  void Add(const int16_t *samples, qint64 frames);
+  // The part of a track that starts at this frame of the disc's audio.
+  TDiscPart Part(qint64 trackFirst) const;
+  // The tracks in disc order, each made with its Part.
+  void Add(const TTrackChecksums &track);
   quint32 Crc32() const { return crc_; }
 
 private:
-  qint64 from_, to_; // frame positions from 0, to_ exclusive
-  qint64 pos_ = 0;
+  qint64 frames_;
   quint32 crc_;
 };
 

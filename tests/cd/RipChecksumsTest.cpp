@@ -60,12 +60,10 @@ TEST(RipChecksums, EqualThePlainComputationForEveryLayoutAndOffset) {
             AsSamples(raw, size_t(w.rawFirst), size_t(w.rawFirst + w.rawFrames));
         got.insert(got.end(), read.begin(), read.end());
         got.resize(size_t(frames) * 2, 0);
-        TTrackChecksums sums(frames, t == 0, t + 1 == count);
-        for (qint64 at = 0, step = 1; at < frames; at += step, step = step * 7 % 1301 + 1) {
-          const qint64 n = std::min(step, frames - at);
-          sums.Add(got.data() + at * 2, n);
-          whole.Add(got.data() + at * 2, n);
-        }
+        TTrackChecksums sums(frames, t == 0, t + 1 == count, whole.Part(start));
+        for (qint64 at = 0, step = 1; at < frames; at += step, step = step * 7 % 1301 + 1)
+          sums.Add(got.data() + at * 2, std::min(step, frames - at));
+        whole.Add(sums);
         EXPECT_EQ(sums.FramesAdded(), frames);
         EXPECT_EQ(sums.ArV1(), want.v1) << "track " << t + 1;
         EXPECT_EQ(sums.ArV2(), want.v2) << "track " << t + 1;
