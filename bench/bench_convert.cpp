@@ -4,6 +4,7 @@
 // encoding, against LAME's own library called in a bare loop in this process,
 // the limit for any caller.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "app/Application.h"
 #include "audio/Progress.h"
 #include "audio/Sndtools.h"
+#include "library/Playlist.h"
 
 namespace {
 
@@ -106,6 +108,8 @@ int main(int argc, char **argv) {
   QObject::connect(frmProgress->PBCurrent, &QProgressBar::valueChanged, frmProgress,
                    [&] { shown = shown || frmProgress->isVisible(); });
 
+  // The song is in the library, so our MP3 carries its tags, as a user's would.
+  ListMgr->SaveSong(qmusic, "Bench Artist", "Bench Album", "Bench Title");
   const QString ourMp3 = QString::fromStdString(d + "/ours.mp3");
   auto encode = [&] {
     Tools->AddWavToMp3Job(qmusic, ourMp3, wavLength, 256, true, false, false);
@@ -118,6 +122,11 @@ int main(int argc, char **argv) {
   const auto [oursAgain, bare] = BenchBestOfEach(5, encode, [&] { lame.Encode(pcm); });
   if (!shown || QFileInfo(ourMp3).size() < 5000000) {
     std::fprintf(stderr, "bench_convert: the MP3 job did not run under the progress window\n");
+    return 1;
+  }
+  QFile written(ourMp3);
+  if (!written.open(QIODevice::ReadOnly) || !written.read(3).startsWith("ID3")) {
+    std::fprintf(stderr, "bench_convert: the MP3 carries no tag\n");
     return 1;
   }
   BenchReport("encode_mp3_s", ours, "s", "lame -b 256 -m s -p", cli);
