@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
-#include <optional>
 #include <sys/stat.h>
 
 #include "platform/Parallel.h"
@@ -30,20 +30,46 @@ bool NamedLikeSong(const QByteArray &path) {
 
 QString FolderName(const QString &path) { return QFileInfo(path).fileName().trimmed(); }
 
+// More song files than this in one walk's part are read on several cores.
+constexpr qsizetype kLargeFolder = 256;
+
 } // namespace
 
+// One name the walk met, as found; only its first meeting counts.
+struct TImportJob::TEntry {
+  enum What { Candidate, Known, BadName, FolderFailed };
+  What what = Candidate;
+  QByteArray path;
+  QString key, reason;
+  bool named = false; // named like a song, or given: listed when it is none
+  bool given = false; // given by name
+  // A candidate, once read: its record, or why it has none.
+  bool read = false;
+  SongTags::TError error = SongTags::TError::None;
+  TImportedSong song;
+};
+
+// The walk in order: the given paths' entries, and the folders below the
+// given ones, each walked with all below it on a core of its own.
+struct TImportJob::TPart {
+  QByteArray folder; // empty: the entries are already known
+  std::vector<TEntry> entries;
+};
+
 TImportedSong ImportedSong(const QString &path, const SongTags::TTags &tags) {
+  TImportedSong s{path, tags.Artist, tags.Album, tags.Title};
+  if (!s.Title.isEmpty() && !s.Album.isEmpty() && !s.Artist.isEmpty())
+    return s;
   const QFileInfo fi(path);
-  TImportedSong s;
-  s.FileName = path;
-  s.Title = tags.Title;
   if (s.Title.isEmpty()) {
     s.Title = fi.completeBaseName().trimmed();
     if (s.Title.isEmpty()) // ".mp3": a name that is all extension
       s.Title = fi.fileName().trimmed();
   }
-  s.Album = tags.Album.isEmpty() ? FolderName(fi.path()) : tags.Album;
-  s.Artist = tags.Artist.isEmpty() ? FolderName(QFileInfo(fi.path()).path()) : tags.Artist;
+  if (s.Album.isEmpty())
+    s.Album = FolderName(fi.path());
+  if (s.Artist.isEmpty())
+    s.Artist = FolderName(QFileInfo(fi.path()).path());
   return s;
 }
 
@@ -66,9 +92,17 @@ void TImportJob::Start() {
 void TImportJob::Wait() { thread_.Wait(); }
 
 void TImportJob::Run() {
-  Walk();
+  Plan();
+  ParallelFor(int(parts_.size()), [&](int i) {
+    TPart &part = parts_[size_t(i)];
+    if (!part.folder.isEmpty() && !cancelled_)
+      WalkTree(part.folder, part.entries);
+    if (++partsWalked_ == int(parts_.size()))
+      walking_ = false;
+    ReadEntries(part.entries);
+  });
   walking_ = false;
-  ReadAll();
+  Gather();
   finished_ = true;
 }
 
@@ -77,13 +111,12 @@ TImportJob::TProgress TImportJob::Progress() const {
   p.walking = walking_;
   p.done = done_;
   p.total = total_;
-  const int at = current_;
-  if (p.walking || at < 0) {
+  if (const TEntry *e = reading_) {
+    // An entry stays as it is once it is read, until the job ends.
+    p.folder = QFileInfo(e->key).path();
+  } else {
     std::lock_guard<std::mutex> lock(folderLock_);
     p.folder = QFile::decodeName(walkFolder_);
-  } else {
-    // found_ no longer changes once the files are being read.
-    p.folder = QFileInfo(found_[size_t(at)].key).path();
   }
   return p;
 }
@@ -93,34 +126,80 @@ void TImportJob::SetFolder(const QByteArray &dir) {
   walkFolder_ = dir;
 }
 
-void TImportJob::Walk() {
+void TImportJob::Plan() {
+  std::vector<TPart> &parts = parts_;
   for (const QString &given : paths_) {
-    if (cancelled_)
-      return;
     const QByteArray path = QFile::encodeName(QFileInfo(given).absoluteFilePath());
+    TPart top;
     struct stat st {};
     if (::stat(path.constData(), &st) != 0) {
-      Unreadable.push_back({given, errno == ENOENT ? QStringLiteral("no such file or folder")
-                                                   : QString::fromLocal8Bit(strerror(errno))});
-      continue;
-    }
-    if (S_ISDIR(st.st_mode)) {
-      if (foldersSeen_.insert({quint64(st.st_dev), quint64(st.st_ino)}).second)
-        WalkFolder(path);
-    } else {
-      Take(path, true);
+      top.entries.push_back({TEntry::FolderFailed, path, given,
+                             errno == ENOENT ? QStringLiteral("no such file or folder")
+                                             : QString::fromLocal8Bit(strerror(errno)),
+                             true});
+      parts.push_back(std::move(top));
+    } else if (!S_ISDIR(st.st_mode)) {
+      top.entries.push_back(Describe(path, true));
+      total_ += top.entries.back().what == TEntry::Candidate;
+      parts.push_back(std::move(top));
+    } else if (SeeFolder(st)) {
+      std::vector<QByteArray> folders;
+      List(path, top.entries, folders);
+      parts.push_back(std::move(top));
+      for (QByteArray &f : folders)
+        parts.push_back({std::move(f), {}});
     }
   }
 }
 
-void TImportJob::WalkFolder(const QByteArray &dir) {
+void TImportJob::Gather() {
+  // A path can come twice only where a file was given besides a folder.
+  const bool filesGiven = std::any_of(parts_.begin(), parts_.end(), [](const TPart &p) {
+    return std::any_of(p.entries.begin(), p.entries.end(), [](const TEntry &e) { return e.given; });
+  });
+  QSet<QString> seen;
+  for (TPart &part : parts_)
+    for (TEntry &e : part.entries) {
+      if (filesGiven && e.what != TEntry::FolderFailed) {
+        if (seen.contains(e.key))
+          continue;
+        seen.insert(e.key);
+      }
+      switch (e.what) {
+      case TEntry::Candidate:
+        if (!e.read)
+          break; // cancelled before it was read
+        if (e.error == SongTags::TError::None)
+          Added.push_back(std::move(e.song));
+        else if (e.error != SongTags::TError::NotASong || e.named)
+          Unreadable.push_back({e.key, SongTags::ErrorText(e.error)});
+        break;
+      case TEntry::Known:
+        ++Skipped;
+        break;
+      case TEntry::BadName:
+      case TEntry::FolderFailed:
+        if (e.named)
+          Unreadable.push_back({e.key, e.reason});
+        break;
+      }
+    }
+}
+
+bool TImportJob::SeeFolder(const struct stat &st) {
+  std::lock_guard<std::mutex> lock(folderLock_);
+  return foldersSeen_.insert({quint64(st.st_dev), quint64(st.st_ino)}).second;
+}
+
+void TImportJob::List(const QByteArray &dir, std::vector<TEntry> &entries, std::vector<QByteArray> &folders) {
   SetFolder(dir);
   DIR *d = ::opendir(dir.constData());
   if (!d) {
-    Unreadable.push_back({QFile::decodeName(dir), "the folder cannot be read: " + QString::fromLocal8Bit(strerror(errno))});
+    entries.push_back({TEntry::FolderFailed, dir, QFile::decodeName(dir),
+                       "the folder cannot be read: " + QString::fromLocal8Bit(strerror(errno)), true});
     return;
   }
-  std::vector<QByteArray> files, folders;
+  std::vector<QByteArray> files;
   while (const dirent *e = ::readdir(d)) {
     const QByteArray name(e->d_name);
     if (name == "." || name == "..")
@@ -135,7 +214,7 @@ void TImportJob::WalkFolder(const QByteArray &dir) {
       type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
     }
     if (type == DT_DIR) {
-      if (foldersSeen_.insert({quint64(st.st_dev), quint64(st.st_ino)}).second)
+      if (SeeFolder(st))
         folders.push_back(path);
     } else if (type == DT_REG) {
       files.push_back(path);
@@ -144,59 +223,60 @@ void TImportJob::WalkFolder(const QByteArray &dir) {
   ::closedir(d);
   std::sort(files.begin(), files.end());
   std::sort(folders.begin(), folders.end());
-  for (const QByteArray &f : files)
-    Take(f, false);
+  for (const QByteArray &f : files) {
+    entries.push_back(Describe(f, false));
+    if (entries.back().what == TEntry::Candidate)
+      ++total_;
+  }
+}
+
+void TImportJob::WalkTree(const QByteArray &dir, std::vector<TEntry> &entries) {
+  std::vector<QByteArray> folders;
+  List(dir, entries, folders);
   for (const QByteArray &f : folders) {
     if (cancelled_)
       return;
-    WalkFolder(f);
+    WalkTree(f, entries);
   }
 }
 
-void TImportJob::Take(const QByteArray &path, bool givenByName) {
-  const QString key = QFile::decodeName(path);
-  if (keysSeen_.contains(key))
-    return;
-  keysSeen_.insert(key);
-  const bool named = givenByName || NamedLikeSong(path);
-  if (const QString problem = NameProblem(path, key); !problem.isEmpty()) {
-    if (named)
-      Unreadable.push_back({key, problem});
-    return;
+TImportJob::TEntry TImportJob::Describe(const QByteArray &path, bool givenByName) {
+  TEntry e{TEntry::Candidate, path, QFile::decodeName(path), QString(), givenByName || NamedLikeSong(path),
+           givenByName};
+  if (QString problem = NameProblem(path, e.key); !problem.isEmpty()) {
+    e.what = TEntry::BadName;
+    e.reason = std::move(problem);
+  } else if (known_ && known_(e.key)) {
+    // Left exactly as it is, and not even read: the user's edits win.
+    e.what = TEntry::Known;
   }
-  // Left exactly as it is, and not even read: the user's edits win.
-  if (known_ && known_(key)) {
-    ++Skipped;
-    return;
-  }
-  found_.push_back({path, key, named});
-  ++total_;
+  return e;
 }
 
-void TImportJob::ReadAll() {
-  const qsizetype n = qsizetype(found_.size());
-  std::vector<std::optional<SongTags::TSongFile>> read(size_t(n), std::nullopt);
-  // Small parts, taken in turn: a slow disk or a large file holds up one part only.
-  const int parts = ParallelParts(n, 8, 8);
+void TImportJob::ReadEntries(std::vector<TEntry> &entries) {
+  std::vector<TEntry *> candidates;
+  for (TEntry &e : entries)
+    if (e.what == TEntry::Candidate)
+      candidates.push_back(&e);
+  const qsizetype n = qsizetype(candidates.size());
+  // A large folder is read by every core that is free, the pool's threads
+  // taking parts of it beside the other folders; the usual few files of an
+  // album are read at once by the core that walked them.
+  const int parts = n > kLargeFolder ? ParallelParts(n, 16, 4) : 1;
   ParallelFor(parts, [&](int i) {
     for (qsizetype k = PartBegin(n, i, parts), e = PartBegin(n, i + 1, parts); k < e; ++k) {
       if (cancelled_)
         return;
-      current_ = int(k);
-      read[size_t(k)] = SongTags::ReadFile(found_[size_t(k)].path);
+      TEntry &entry = *candidates[size_t(k)];
+      const SongTags::TSongFile file = SongTags::ReadFile(entry.path);
+      entry.error = file.Error;
+      if (file.Error == SongTags::TError::None)
+        entry.song = ImportedSong(entry.key, file.Tags);
+      entry.read = true;
+      reading_ = &entry;
       const int done = ++done_;
       if (OnRead)
         OnRead(done);
     }
   });
-  for (qsizetype k = 0; k < n; ++k) {
-    const std::optional<SongTags::TSongFile> &song = read[size_t(k)];
-    if (!song)
-      continue; // cancelled before it was read
-    const TFound &f = found_[size_t(k)];
-    if (song->Error == SongTags::TError::None)
-      Added.push_back(ImportedSong(f.key, song->Tags));
-    else if (song->Error != SongTags::TError::NotASong || f.named)
-      Unreadable.push_back({f.key, SongTags::ErrorText(song->Error)});
-  }
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Importing a music collection: the files and folders given are walked, the
-// song files among them read for their tags on several cores, and each new
-// one made a record. Needs no window: the library manager shows the job's
+// song files among them read for their tags, and each new one made a
+// record. The folders below each given one are walked on several cores, and
+// each one's files read as soon as it has been walked. Needs no window: the library manager shows the job's
 // progress and writes its records (PlaylistImport.cpp).
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -35,7 +35,8 @@ struct TImportFailure {
 class TImportJob {
 public:
   // known: whether the library holds a path already. It is asked from the
-  // job's threads while the job runs, so the library must not change then.
+  // job's threads, several at once, while the job runs, so the library must
+  // not change then.
   TImportJob(QStringList paths, std::function<bool(const QString &)> known);
   TImportJob(const TImportJob &) = delete;
   TImportJob &operator=(const TImportJob &) = delete;
@@ -58,8 +59,8 @@ public:
   std::function<void(int done)> OnRead;
 
   struct TProgress {
-    bool walking = true; // still looking for files: total not yet known
-    int done = 0, total = 0; // song files read, of those found
+    bool walking = true; // still looking for files: the total may grow
+    int done = 0, total = 0; // song files read, of those found so far
     QString folder; // the folder being looked at or read from
   };
   TProgress Progress() const;
@@ -70,25 +71,30 @@ public:
   std::vector<TImportFailure> Unreadable;
 
 private:
-  struct TFound {
-    QByteArray path; // the name's bytes, as the file system has them
-    QString key;     // the library's path
-    bool named = false; // named like a song (or given by name): listed when it is none
-  };
-  void Walk();
-  void WalkFolder(const QByteArray &dir);
-  void Take(const QByteArray &path, bool givenByName);
-  void ReadAll();
+  struct TEntry;
+  struct TPart;
+  // The given paths: their entries, and the folders below given folders as
+  // parts of their own.
+  void Plan();
+  // Whether the folder is met for the first time (any thread).
+  bool SeeFolder(const struct stat &st);
+  // A folder's files as entries, in name order, and its folders not met before.
+  void List(const QByteArray &dir, std::vector<TEntry> &entries, std::vector<QByteArray> &folders);
+  void WalkTree(const QByteArray &dir, std::vector<TEntry> &entries);
+  TEntry Describe(const QByteArray &path, bool givenByName);
+  void ReadEntries(std::vector<TEntry> &entries);
+  // The results, in walk order, each path once.
+  void Gather();
   void SetFolder(const QByteArray &dir);
 
   QStringList paths_;
   std::function<bool(const QString &)> known_;
-  std::vector<TFound> found_;
+  std::vector<TPart> parts_; // kept for Progress() until the job goes
   std::set<std::pair<quint64, quint64>> foldersSeen_; // device, inode
-  QSet<QString> keysSeen_;
   std::atomic<bool> cancelled_{false}, finished_{false}, walking_{true};
-  std::atomic<int> done_{0}, total_{0}, current_{-1};
-  mutable std::mutex folderLock_;
+  std::atomic<int> done_{0}, total_{0}, partsWalked_{0};
+  std::atomic<const TEntry *> reading_{nullptr}; // the file read last
+  mutable std::mutex folderLock_; // walkFolder_ and foldersSeen_
   QByteArray walkFolder_;
   TBackground<void> thread_;
 };

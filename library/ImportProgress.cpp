@@ -40,8 +40,10 @@ void TfrmImport::Begin() {
 }
 
 void TfrmImport::ShowProgress(bool walking, int done, int total, const QString &folder) {
-  LabFiles->setText(walking ? QStringLiteral("Looking for songs... %1 found").arg(total)
-                            : QStringLiteral("%1 of %2 files read").arg(done).arg(total));
+  LabFiles->setText(QStringLiteral("%1 of %2 files read%3")
+                        .arg(done)
+                        .arg(total)
+                        .arg(walking ? QStringLiteral(", looking for more...") : QString()));
   LabFolder->setText(MinimizeName(folder, LabFolder->fontMetrics(), LabFolder->width()));
   // A range of 0..0 shows a busy bar while the total is not known.
   PBarFiles->setRange(0, walking ? 0 : qMax(1, total));

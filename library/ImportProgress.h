@@ -25,7 +25,7 @@ public:
 
   // A new import begins: the log keeps the lines of earlier ones.
   void Begin();
-  // walking: the files are still being looked for, total not yet known.
+  // walking: the files are still being looked for, so the total may grow.
   void ShowProgress(bool walking, int done, int total, const QString &folder);
   void AddLine(const QString &line);
   // The import has ended: its outcome line, and the button closes the window.

@@ -111,6 +111,19 @@ void TListStore::WriteString(const QString &section, const QString &name, const 
   s->lines.push_back({Intern(name), value});
 }
 
+void TListStore::WriteStrings(const QString &section, std::initializer_list<std::pair<QString, QString>> lines) {
+  if (FindMutable(section)) {
+    for (const auto &[name, value] : lines)
+      WriteString(section, name, value);
+    return;
+  }
+  // A new section holds no line to replace: the lines go in as they come.
+  TListSection &s = AppendSection(section);
+  s.lines.reserve(lines.size());
+  for (const auto &[name, value] : lines)
+    s.lines.push_back({Intern(name), value});
+}
+
 void TListStore::EraseSection(const QString &section) {
   TListSection *s = FindMutable(section);
   if (!s)

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <deque>
 #include <list>
 #include <memory>
@@ -103,6 +104,9 @@ public:
                      const QString &def = QString()) const;
   // Replaces the line in place, or appends it; creates the section at the end.
   void WriteString(const QString &section, const QString &name, const QString &value);
+  // WriteString of each line in turn (names distinct), with one lookup of the
+  // section for all.
+  void WriteStrings(const QString &section, std::initializer_list<std::pair<QString, QString>> lines);
   // Removes the section (the last of that name); nothing happens if there is none.
   void EraseSection(const QString &section);
 

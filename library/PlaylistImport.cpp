@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
+#include <future>
 
 #include "library/ImportJob.h"
 #include "library/ImportProgress.h"
@@ -13,6 +14,9 @@
 namespace {
 // How often the window shows the job's progress.
 constexpr int kProgressMs = 100;
+// Songs put into their places one by one cost about this many times what
+// each song of a tree built anew does.
+constexpr qsizetype kRebuildShare = 8;
 } // namespace
 
 TfrmImport *TListMgr::ImportWindow() const { return importWindow_; }
@@ -101,15 +105,25 @@ void TListMgr::AddImported(const std::vector<TImportedSong> &songs) {
   const std::vector<TTreePlace> places = TreePlaces(ListIni, keys);
   QSet<QString> artists;
   for (const TImportedSong &s : songs) {
-    ListIni.WriteString(s.FileName, LineName::Artist, s.Artist);
-    ListIni.WriteString(s.FileName, LineName::Album, s.Album);
-    ListIni.WriteString(s.FileName, LineName::Title, s.Title);
+    ListIni.WriteStrings(s.FileName, {{LineName::Artist, s.Artist}, {LineName::Album, s.Album}, {LineName::Title, s.Title}});
     artists.insert(s.Artist);
   }
-  Changed(places);
-  if (!Tree)
-    return;
-  for (int i = 0; i < Tree->topLevelItemCount(); ++i)
-    if (QTreeWidgetItem *artist = Tree->topLevelItem(i); artists.contains(artist->text(0)))
-      artist->setExpanded(true);
+  // The file is written on another core while the tree takes the new songs:
+  // both only read the store. Its failure reaches the caller once the tree
+  // shows the store.
+  std::future<void> saved = std::async(std::launch::async, [this] { ListIni.Save(); });
+  if (Tree) {
+    const bool was = Tree->updatesEnabled();
+    Tree->setUpdatesEnabled(false);
+    // In place, what the user expanded staying so, unless the songs are so
+    // many beside the library that building it anew is the quicker way.
+    const bool few = qsizetype(places.size()) * kRebuildShare < ListIni.SectionCount();
+    if (open_.State() == TLibraryOpen::TState::Stale || !few || !MoveTreeNodes(Tree, ListIni, places))
+      FillTree();
+    for (int i = 0; i < Tree->topLevelItemCount(); ++i)
+      if (QTreeWidgetItem *artist = Tree->topLevelItem(i); artists.contains(artist->text(0)))
+        artist->setExpanded(true);
+    Tree->setUpdatesEnabled(was);
+  }
+  saved.get();
 }

@@ -155,11 +155,20 @@ bool MoveTreeNodes(QTreeWidget *tree, const TListStore &store, const std::vector
     if (artist->childCount() == 0)
       delete artist;
   }
+  // Songs of one album mostly come together (an import's walk, an album's
+  // delete): the last album found is looked for first. Nothing is removed
+  // from here on, so the nodes found stay.
+  QTreeWidgetItem *artist = nullptr, *album = nullptr;
   for (const TTreePlace &p : places) {
     const TListSection *last = store.Find(p.key);
     for (const TListSection *s = last; s; s = s->prevSame) {
       const TShown r = Shown(store, *s);
-      QTreeWidgetItem *album = Group(tree, Group(tree, nullptr, *r.artist, true), *r.album, true);
+      if (!artist || artist->text(0) != *r.artist) {
+        artist = Group(tree, nullptr, *r.artist, true);
+        album = nullptr;
+      }
+      if (!album || album->text(0) != *r.album)
+        album = Group(tree, artist, *r.album, true);
       InsertTitle(album, new TSongNode(s->name, *r.title, s->seq));
     }
   }

@@ -17,7 +17,7 @@
 #include <taglib/infotag.h>
 #include <taglib/tbytevectorstream.h>
 #include <taglib/tfile.h>
-#include <taglib/tfilestream.h>
+#include <taglib/tiostream.h>
 #include <taglib/xiphcomment.h>
 
 #include "platform/AudioLib.h"
@@ -34,6 +34,69 @@ public:
   TagLib::Tag *tag() const override { return nullptr; }
   TagLib::AudioProperties *audioProperties() const override { return nullptr; }
   bool save() override { return false; }
+};
+
+// A song file opened for reading its tags: its first and last bytes, where
+// the tags lie, read once each, and everything else read where it is asked
+// for. A buffered stream would read anew after every seek, and a tag read
+// looks at both ends of the file several times.
+class TTagStream : public TagLib::IOStream {
+public:
+  // fd: open for reading, owned from here on.
+  TTagStream(int fd, qint64 size) : fd_(fd), size_(size) {
+    head_ = ReadAt(0, qMin<qint64>(size, kHeadBytes));
+    const qint64 tailFrom = qMax<qint64>(head_.size(), size - kTailBytes);
+    tail_ = ReadAt(tailFrom, size - tailFrom);
+    tailFrom_ = tailFrom;
+  }
+  ~TTagStream() override { ::close(fd_); }
+  TagLib::FileName name() const override { return ""; }
+  TagLib::ByteVector readBlock(unsigned long length) override {
+    const qint64 n = qBound<qint64>(0, qint64(length), size_ - pos_);
+    TagLib::ByteVector b;
+    if (pos_ + n <= head_.size())
+      b = head_.mid(unsigned(pos_), unsigned(n));
+    else if (pos_ >= tailFrom_)
+      b = tail_.mid(unsigned(pos_ - tailFrom_), unsigned(n));
+    else
+      b = ReadAt(pos_, n);
+    pos_ += b.size();
+    return b;
+  }
+  void writeBlock(const TagLib::ByteVector &) override {}
+  void insert(const TagLib::ByteVector &, unsigned long, unsigned long) override {}
+  void removeBlock(unsigned long, unsigned long) override {}
+  bool readOnly() const override { return true; }
+  bool isOpen() const override { return true; }
+  void seek(long offset, Position p) override {
+    const qint64 from = p == Beginning ? 0 : p == Current ? pos_ : size_;
+    pos_ = qMax<qint64>(0, from + offset);
+  }
+  long tell() const override { return long(pos_); }
+  long length() override { return long(size_); }
+  void truncate(long) override {}
+
+private:
+  // Tags and the first frames lie within these in all but a few files.
+  static constexpr qint64 kHeadBytes = 16 * 1024, kTailBytes = 4 * 1024;
+  TagLib::ByteVector ReadAt(qint64 at, qint64 n) const {
+    TagLib::ByteVector b(unsigned(qMax<qint64>(0, n)), '\0');
+    qint64 got = 0;
+    while (got < n) {
+      const ssize_t r = ::pread(fd_, b.data() + got, size_t(n - got), off_t(at + got));
+      if (r < 0 && errno == EINTR)
+        continue;
+      if (r <= 0)
+        break;
+      got += r;
+    }
+    b.resize(unsigned(got));
+    return b;
+  }
+  const int fd_;
+  const qint64 size_;
+  qint64 pos_ = 0, tailFrom_ = 0;
+  TagLib::ByteVector head_, tail_;
 };
 
 // TagLib names a frame's header type only to its own classes and to frames.
@@ -179,8 +242,9 @@ bool HasFrames(const TagLib::ByteVector &b, bool endsFile) {
 }
 
 // How far past a tag the first frame may lie: taggers leave padding beyond
-// the size they wrote, and mpg123 skips such junk too.
-constexpr unsigned kFrameSearchBytes = 64 * 1024;
+// the size they wrote, and mpg123 skips such junk too. Most files have their
+// first frame at once, so a short look comes first.
+constexpr unsigned kFrameLookBytes = 4 * 1024, kFrameSearchBytes = 64 * 1024;
 
 TFormat FormatAt(TRawFile &f, qint64 length, qint64 *id3v2End) {
   f.seek(0);
@@ -194,9 +258,16 @@ TFormat FormatAt(TRawFile &f, qint64 length, qint64 *id3v2End) {
     break;
   }
   *id3v2End = qMin(Id3v2Size(head), length);
-  f.seek(long(*id3v2End));
-  const TagLib::ByteVector look = f.readBlock(kFrameSearchBytes);
-  return HasFrames(look, *id3v2End + qint64(look.size()) >= length) ? TFormat::Mp3 : TFormat::None;
+  for (unsigned look : {kFrameLookBytes, kFrameSearchBytes}) {
+    f.seek(long(*id3v2End));
+    const TagLib::ByteVector bytes = f.readBlock(look);
+    const bool endsFile = *id3v2End + qint64(bytes.size()) >= length;
+    if (HasFrames(bytes, endsFile))
+      return TFormat::Mp3;
+    if (endsFile)
+      break;
+  }
+  return TFormat::None;
 }
 
 void ReadMp3Tags(TRawFile &f, qint64 length, qint64 id3v2End, TTags &tags) {
@@ -338,12 +409,7 @@ TSongFile ReadFile(const QByteArray &path) {
     song.Error = TError::NotAFile;
     return song;
   }
-  // The stream owns the descriptor from here on.
-  TagLib::FileStream stream(fd, true);
-  if (!stream.isOpen()) {
-    song.Error = TError::Unreadable;
-    return song;
-  }
+  TTagStream stream(fd, st.st_size);
   return ReadStream(&stream);
 }
 

@@ -155,6 +155,27 @@ TEST_F(Import, AddsNewSongsOnceSavesAndExpandsTheirArtists) {
   EXPECT_TRUE(WaitFor(1000, [] { return !ListMgr->ImportWindow(); }));
 }
 
+TEST_F(Import, AFewSongsGoIntoALargerTreeInPlaceKeepingWhatWasExpanded) {
+  QList<aSongFile> others;
+  for (int i = 0; i < 20; ++i)
+    others.append({QString("/elsewhere/%1.mp3").arg(i), QString("Album %1").arg(i % 3), QString("Song %1").arg(i)});
+  ListMgr->SaveSongs("Other", others);
+  QTreeWidget *tree = frmMain->Tree;
+  tree->topLevelItem(0)->setExpanded(true);
+  QTreeWidgetItem *kept = tree->topLevelItem(0);
+  music.Write("Copper/First/a.mp3", TagFixture::Mp3Audio());
+  music.Write("Other/Album 1/b.mp3", TagFixture::Mp3Audio());
+
+  ListMgr->ImportPaths({music.dir.path()});
+  EXPECT_TRUE(Log().endsWith("2 added, 0 skipped, 0 unreadable")) << Log().toStdString();
+  const QStringList inPlace = TreeLines(tree);
+  EXPECT_EQ(tree->topLevelItem(1), kept) << "the old nodes stay";
+  EXPECT_TRUE(kept->isExpanded());
+  EXPECT_TRUE(tree->topLevelItem(0)->isExpanded()) << "the new artist";
+  ListMgr->FillTree();
+  EXPECT_EQ(inPlace, TreeLines(tree)) << "as a tree built anew";
+}
+
 TEST_F(Import, TheFilesMenuImportsThePickedFolder) {
   music.Write("Glasshouse/Rooms/one.mp3", TagFixture::Mp3Audio());
   prompts.folderAnswers = {QString(), music.Path("Glasshouse")};
