@@ -33,6 +33,7 @@ bool IsImage(const QString &path) { return path.endsWith(".cue", Qt::CaseInsensi
 struct TDisc {
   TToc toc;
   std::shared_ptr<const CueSheet::TSheet> sheet; // null for a drive
+  bool codes = true; // false for a drive's disc until its ISRCs and catalog are asked for
 };
 
 // The disc under a root ("device/" or "image.cue/"), read now.
@@ -41,8 +42,8 @@ std::optional<TDisc> ReadDisc(const QString &root) {
     return std::nullopt;
   const QString path = root.chopped(1);
   if (!IsImage(path)) {
-    std::optional<TToc> toc = CdioToc(path);
-    return toc ? std::optional<TDisc>(TDisc{std::move(*toc), nullptr}) : std::nullopt;
+    std::optional<TToc> toc = CdioToc(path, false);
+    return toc ? std::optional<TDisc>(TDisc{std::move(*toc), nullptr, false}) : std::nullopt;
   }
   QString why;
   std::optional<CueSheet::TSheet> sheet = CueSheet::Read(path, &why);
@@ -173,8 +174,25 @@ qint64 TrackLengthBytes(int drive, int track) {
 }
 
 std::optional<TToc> DiscToc(const QString &root) {
-  const std::optional<TDisc> disc = AsListed(root);
-  return disc ? std::optional<TToc>(disc->toc) : std::nullopt;
+  std::optional<TDisc> disc = AsListed(root);
+  if (!disc)
+    return std::nullopt;
+  if (!disc->codes) {
+    // Read now rather than at every listing; kept only for the disc listed.
+    std::optional<TToc> full = CdioToc(root.chopped(1), true);
+    auto withoutCodes = [](TToc toc) {
+      toc.catalog.clear();
+      for (TTocTrack &t : toc.tracks)
+        t.isrc.clear();
+      return toc;
+    };
+    if (full && withoutCodes(*full) == disc->toc)
+      disc->toc = std::move(*full);
+    disc->codes = true;
+    const std::lock_guard lock(listedLock);
+    Listed()[root] = *disc;
+  }
+  return disc->toc;
 }
 
 // ---------------------------------------------------------------------------

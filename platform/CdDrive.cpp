@@ -57,7 +57,7 @@ QString CdText(const cdtext_t *text, cdtext_field_t field, int track) {
   return s ? QString::fromUtf8(s).trimmed() : QString(); // libcdio hands CD-Text out in UTF-8
 }
 
-std::optional<TToc> TocOf(const TDrive &drive) {
+std::optional<TToc> TocOf(const TDrive &drive, bool codes) {
   CdIo_t *cdio = drive.d->p_cdio;
   const int first = cdio_get_first_track_num(cdio);
   const int count = cdio_get_num_tracks(cdio);
@@ -66,7 +66,8 @@ std::optional<TToc> TocOf(const TDrive &drive) {
   TToc toc;
   const cdtext_t *text = cdio_get_cdtext(cdio);
   toc.text = {CdText(text, CDTEXT_FIELD_TITLE, 0), CdText(text, CDTEXT_FIELD_PERFORMER, 0)};
-  toc.catalog = Taken(cdio_get_mcn(cdio));
+  if (codes)
+    toc.catalog = Taken(cdio_get_mcn(cdio));
   toc.leadOut = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
   if (toc.leadOut == CDIO_INVALID_LSN)
     return std::nullopt;
@@ -80,7 +81,8 @@ std::optional<TToc> TocOf(const TDrive &drive) {
     const lsn_t index0 = cdio_get_track_pregap_lsn(cdio, track_t(t));
     if (index0 != CDIO_INVALID_LSN && index0 <= track.start)
       track.pregap = track.start - index0;
-    track.isrc = Taken(cdio_get_track_isrc(cdio, track_t(t)));
+    if (codes)
+      track.isrc = Taken(cdio_get_track_isrc(cdio, track_t(t)));
     track.text = {CdText(text, CDTEXT_FIELD_TITLE, t), CdText(text, CDTEXT_FIELD_PERFORMER, t)};
     toc.tracks.push_back(track);
   }
@@ -193,9 +195,9 @@ thread_local TVerifiedRead *TVerifiedRead::reporting = nullptr;
 
 } // namespace
 
-std::optional<TToc> CdioToc(const QString &path, bool image) {
+std::optional<TToc> CdioToc(const QString &path, bool codes, bool image) {
   const std::unique_ptr<TDrive> drive = OpenDrive(path, image);
-  return drive ? TocOf(*drive) : std::nullopt;
+  return drive ? TocOf(*drive, codes) : std::nullopt;
 }
 
 TTrackSource OpenDriveTrack(const QString &device, int number, bool verify) {

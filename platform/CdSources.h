@@ -43,9 +43,11 @@ TTrackSource OpenDriveTrack(const QString &device, int number, bool verify);
 // sector that they no longer hold fails its read.
 TTrackSource OpenImageTrack(std::shared_ptr<const CueSheet::TSheet> sheet, int number);
 // The table of a disc as libcdio shows it, the audio tracks' lengths as the
-// reader reads them; none without a readable disc. `image` reads a BIN/CUE
-// pair through libcdio's own image driver instead of a device: only tests do,
-// on images they made, to compare the two readers.
-std::optional<TToc> CdioToc(const QString &path, bool image = false);
+// reader reads them; none without a readable disc. The ISRCs and the catalog
+// number only with `codes`: a drive reads them from each track's subchannel,
+// which takes it a while a track. `image` reads a BIN/CUE pair through
+// libcdio's own image driver instead of a device: only tests do, on images
+// they made, to compare the two readers.
+std::optional<TToc> CdioToc(const QString &path, bool codes, bool image = false);
 
 } // namespace CdAudio

@@ -260,9 +260,15 @@ TEST_F(CdAudioTest, TheTableOfContentsIsTheSameFromLibcdioAndFromTheSheet) {
   EXPECT_EQ(ours->leadOut, 415);
   EXPECT_EQ(ours->catalog, "0614427902828");
   EXPECT_EQ(ours->text, (CdAudio::TCdText{"Test Disc", "Test Band"}));
-  const std::optional<CdAudio::TToc> libcdio = CdAudio::CdioToc(disc.cue, true);
+  const std::optional<CdAudio::TToc> libcdio = CdAudio::CdioToc(disc.cue, true, true);
   ASSERT_TRUE(libcdio);
   EXPECT_EQ(*libcdio, *ours);
+  // A listing leaves out the codes, which a drive reads slowly.
+  const std::optional<CdAudio::TToc> listing = CdAudio::CdioToc(disc.cue, false, true);
+  ASSERT_TRUE(listing);
+  EXPECT_TRUE(listing->catalog.isEmpty());
+  EXPECT_EQ(listing->tracks[0].isrc, "");
+  EXPECT_EQ(listing->tracks[0].text.title, "Song 1");
   EXPECT_FALSE(CdAudio::DiscToc(dir.path() + "/gone.cue/"));
 }
 
