@@ -1,4 +1,4 @@
-# Korvane: make run | make test | make build | make bench | make sanitize | make fuzz
+# Korvane: make run | make test | make build | make bench | make sanitize | make tsan | make fuzz
 PREFIX ?= $(HOME)/.local/opt/korvane
 # The user's data folder (manual page, shell completion) and command folder.
 DATA_HOME ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)
@@ -32,7 +32,7 @@ SANITIZE_ENV = ASAN_OPTIONS=$(ASAN_OPTS) UBSAN_OPTIONS=$(UBSAN_OPTS) \
 # without the test noticing, its report fails the run all the same.
 SANITIZE_REPORTS = $(abspath $(SANITIZE_BUILD))/reports
 
-.PHONY: run test build bench deps configure clean install sanitize fuzz
+.PHONY: run test build bench deps configure clean install sanitize tsan fuzz
 
 deps:
 	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -51,18 +51,46 @@ build: configure
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer,
+# twice: as the machine is (CI has no session bus), then in a session bus of
+# its own, as on a desktop.
 sanitize: deps
 	@[ -f $(SANITIZE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(SANITIZE_BUILD) \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF
 	env $(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@rm -rf $(SANITIZE_REPORTS) && mkdir -p $(SANITIZE_REPORTS)
+	$(call sanitized_run,plain,)
+	$(call sanitized_run,session-bus,dbus-run-session --)
+
+# $(call sanitized_run,NAME,PREFIX): the suite with reports in reports/NAME.
+define sanitized_run
+	@rm -rf $(SANITIZE_REPORTS)/$(1) && mkdir -p $(SANITIZE_REPORTS)/$(1)
+	@echo "== make sanitize: $(1)"
 	cd $(SANITIZE_BUILD) && env $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen \
-	  ASAN_OPTIONS=$(ASAN_OPTS):log_path=$(SANITIZE_REPORTS)/asan \
-	  UBSAN_OPTIONS=$(UBSAN_OPTS):log_path=$(SANITIZE_REPORTS)/ubsan \
-	  ctest --output-on-failure -j $(JOBS) --timeout 600; rc=$$?; \
-	if [ -n "$$(ls $(SANITIZE_REPORTS))" ]; then cat $(SANITIZE_REPORTS)/*; \
-	  echo "sanitizer reports: $(SANITIZE_REPORTS)"; exit 1; fi; exit $$rc
+	  ASAN_OPTIONS=$(ASAN_OPTS):log_path=$(SANITIZE_REPORTS)/$(1)/asan \
+	  UBSAN_OPTIONS=$(UBSAN_OPTS):log_path=$(SANITIZE_REPORTS)/$(1)/ubsan \
+	  $(2) ctest --output-on-failure -j $(JOBS) --timeout 600; rc=$$?; \
+	if [ -n "$$(ls $(SANITIZE_REPORTS)/$(1))" ]; then cat $(SANITIZE_REPORTS)/$(1)/*; \
+	  echo "sanitizer reports: $(SANITIZE_REPORTS)/$(1)"; exit 1; fi; exit $$rc
+endef
+
+# The threaded tests under ThreadSanitizer: the library's parts on several
+# cores, the command line's workers, encoder streams on many threads. Qt is
+# not built with it, so its own locks are unseen; the pool's hand-over is
+# marked in library/Parallel.h.
+TSAN_BUILD ?= build-tsan
+TSAN_REPORTS = $(abspath $(TSAN_BUILD))/reports
+TSAN_TESTS = LibraryStore|Library\.|LibraryStart|library_file|StreamsOnManyThreads|CliProcess
+tsan: deps
+	@[ -f $(TSAN_BUILD)/CMakeCache.txt ] || cmake -S . -B $(TSAN_BUILD) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_TSAN=ON -DKORVANE_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target korvane-convert test_library test_encoder \
+	  test_cli test_fuzzcases
+	@rm -rf $(TSAN_REPORTS) && mkdir -p $(TSAN_REPORTS)
+	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:log_path=$(TSAN_REPORTS)/tsan:suppressions=$(CURDIR)/tests/tsan.supp \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600 -R '$(TSAN_TESTS)'; rc=$$?; \
+	if [ -n "$$(ls $(TSAN_REPORTS))" ]; then cat $(TSAN_REPORTS)/*; \
+	  echo "ThreadSanitizer reports: $(TSAN_REPORTS)"; exit 1; fi; exit $$rc
 
 # Every fuzz target for FUZZ_SECONDS seconds, all at once (clang, libFuzzer).
 fuzz: deps
@@ -95,4 +123,4 @@ run: install
 	"$(PREFIX)/korvane"
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
