@@ -2,6 +2,8 @@
 
 #include <sndfile.h>
 
+#include "platform/SndfileStream.h"
+
 void TWavRecorder::Closer::operator()(sf_private_tag *f) const { sf_close(f); }
 
 std::unique_ptr<TWavRecorder> TWavRecorder::Create(const std::string &path) {
@@ -9,7 +11,7 @@ std::unique_ptr<TWavRecorder> TWavRecorder::Create(const std::string &path) {
   info.samplerate = 44100;
   info.channels = 2;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE *f = sf_open(path.c_str(), SFM_WRITE, &info);
+  SNDFILE *f = OpenSndfile(path.c_str(), SFM_WRITE, &info);
   if (!f)
     return nullptr;
   std::unique_ptr<TWavRecorder> r(new TWavRecorder);

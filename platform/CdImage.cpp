@@ -11,6 +11,7 @@
 #include "platform/CdSources.h"
 #include "platform/CueSheet.h"
 #include "platform/FileExists.h"
+#include "platform/SndfileStream.h"
 
 namespace CdAudio {
 
@@ -52,7 +53,7 @@ private:
       return bin_.open(QIODevice::ReadOnly);
     }
     SF_INFO info{};
-    wav_ = sf_open(QFile::encodeName(f.path).constData(), SFM_READ, &info);
+    wav_ = OpenSndfile(QFile::encodeName(f.path).constData(), SFM_READ, &info);
     if (wav_ && (info.channels != 2 || info.samplerate != 44100)) {
       sf_close(wav_);
       wav_ = nullptr;

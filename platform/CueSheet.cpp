@@ -9,6 +9,7 @@
 #include <sndfile.h>
 
 #include "platform/FileExists.h"
+#include "platform/SndfileStream.h"
 
 namespace CueSheet {
 
@@ -395,7 +396,7 @@ std::optional<qint64> MeasureFile(const TFile &file, QString *why) {
   if (file.type == TFileType::Binary)
     return QFileInfo(file.path).size();
   SF_INFO info{};
-  SNDFILE *sf = sf_open(QFile::encodeName(file.path).constData(), SFM_READ, &info);
+  SNDFILE *sf = OpenSndfile(QFile::encodeName(file.path).constData(), SFM_READ, &info);
   if (!sf) {
     *why = "cannot be read as sound";
     return std::nullopt;

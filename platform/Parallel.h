@@ -41,6 +41,33 @@ inline int ParallelParts(qsizetype work, qsizetype grain, int perCore = 1) {
   return int(qBound<qsizetype>(1, work / ParallelGrain(grain), cores * perCore));
 }
 
+// Qt's pool hands a job to its thread by locks ThreadSanitizer cannot see (Qt
+// is not built with it), so a ThreadSanitizer build says where the hand-over
+// is: everything made before HandOverToPool() is seen by the job's run().
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void *addr);
+extern "C" void __tsan_release(void *addr);
+inline char poolHandOver;
+inline void HandOverToPool() { __tsan_release(&poolHandOver); }
+inline void TakeOverFromPool() { __tsan_acquire(&poolHandOver); }
+#else
+inline void HandOverToPool() {}
+inline void TakeOverFromPool() {}
+#endif
+
+// A helper's share of a job, run once by the pool and deleted by it.
+template <class W> class TPoolJob final : public QRunnable {
+public:
+  explicit TPoolJob(W work) : work_(std::move(work)) {}
+  void run() override {
+    TakeOverFromPool();
+    work_();
+  }
+
+private:
+  W work_;
+};
+
 // How many threads a job of parts parts runs on: the calling thread and a
 // helper a core at most besides it, each taking parts until none is left
 // (one started for every part would only queue up for the pool's lock).
@@ -86,8 +113,11 @@ template <class F> void ParallelForWorkers(int parts, F part) {
       }
     }
   };
-  for (int i = 1, helpers = ParallelWorkers(parts); i < helpers; ++i)
-    QThreadPool::globalInstance()->start(work);
+  for (int i = 1, helpers = ParallelWorkers(parts); i < helpers; ++i) {
+    auto *job = new TPoolJob<decltype(work)>(work);
+    HandOverToPool();
+    QThreadPool::globalInstance()->start(job);
+  }
   work();
   std::unique_lock<std::mutex> lock(shared->m);
   shared->allDone.wait(lock, [&] { return shared->done == parts; });

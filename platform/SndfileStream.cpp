@@ -1,6 +1,7 @@
 #include "platform/SndfileStream.h"
 
 #include <cmath>
+#include <mutex>
 #include <sndfile.h>
 #include <soxr.h>
 
@@ -17,12 +18,18 @@ int16_t ToInt16(float x) {
 }
 } // namespace
 
+sf_private_tag *OpenSndfile(const char *path, int mode, SF_INFO *info) {
+  static std::mutex opening;
+  const std::lock_guard<std::mutex> lock(opening);
+  return sf_open(path, mode, info);
+}
+
 void TSndfileStream::FileCloser::operator()(sf_private_tag *f) const { sf_close(f); }
 void TSndfileStream::SoxrDeleter::operator()(soxr *s) const { soxr_delete(s); }
 
 std::unique_ptr<TSndfileStream> TSndfileStream::Open(const std::string &path) {
   SF_INFO info{};
-  SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
+  SNDFILE *f = OpenSndfile(path.c_str(), SFM_READ, &info);
   if (!f)
     return nullptr;
   std::unique_ptr<TSndfileStream> s(new TSndfileStream);

@@ -10,6 +10,12 @@
 
 struct sf_private_tag;
 struct soxr;
+struct SF_INFO;
+
+// sf_open for every caller in the process. libsndfile keeps the error of a
+// failed open in one global, which opens on several threads (the command
+// line's workers) would write at once: they take turns.
+sf_private_tag *OpenSndfile(const char *path, int mode, SF_INFO *info);
 
 class TSndfileStream : public TDecoder {
 public:
