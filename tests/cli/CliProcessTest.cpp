@@ -67,13 +67,6 @@ protected:
   }
 };
 
-qint64 DecodedBytes(const QString &path) {
-  const AudioLib::Handle h = AudioLib::StreamCreateFile(path, AudioLib::FlagDecode);
-  const qint64 n = h ? AudioLib::ChannelLengthBytes(h) : -1;
-  AudioLib::StreamFree(h);
-  return n;
-}
-
 } // namespace
 
 TEST_F(CliProcess, BadInputsAreNamedTheRestConvertedAndTheStatusIsOne) {

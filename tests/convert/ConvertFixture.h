@@ -16,6 +16,7 @@
 #include "ModulesFixture.h"
 #include "audio/Progress.h"
 #include "audio/Sndtools.h"
+#include "platform/AudioLib.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -40,6 +41,14 @@ inline TWavSizes WavSizes(const QString &path) {
 // A WAV header that matches its file: the sizes say what is there.
 inline TWavSizes Matching(qint64 fileBytes) {
   return {quint32(fileBytes - 8), quint32(fileBytes - 44), fileBytes};
+}
+
+// The PCM bytes our own decoder gets out of a file; -1 when it cannot open it.
+inline qint64 DecodedBytes(const QString &path) {
+  const AudioLib::Handle h = AudioLib::StreamCreateFile(path, AudioLib::FlagDecode);
+  const qint64 n = h ? AudioLib::ChannelLengthBytes(h) : -1;
+  AudioLib::StreamFree(h);
+  return n;
 }
 
 // Frames a command-line decoder gets out of a file: "mpg123" for MP3, "sox"

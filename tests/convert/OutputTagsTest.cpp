@@ -139,7 +139,5 @@ TEST_F(OutputTags, Mp3ToWavToMp3KeepsEveryTag) {
   ASSERT_EQ(Cli({"-q", "--to", "mp3", "-o", Path("cli/again"), Path("cli/first.wav")}), 0);
   ExpectTagsReadBack({{Path("window/again.mp3"), tags}, {Path("cli/again/first.mp3"), tags}});
   // The length tag frame still follows the ID3v2 tag, so the length is exact.
-  const AudioLib::Handle h = AudioLib::StreamCreateFile(Path("cli/again/first.mp3"), AudioLib::FlagDecode);
-  EXPECT_EQ(AudioLib::ChannelLengthBytes(h), 8820 * 4);
-  AudioLib::StreamFree(h);
+  EXPECT_EQ(DecodedBytes(Path("cli/again/first.mp3")), 8820 * 4);
 }

@@ -8,6 +8,7 @@
 #include <sndfile.h>
 
 #include "AudioFixtures.h"
+#include "ConvertFixture.h"
 #include "TagReadBack.h"
 #include "platform/AudioLib.h"
 #include "platform/TagBlocks.h"
@@ -40,13 +41,6 @@ QMap<QByteArray, QByteArray> Id3Frames(const QByteArray &tag) {
     at += 10 + body;
   }
   return frames;
-}
-
-qint64 DecodedBytes(const QString &path) {
-  const AudioLib::Handle h = AudioLib::StreamCreateFile(path, AudioLib::FlagDecode);
-  const qint64 n = h ? AudioLib::ChannelLengthBytes(h) : -1;
-  AudioLib::StreamFree(h);
-  return n;
 }
 
 // The RIFF chunks after the form type, as ids; "<bad>" where a size runs past the end.
