@@ -2,7 +2,8 @@
 // The audio engine: plays one song at a time and drives the main window's
 // display, and runs the audio jobs. Its implementation is split by job:
 //   Sndtools.cpp        creation, destruction, the error report
-//   SndtoolsPlay.cpp    playback, position and the time texts
+//   SndtoolsPlay.cpp    playback, position, the time texts, the output's reports
+//                       and the next song joined without a gap
 //   SndtoolsLevels.cpp  the level meters
 //   SndtoolsCd.cpp      CD drives and tracks, the preview, ripping
 //   SndtoolsBatch.cpp   the batch protocol and the progress display

@@ -209,19 +209,21 @@ bool InitOutput(int device, int rateHz) {
     return Fail(ErrAlready, false);
   if (rateHz != OutputRate)
     return Fail(ErrFormat, false);
-  if (device == 1) {
-    lib.output = TSdlOutput::Open(&Render);
-    if (!lib.output)
-      return Fail(ErrDevice, false);
-  } else if (device == 0) {
-    lib.output = std::make_unique<TSilentOutput>(&Render);
-  } else {
+  if (device != 0 && device != 1)
     return Fail(ErrDevice, false);
-  }
-  lib.device = device;
+  // Before the output's thread starts, which renders into it.
   const QByteArray record = qgetenv("KORVANE_AUDIO_RECORD");
   if (!record.isEmpty())
     lib.recorder = TWavRecorder::Create(record.toStdString());
+  if (device == 1)
+    lib.output = TSdlOutput::Open(&Render);
+  else
+    lib.output = std::make_unique<TSilentOutput>(&Render);
+  if (!lib.output) {
+    lib.recorder.reset();
+    return Fail(ErrDevice, false);
+  }
+  lib.device = device;
   lastError = ErrOk;
   return true;
 }
