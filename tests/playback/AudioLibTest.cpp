@@ -6,6 +6,8 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <functional>
+#include <mutex>
 #include <sys/stat.h>
 #include <vector>
 
@@ -413,6 +415,70 @@ TEST_F(AudioLibChannel, DecodeStreamsAreReadNotPlayedAndVolumeIsBounded) {
   EXPECT_FALSE(SetVolume(-1));
   EXPECT_EQ(GetVolume(), 0);
   EXPECT_TRUE(SetVolume(100));
+}
+
+// What the output reports, gathered from its thread.
+struct TEvents {
+  std::mutex m;
+  std::vector<std::tuple<Event, Handle, Handle>> list;
+  TEvents() {
+    SetEventHandler([this](Event e, Handle from, Handle to) {
+      std::lock_guard<std::mutex> lk(m);
+      list.emplace_back(e, from, to);
+    });
+  }
+  ~TEvents() { SetEventHandler({}); }
+  size_t Count() {
+    std::lock_guard<std::mutex> lk(m);
+    return list.size();
+  }
+};
+
+TEST_F(AudioLibChannel, ASuccessorTakesOverOnlyWhileItIsThere) {
+  WriteWav(Path("short.wav"), {0.2}, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  using TReports = std::vector<std::tuple<Event, Handle, Handle>>;
+  struct Case {
+    const char *name;
+    std::function<void(Handle a, Handle b)> between; // after the link, before the end
+    std::function<TReports(Handle a, Handle b)> reports;
+  } cases[] = {
+      {"linked", [](Handle, Handle) {},
+       [](Handle a, Handle b) { return TReports{{EventJoined, a, b}, {EventEnded, b, 0}}; }},
+      {"the successor freed", [](Handle, Handle b) { StreamFree(b); },
+       [](Handle a, Handle) { return TReports{{EventEnded, a, 0}}; }},
+      {"the link removed", [](Handle a, Handle) { ChannelSetNext(a, 0); },
+       [](Handle a, Handle) { return TReports{{EventEnded, a, 0}}; }},
+      {"the successor already playing", [](Handle, Handle b) { ChannelPlay(b, false); },
+       [](Handle a, Handle b) { return TReports{{EventEnded, a, 0}, {EventEnded, b, 0}}; }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TEvents events;
+    const Handle a = StreamCreateFile(Path("short.wav"), FlagPlayback);
+    const Handle b = StreamCreateFile(Path("short.wav"), FlagPlayback);
+    ASSERT_TRUE(ChannelSetNext(a, b));
+    c.between(a, b);
+    ASSERT_TRUE(ChannelPlay(a, false));
+    TReports expect = c.reports(a, b);
+    ASSERT_TRUE(WaitFor(3000, [&] { return events.Count() >= expect.size(); }));
+    EXPECT_EQ(ChannelState(a), StateStopped);
+    EXPECT_EQ(ChannelState(b), StateStopped);
+    std::lock_guard<std::mutex> lk(events.m);
+    std::sort(events.list.begin(), events.list.end()); // two that play together end together
+    std::sort(expect.begin(), expect.end());
+    EXPECT_EQ(events.list, expect);
+    StreamFree(a);
+    StreamFree(b);
+  }
+
+  const Handle a = StreamCreateFile(Path("short.wav"), FlagPlayback);
+  const Handle d = StreamCreateFile(Path("short.wav"), FlagDecode);
+  EXPECT_FALSE(ChannelSetNext(a, d)) << "a decode stream plays nowhere";
+  EXPECT_FALSE(ChannelSetNext(a, a));
+  EXPECT_FALSE(ChannelSetNext(a, 12345)) << "no such stream";
+  EXPECT_EQ(LastError(), ErrHandle);
+  StreamFree(a);
+  StreamFree(d);
 }
 
 } // namespace
