@@ -93,6 +93,11 @@ void TRipVerify::Add(const int16_t *samples, qint64 frames) {
     worker_->Add(samples, frames);
 }
 
+quint32 TRipVerify::Crc32() {
+  worker_->Drain();
+  return sums_ ? sums_->Crc32() : 0;
+}
+
 QStringList TRipVerify::EndTrack() {
   worker_->Drain();
   QStringList lines;

@@ -47,6 +47,10 @@ public:
   // The read's log lines: after a copy, with test and copy the line comparing
   // the two CRC32s, then the checksum line.
   QStringList EndTrack();
+  // Whether the disc has an audio track of that number.
+  bool HasTrack(int number) const { return AudioIndex(number) >= 0; }
+  // The CRC32 of the read so far (waits for the sums); 0 outside a read.
+  quint32 Crc32();
   // After a copy with test and copy: whether the two reads differed.
   bool TestAndCopyDiffer() const { return differ_; }
 

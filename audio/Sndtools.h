@@ -253,6 +253,11 @@ private:
   // --- verified rips (SndtoolsVerify.cpp) ---
   TRipSettings ripSettings_;         // of the running batch
   std::unique_ptr<TRipVerify> rip_;  // the running CD batch's record; null outside one
+  bool summed_ = false;              // the record sums the track being read, CRC32 too
+  // The track's decode stream, read with the batch's offset; summed by the
+  // record when it knows the track.
+  AudioLib::Handle OpenCdTrack(const aWriteJob &job);
+  quint32 RippedCrc32(); // the CRC32 of the track the record summed
   // With test and copy, the read before the copy; false, after a report, when
   // it fails or is cancelled.
   bool TestRead(const aWriteJob &job);

@@ -65,7 +65,10 @@ bool TTools::RipTrack(const QString &source, const QString &dest, TOutputFormat 
 
 bool TTools::TrackReadDone(Handle stream) {
   CdAudio::TReadStatus status;
-  if (!CdTrackStatus(stream, &status) || !status.whole) {
+  const bool known = CdTrackStatus(stream, &status);
+  if (summed_)
+    status.crc32 = RippedCrc32();
+  if (!known || !status.whole) {
     frmProgress->AddLine(" Read: the drive stopped delivering the track before its end.");
     if (status.unverifiedSectors > 0) // the sectors it did not deliver
       frmProgress->AddLine(ReadStatusText(status));

@@ -60,6 +60,7 @@ TRipSettings TTools::RipSettings() const {
 void TTools::RunCdJobs() {
   ripSettings_ = RipSettings();
   rip_.reset();
+  summed_ = false;
   if (!Jobs.empty()) {
     const QString root = RootOf(Jobs.front().Source);
     if (const std::optional<CdAudio::TToc> toc = CdAudio::DiscToc(root)) {
@@ -85,7 +86,16 @@ void TTools::RunCdJobs() {
     return true;
   });
   rip_.reset();
+  summed_ = false;
 }
+
+Handle TTools::OpenCdTrack(const aWriteJob &job) {
+  summed_ = rip_ && rip_->HasTrack(TrackNumber(job.Source));
+  return StreamCreateCdTrack(job.Source, FlagDecode | (summed_ ? FlagCdNoCrc : 0),
+                             ripSettings_.ReadOffset);
+}
+
+quint32 TTools::RippedCrc32() { return rip_ ? rip_->Crc32() : 0; }
 
 std::unique_ptr<TAudioWriter> TTools::VerifyingWriter(std::unique_ptr<TAudioWriter> writer,
                                                       const aWriteJob &job) {
@@ -98,7 +108,8 @@ bool TTools::TestRead(const aWriteJob &job) {
   if (!ripSettings_.TestAndCopy || !rip_ ||
       !rip_->BeginTrack(TrackNumber(job.Source), QFileInfo(job.Dest).fileName(), true))
     return true;
-  const TStreamOwner stream{StreamCreateCdTrack(job.Source, FlagDecode, ripSettings_.ReadOffset)};
+  const TStreamOwner stream{
+      StreamCreateCdTrack(job.Source, FlagDecode | FlagCdNoCrc, ripSettings_.ReadOffset)};
   if (!stream.h) {
     ReportError(TWriteError::SourceFile);
     return false;

@@ -27,8 +27,7 @@ bool TTools::WriteJob(const aWriteJob &job) {
   const bool cd = job.From == TJobSource::CdTrack;
   if (cd && !TestRead(job))
     return false;
-  const TStreamOwner stream{cd ? StreamCreateCdTrack(job.Source, FlagDecode, ripSettings_.ReadOffset)
-                               : StreamCreateFile(job.Source, FlagDecode)};
+  const TStreamOwner stream{cd ? OpenCdTrack(job) : StreamCreateFile(job.Source, FlagDecode)};
   if (BeginJob(job.Header, stream.h, job.Source, job.Dest) < 0)
     return false;
   const TOutputKind &kind = OutputKind(job.To);

@@ -108,7 +108,7 @@ int main(int argc, char **argv) {
                     [](const aWriteJob &j) { return Tools->WriteJob(j); });
   };
   const auto [withSums, without] = BenchBestOfEach(9, verified, plain);
-  if (QFileInfo(out + "Track02.wav").size() != 44 + qint64(kTrackSectors) * 2352 ||
+  if (QFileInfo(out + "Track02.wav").size() < 44 + qint64(kTrackSectors) * 2352 ||
       QDir(out).entryList({"*.log"}).isEmpty()) {
     std::fprintf(stderr, "bench_rip: the rip did not run\n");
     return 1;

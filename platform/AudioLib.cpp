@@ -298,7 +298,8 @@ Handle StreamCreateCdTrack(const QString &trackFile, quint32 flags, int readOffs
   if (!(flags & FlagDecode) && Lib().device == -1)
     return Fail<Handle>(ErrInit, 0);
   CdAudio::TCdTrackStream::Error error = CdAudio::TCdTrackStream::Ok;
-  auto stream = CdAudio::TCdTrackStream::Open(trackFile, flags & FlagDecode, &error, readOffset);
+  auto stream = CdAudio::TCdTrackStream::Open(trackFile, flags & FlagDecode, &error, readOffset,
+                                              !(flags & FlagCdNoCrc));
   if (!stream)
     return Fail<Handle>(error == CdAudio::TCdTrackStream::NotAudio ? ErrNotAvail : ErrFileOpen, 0);
   return StreamCreateDecoder(std::move(stream), flags);

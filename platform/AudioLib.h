@@ -33,6 +33,9 @@ enum State { StateStopped = 0, StatePlaying = 1, StatePaused = 3 };
 // Stream flags.
 constexpr quint32 FlagPlayback = 0;
 constexpr quint32 FlagCdPreview = 0x40000;
+// A CD track whose caller sums the samples itself: the stream's CRC32 is
+// then not taken (its read status says 0), so no byte is summed twice.
+constexpr quint32 FlagCdNoCrc = 0x80000;
 constexpr quint32 FlagDecode = 0x200000; // never played; read with ChannelReadData
 
 // Last-error codes.

@@ -199,7 +199,7 @@ std::optional<TToc> DiscToc(const QString &root) {
 // The track stream
 
 std::unique_ptr<TCdTrackStream> TCdTrackStream::Open(const QString &trackFile, bool verify,
-                                                     Error *error, int readOffset) {
+                                                     Error *error, int readOffset, bool crc) {
   *error = CannotOpen;
   const QFileInfo fi(trackFile);
   const QRegularExpressionMatch m = TrackFilePattern().match(fi.fileName());
@@ -235,6 +235,7 @@ std::unique_ptr<TCdTrackStream> TCdTrackStream::Open(const QString &trackFile, b
                                          discFrames, readOffset);
   s->last_ = long((s->window_.rawFirst + s->window_.rawFrames + SectorFrames - 1) / SectorFrames) - 1;
   s->source_ = std::move(track.source);
+  s->crcOn_ = crc;
   *error = s->Seek(0) ? Ok : CannotOpen;
   return *error == Ok ? std::move(s) : nullptr;
 }
@@ -269,7 +270,7 @@ qint64 TCdTrackStream::Read(int16_t *out, qint64 frames) {
       std::memcpy(out + got * 2, sector_ + sectorOff_ * 2, size_t(n) * 4);
       sectorOff_ += n;
     }
-    if (inOrder_)
+    if (inOrder_ && crcOn_)
       crc_ = crc32(crc_, reinterpret_cast<const Bytef *>(out + got * 2), uInt(n * 4));
     got += n;
   }

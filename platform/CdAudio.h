@@ -72,8 +72,9 @@ public:
   // drive's frame k + readOffset, read over into the neighbouring tracks, and
   // silence where that falls before the disc's first frame or after the last
   // audio track's end.
+  // crc: whether the stream takes the CRC32 of what it delivers.
   static std::unique_ptr<TCdTrackStream> Open(const QString &trackFile, bool verify,
-                                              Error *error, int readOffset = 0);
+                                              Error *error, int readOffset = 0, bool crc = true);
   ~TCdTrackStream() override;
 
   qint64 LengthFrames() const override { return lengthFrames_; }
@@ -94,6 +95,7 @@ private:
   qint64 sectorOff_ = SectorFrames; // frames of sector_ already delivered
   quint32 crc_ = 0;
   bool inOrder_ = true, failed_ = false; // failed_: a read failed at next_
+  bool crcOn_ = true;
 };
 
 } // namespace CdAudio
