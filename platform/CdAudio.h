@@ -42,7 +42,9 @@ QStringList TrackFiles(const QString &root);
 // Bytes of the n-th listed track (from 0) of a drive; 0 when there is none.
 qint64 TrackLengthBytes(int drive, int track);
 // The table of contents of the disc under a root, as its last listing read it
-// (read now when it has not been listed); none without a readable disc.
+// (read now when it has not been listed); none without a readable disc. A
+// drive's ISRCs and catalog number, slow to read, are read at the first call
+// after a listing, not by the listing itself.
 std::optional<TToc> DiscToc(const QString &root);
 
 // How the read of a track went, for the user to judge the copy. Counts are of
