@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -23,17 +24,69 @@ QString NativeFile() {
          TReg::ProgramName() + ".conf";
 }
 
-// A named pipe or a device in the file's place would hold every read until
-// someone writes to it: only a regular file (or none yet) is opened. The
-// program then runs on its defaults, and says why once.
-bool Openable(const QString &file) {
+// A value's text as Qt's reading of the file leaves it: quotes gone, escapes
+// (\x40, \100, \") undone. Near enough to see what it starts with.
+QByteArray Unescaped(QByteArrayView raw) {
+  QByteArray out;
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c == '"')
+      continue;
+    if (c != '\\' || i + 1 == raw.size()) {
+      out += c;
+      continue;
+    }
+    const char e = raw[++i];
+    const bool hex = e == 'x', octal = e >= '0' && e <= '7';
+    if (!hex && !octal) {
+      out += e;
+      continue;
+    }
+    const int base = hex ? 16 : 8;
+    auto digit = [base](char d) {
+      const int v = std::isdigit(uchar(d)) ? d - '0' : std::isxdigit(uchar(d)) ? std::tolower(d) - 'a' + 10 : 99;
+      return v < base ? v : -1;
+    };
+    int v = hex ? 0 : e - '0';
+    while (i + 1 < raw.size() && digit(raw[i + 1]) >= 0)
+      v = v * base + digit(raw[++i]);
+    out += char(v);
+  }
+  return out;
+}
+
+// Why the file is not to be opened; empty when it may be. A named pipe or a
+// device in its place would hold every read until someone writes to it. A
+// value "@Variant(...)" or "@DateTime(...)" Qt decodes from bytes that may
+// claim gigabytes; the store writes text only, so a file with one is no
+// store of ours (damaged, or another program's), and it is left as it is.
+const char *Refusal(const QString &file) {
   struct stat st {};
-  if (stat(QFile::encodeName(file).constData(), &st) != 0 || S_ISREG(st.st_mode))
+  if (stat(QFile::encodeName(file).constData(), &st) != 0)
+    return nullptr;
+  if (!S_ISREG(st.st_mode))
+    return "is not a regular file";
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly))
+    return nullptr; // the accessor says it cannot read it
+  for (const QByteArray &line : f.readAll().split('\n')) {
+    const qsizetype eq = line.indexOf('=');
+    const QByteArray value = eq < 0 ? QByteArray() : Unescaped(line.mid(eq + 1)).trimmed();
+    if (value.startsWith("@Variant(") || value.startsWith("@DateTime("))
+      return "holds a value this program never writes";
+  }
+  return nullptr;
+}
+
+// The program runs on its defaults where the file is refused, and says why once.
+bool Openable(const QString &file) {
+  const char *why = Refusal(file);
+  if (!why)
     return true;
   static std::atomic<bool> told{false};
   if (!told.exchange(true))
-    std::fprintf(stderr, "%s: the settings file %s is not a regular file; using the default settings\n",
-                 program_invocation_short_name, QFile::encodeName(file).constData());
+    std::fprintf(stderr, "%s: the settings file %s %s; using the default settings\n",
+                 program_invocation_short_name, QFile::encodeName(file).constData(), why);
   return false;
 }
 

@@ -87,6 +87,24 @@ TEST_F(SettingsStore, AWriteThatCannotBeStoredIsAnError) {
   EXPECT_THROW(bad.WriteInteger("Settings", "MP3BitRate", 1), std::runtime_error);
 }
 
+// Qt decodes "@Variant(...)" from bytes that may claim gigabytes; the store
+// writes text only, so a file with such a value is none of its own.
+TEST_F(SettingsStore, AFileWithValuesQtWouldDecodeIsLeftAlone) {
+  for (const QByteArray &value : {QByteArray("@Variant(\\0\\0\\0\\x7f\\xff\\xff\\xff\\xffQString)"),
+                                  QByteArray("\"\\x40Variant(\\0)\""), QByteArray(" @DateTime(\\0)")}) {
+    SCOPED_TRACE(value.toStdString());
+    Store("Settings", "MP3BitRate=320\nOdd=" + value + "\n");
+    const QByteArray before = temp.ReadFile("settings/Korvane.conf");
+    EXPECT_EQ(reg.ReadInteger("Settings", "MP3BitRate", 256), 256);
+    EXPECT_THROW(reg.WriteInteger("Settings", "MP3BitRate", 192), std::runtime_error);
+    EXPECT_EQ(temp.ReadFile("settings/Korvane.conf"), before);
+  }
+  // Text that only looks like one is text.
+  QFile::remove(file);
+  reg.WriteString("Settings", "RipPath", "@Variant(mine)");
+  EXPECT_EQ(reg.ReadString("Settings", "RipPath", ""), "@Variant(mine)");
+}
+
 // Where a 300 x 200 window opens centred on the desktop.
 QPoint Centred() {
   QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
