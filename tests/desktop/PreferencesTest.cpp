@@ -35,6 +35,14 @@ struct Preferences : ::testing::Test {
       l << k + "=" + s.value(k).toString();
     return l;
   }
+  // The "Settings" section afresh with these values; a null value is left out.
+  void StoreOnly(std::initializer_list<std::pair<const char *, const char *>> values) const {
+    QSettings s(m.settingsFile, QSettings::IniFormat);
+    s.remove("Settings");
+    for (const auto &[name, value] : values)
+      if (value)
+        s.setValue(QString("Settings/") + name, value);
+  }
   bool EntryExists(const QString &name) const {
     return QFile::exists(home.Path("applications/" + name));
   }
@@ -135,12 +143,7 @@ TEST_F(Preferences, TheFlacLevelShowsWhatIsStoredAndOkStoresIt) {
   } cases[] = {{nullptr, 5}, {"0", 0}, {"8", 8}, {"9", 5}, {"-1", 5}, {"best", 5}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "none");
-    {
-      QSettings s(m.settingsFile, QSettings::IniFormat);
-      s.remove("Settings");
-      if (c.stored)
-        s.setValue("Settings/FLACLevel", c.stored);
-    }
+    StoreOnly({{"FLACLevel", c.stored}});
     TfrmPref d;
     d.show();
     EXPECT_EQ(d.SpinFlacLevel->value(), c.shown);
@@ -167,14 +170,7 @@ TEST_F(Preferences, TheRipSettingsShowWhatIsStoredAndOkStoresThem) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.storedOffset ? c.storedOffset : "none");
-    {
-      QSettings s(m.settingsFile, QSettings::IniFormat);
-      s.remove("Settings");
-      if (c.storedOffset)
-        s.setValue("Settings/ReadOffset", c.storedOffset);
-      if (c.storedTestCopy)
-        s.setValue("Settings/TestAndCopy", c.storedTestCopy);
-    }
+    StoreOnly({{"ReadOffset", c.storedOffset}, {"TestAndCopy", c.storedTestCopy}});
     TfrmPref d;
     d.show();
     EXPECT_EQ(d.SpinOffset->value(), c.shownOffset);
