@@ -42,8 +42,14 @@ QString CueSheetText(const TCueDisc &disc) {
     lines << "PERFORMER " + Quoted(disc.performer);
   if (!disc.title.isEmpty())
     lines << "TITLE " + Quoted(disc.title);
+  const TCueTrack *before = nullptr;
   for (const TCueTrack &t : disc.tracks) {
-    lines << "FILE " + Quoted(t.file) + " " + FileType(t.file);
+    // The pre-gap is the end of the file before when that file is the track before's.
+    const bool gapInFileBefore = before && before->number == t.number - 1 && t.pregapSectors > 0 &&
+                                 before->sectors > t.pregapSectors;
+    const QString file = "FILE " + Quoted(t.file) + " " + FileType(t.file);
+    if (!gapInFileBefore)
+      lines << file;
     lines << QString("  TRACK %1 AUDIO").arg(t.number, 2, 10, QChar('0'));
     if (!t.title.isEmpty())
       lines << "    TITLE " + Quoted(t.title);
@@ -53,9 +59,12 @@ QString CueSheetText(const TCueDisc &disc) {
       lines << "    ISRC " + t.isrc;
     if (t.number == 1 && t.pregapSectors > HiddenTrackSectors)
       lines << "    REM HIDDEN TRACK " + CueTime(t.pregapSectors) + " before track 1, not ripped";
-    if (t.pregapSectors > 0)
+    if (gapInFileBefore)
+      lines << "    INDEX 00 " + CueTime(before->sectors - t.pregapSectors) << file;
+    else if (t.pregapSectors > 0)
       lines << "    PREGAP " + CueTime(t.pregapSectors);
     lines << "    INDEX 01 00:00:00";
+    before = &t;
   }
   return lines.join("\r\n") + "\r\n";
 }

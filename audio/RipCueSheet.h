@@ -1,10 +1,12 @@
 #pragma once
 // The CUE sheet written beside a rip: one FILE per ripped track, the disc's
 // and the tracks' CD-Text, ISRCs and the catalog number where the disc has
-// them, and each track's pre-gap. A track's file starts at its INDEX 01, so a
-// pre-gap is not in the file and is given as PREGAP; track 1's, when it holds
-// audio longer than the usual 2 seconds (a hidden track), is also named in a
-// remark, since the rip leaves it out.
+// them, and each track's pre-gap. A track's file runs from its INDEX 01 to the
+// next track's, so a pre-gap lies at the end of the track before's file and is
+// given there as that track's INDEX 00; only where the track before is not in
+// the sheet is it given as PREGAP silence. Track 1's, when it holds audio
+// longer than the usual 2 seconds (a hidden track), is also named in a remark,
+// since the rip leaves it out.
 #include <QString>
 #include <vector>
 
@@ -13,6 +15,7 @@ struct TCueTrack {
   QString file; // the track's file name, beside the sheet
   QString title, performer, isrc;
   qint64 pregapSectors = 0;
+  qint64 sectors = 0; // the file's length; 0 where it is not known
 };
 
 struct TCueDisc {

@@ -174,7 +174,7 @@ TRipReport TRipVerify::Finish(const QStringList &batchLines, const QString &cach
   for (const TDone &d : done_) {
     const CdAudio::TTocTrack &t = disc_.tracks[size_t(audio_[size_t(d.audioIndex)])];
     cue.tracks.push_back({t.number, d.file, t.text.title, t.text.performer, t.isrc,
-                          &t == &disc_.tracks.front() ? FirstPregap() : t.pregap});
+                          &t == &disc_.tracks.front() ? FirstPregap() : t.pregap, t.length});
   }
   r.cue = CueSheetText(cue);
   return r;

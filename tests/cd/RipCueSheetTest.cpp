@@ -1,9 +1,16 @@
 // The CUE sheet beside a rip: its lines for a disc with everything a disc can
-// carry, and what becomes of texts and numbers a CUE line cannot hold.
+// carry, what becomes of texts and numbers a CUE line cannot hold, and the
+// sheet of a real rip read back as the disc it came from.
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include "CdFixtures.h"
 #include "audio/RipCueSheet.h"
+#include "audio/Sndtools.h"
+#include "platform/CdAudio.h"
+#include "platform/CueSheet.h"
 
 namespace {
 
@@ -67,6 +74,52 @@ TEST(RipCueSheet, WhatALineCannotHoldIsLeftOutOrMended) {
       EXPECT_FALSE(text.contains(a)) << c.name << "\n" << text.toStdString();
     EXPECT_EQ(text.count("\r\n"), text.count('\n')) << c.name;
   }
+}
+
+// Each ripped file runs to the next track's INDEX 01, so it holds the next
+// track's pre-gap; the sheet beside the rip must place that pre-gap in it, not
+// add it again as silence, or the sheet describes a longer disc.
+TEST(RipCueSheet, ASheetBesideAWavRipReadsBackAsTheDisc) {
+  TSilentAudio silent;
+  TScriptedPrompts prompts;
+  QTemporaryDir dir;
+  const TDiscImage disc(dir.path(), "gaps", {{150}, {120}, {100}});
+  // Track 2 has a second of pre-gap inside the BIN, track 3 two seconds of
+  // PREGAP silence that no file holds.
+  const QByteArray sheet = "FILE \"gaps.bin\" BINARY\r\n"
+                           "  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+                           "  TRACK 02 AUDIO\r\n    INDEX 00 00:02:00\r\n    INDEX 01 00:03:00\r\n"
+                           "  TRACK 03 AUDIO\r\n    PREGAP 00:02:00\r\n    INDEX 01 00:03:45\r\n";
+  QFile cue(disc.cue);
+  ASSERT_TRUE(cue.open(QIODevice::WriteOnly | QIODevice::Truncate) && cue.write(sheet) == sheet.size());
+  cue.close();
+  TCdImagesEnv env{{disc.cue}};
+  TTestModules modules;
+  const std::optional<CdAudio::TToc> toc = CdAudio::DiscToc(disc.Root());
+  ASSERT_TRUE(toc);
+  ASSERT_EQ(toc->tracks.size(), 3u);
+  ASSERT_EQ(toc->tracks[1].pregap, 75);
+
+  const QString out = dir.path() + "/out/";
+  QDir().mkpath(out);
+  for (int t = 1; t <= 3; ++t)
+    Tools->AddCdToWavJob(disc.Root() + QString("Track0%1.cda").arg(t), out + QString("Track0%1.wav").arg(t), 0);
+  Tools->RunCdToWavJobs();
+  EXPECT_TRUE(prompts.shown.empty()) << prompts.BoxCaptions().join(", ").toStdString();
+
+  const QStringList sheets = QDir(out).entryList({"*.cue"});
+  ASSERT_EQ(sheets.size(), 1);
+  QString why;
+  const std::optional<CueSheet::TSheet> back = CueSheet::Read(out + sheets[0], &why);
+  ASSERT_TRUE(back) << why.toStdString();
+  ASSERT_EQ(back->toc.tracks.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(back->toc.tracks[i].start, toc->tracks[i].start);
+    EXPECT_EQ(back->toc.tracks[i].length, toc->tracks[i].length);
+    EXPECT_EQ(back->toc.tracks[i].pregap, toc->tracks[i].pregap);
+  }
+  EXPECT_EQ(back->toc.leadOut, toc->leadOut);
 }
 
 } // namespace
