@@ -23,7 +23,7 @@ struct TArLookup {
   // The log line for a lookup that found nothing to compare with; empty for
   // Found and NotInDatabase, whose answer is in each track's verdict.
   QString ProblemText() const;
-  // A track's verdict (track from 0 among the audio tracks).
+  // A track's verdict (track: its entry, see AccurateRip::TBlocks).
   AccurateRip::TVerdict Judge(int track, quint32 v1, quint32 v2) const;
 };
 

@@ -134,9 +134,11 @@ TRipReport TRipVerify::Finish(const QStringList &batchLines, const QString &cach
     const TArLookup lookup = LookUpDisc(*id_, cacheFolder, baseUrl, timeoutMs);
     const QString problem = lookup.ProblemText();
     for (const TDone &d : done_) {
-      const QString verdict = problem.isEmpty()
-                                  ? lookup.Judge(d.audioIndex, d.v1, d.v2).Text()
-                                  : QString("Not checked in AccurateRip");
+      // The database lists a disc's tracks by number, a data track first
+      // among them too.
+      const int entry = d.number - disc_.tracks.front().number;
+      const QString verdict = problem.isEmpty() ? lookup.Judge(entry, d.v1, d.v2).Text()
+                                                : QString("Not checked in AccurateRip");
       verdicts << " " + verdict;
       if (problem.isEmpty())
         r.lines << QString("Track %1: ").arg(d.number, 2, 10, QChar('0')) + verdict;

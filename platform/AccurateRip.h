@@ -41,7 +41,9 @@ struct TEntry {
   int confidence = 0;
   quint32 checksum = 0, crc450 = 0;
 };
-// Per block, an entry for each audio track in order.
+// Per block, an entry for each track by its place on the disc, from the
+// first track: a data track before the audio has an entry too (and the last
+// audio track then none).
 using TBlocks = std::vector<std::vector<TEntry>>;
 
 // The blocks of a response for the disc; null when the bytes are not one: a
@@ -59,7 +61,7 @@ struct TVerdict {
   // "No match in AccurateRip (N submissions)".
   QString Text() const;
 };
-// track: from 0 among the audio tracks. Blocks that say nothing of the track
+// track: the entry, from 0 (see TBlocks). Blocks that say nothing of the track
 // (a zero checksum with no confidence) are not submissions.
 TVerdict Judge(const TBlocks &blocks, int track, quint32 v1, quint32 v2);
 

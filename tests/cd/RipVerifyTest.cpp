@@ -151,6 +151,25 @@ TEST_F(RipVerify, ALookupThatFailsLeavesTheRipUncheckedAndSaysWhy) {
   EXPECT_EQ(LogSeal::Check(r.log), LogSeal::TCheck::Matches);
 }
 
+TEST_F(RipVerify, AfterALeadingDataTrackTheTracksAreLookedUpByTheirPlace) {
+  CdAudio::TToc mixed;
+  mixed.tracks = {{1, false, 0, 300, 0, "", {}}, {2, true, 300, 460, 0, "", {}}};
+  mixed.leadOut = 760;
+  TRipVerify v(mixed, "d", TRipSettings{});
+  const std::vector<int16_t> s = AsSamples(raw, 0, 460 * 588);
+  ASSERT_TRUE(v.BeginTrack(2, "Track02.wav"));
+  v.Add(s.data(), 460 * 588);
+  v.EndTrack();
+  const TPlainSums sums = PlainSums(std::vector<quint32>(raw.begin(), raw.begin() + 460 * 588), true, true);
+  // The blocks have an entry for each of the disc's audio tracks, one; it
+  // stands for the disc's first track, the data track, so the audio track
+  // that follows has none, even where the entry's checksum is the track's.
+  server.answers["/" + v.Id()->Path()] = {
+      200, Block({1, v.Id()->id1, v.Id()->id2, v.Id()->cddb, {{6, sums.v1, 0}}})};
+  EXPECT_EQ(v.Finish({}, cache, server.Base(), 300).lines.value(0),
+            "Track 02: Not present in AccurateRip");
+}
+
 TEST_F(RipVerify, ANumberThatIsNoAudioTrackIsRefused) {
   TRipVerify v(disc, "d", TRipSettings{});
   EXPECT_FALSE(v.BeginTrack(3, "Track03.wav"));
