@@ -15,6 +15,7 @@
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
+#include "BenchLibrary.h"
 #include "BenchReport.h"
 #include "library/ImportProgress.h"
 #include "platform/Parallel.h"
@@ -97,37 +98,20 @@ void BareTagLibLoop(const std::vector<std::string> &files) {
     std::fprintf(stderr, "the reference read no tags\n");
 }
 
-struct TBenchLibrary {
-  QTemporaryDir dir;
-  QString app = dir.path() + "/";
-  TReg reg{app + "settings.conf"};
-  TListMgr mgr{app};
-  QTreeWidget tree;
-  TBenchLibrary() {
-    tree.setHeaderHidden(true);
-    tree.setUniformRowHeights(true);
-    tree.resize(720, 400);
-    tree.show();
-    mgr.Tree = &tree;
-  }
-  // The library file given (or none), opened; the last import's window closed.
-  void Reset(const QString &library) {
-    if (TfrmImport *w = mgr.ImportWindow())
-      w->close();
-    QCoreApplication::processEvents();
-    QFile::remove(mgr.ListFile);
-    if (!library.isEmpty())
-      QFile::copy(library, mgr.ListFile);
-    mgr.OpenList(mgr.ListFile);
-  }
-  double ImportSeconds(const QString &root) {
-    const double t0 = BenchNow();
-    mgr.ImportPaths({root});
-    tree.repaint();
-    QCoreApplication::processEvents();
-    return BenchNow() - t0;
-  }
-};
+// The library file given (or none) opened, the last import's window closed.
+void Reset(TBenchLibrary &b, const QString &library) {
+  if (TfrmImport *w = b.mgr.ImportWindow())
+    w->close();
+  QCoreApplication::processEvents();
+  QFile::remove(b.mgr.ListFile);
+  if (!library.isEmpty())
+    QFile::copy(library, b.mgr.ListFile);
+  b.mgr.OpenList(b.mgr.ListFile);
+}
+
+double ImportSeconds(TBenchLibrary &b, const QString &root) {
+  return b.Time([&] { b.mgr.ImportPaths({root}); }) / 1000;
+}
 
 } // namespace
 
@@ -147,13 +131,13 @@ int main(int argc, char **argv) {
   TBenchLibrary b;
   double importS = 1e9, bareS = 1e9, intoS = 1e9;
   for (int i = 0; i < kRounds; ++i) {
-    b.Reset(QString());
-    importS = std::min(importS, b.ImportSeconds(root));
+    Reset(b, QString());
+    importS = std::min(importS, ImportSeconds(b, root));
     const double t0 = BenchNow();
     BareTagLibLoop(files);
     bareS = std::min(bareS, BenchNow() - t0);
-    b.Reset(library);
-    intoS = std::min(intoS, b.ImportSeconds(root));
+    Reset(b, library);
+    intoS = std::min(intoS, ImportSeconds(b, root));
   }
   if (b.mgr.ListIni.SectionCount() != kLibrarySongs + int(files.size())) {
     std::fprintf(stderr, "import benchmark: %d songs in the library\n", b.mgr.ListIni.SectionCount());

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchLibrary.h"
 #include "BenchReport.h"
 #include "library/Addlist.h"
 #include "library/Listedit.h"
@@ -97,29 +98,6 @@ int RunFloor(const QString &path) {
   std::printf("%.6f %.6f\n", floorMs, BenchPeakMb());
   return 0;
 }
-
-struct TBenchLibrary {
-  QTemporaryDir dir;
-  QString app = dir.path() + "/";
-  TReg reg{app + "settings.conf"};
-  TListMgr mgr{app};
-  QTreeWidget tree;
-  TBenchLibrary() {
-    tree.setHeaderHidden(true);
-    tree.setUniformRowHeights(true);
-    tree.resize(720, 400);
-    tree.show();
-    mgr.Tree = &tree;
-  }
-  // One operation until the tree has been painted, ms.
-  template <class F> double Time(F op) {
-    const double t0 = BenchNow();
-    op();
-    tree.repaint();
-    QCoreApplication::processEvents();
-    return (BenchNow() - t0) * 1000;
-  }
-};
 
 // Opens the library at path (best of runs), then adds and deletes one song.
 // The floor figures come from another process, given here as references.

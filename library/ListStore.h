@@ -85,6 +85,28 @@ public:
   // previous file stays whole and std::runtime_error is thrown. A refused file
   // is never replaced: saving throws.
   void Save();
+  // A Save begun before new sections are appended (ListStoreSave.cpp): the
+  // sections there now are written on a thread of its own while the caller
+  // works on; meanwhile the store may only have new sections appended, and
+  // Finish writes those and replaces the file as Save does. Dropped
+  // unfinished, it leaves the file as it was.
+  class TEarlySave {
+  public:
+    explicit TEarlySave(TListStore &store);
+    TEarlySave(const TEarlySave &) = delete;
+    TEarlySave &operator=(const TEarlySave &) = delete;
+    ~TEarlySave();
+    // Before any other change than appending: the writing stops, and Finish
+    // saves as Save does.
+    void Stop();
+    // Throws as Save.
+    void Finish();
+
+  private:
+    void Abandon(); // stops the writing, the old file left in place
+    struct TImpl;
+    std::unique_ptr<TImpl> impl_;
+  };
 
   void Clear();
   // Exchanges the whole content, file name included; sections keep their

@@ -2,6 +2,10 @@
 
 #include <QFile>
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "library/ListStoreText.h"
 #include "platform/Parallel.h"
@@ -130,4 +134,105 @@ void TListStore::Save() {
   QString why;
   if (!ReplaceFileAtomically(fileName_, Pieces(), &why))
     Fail("Cannot save the library file", fileName_, why);
+}
+
+namespace {
+struct TAbandoned {};
+} // namespace
+
+struct TListStore::TEarlySave::TImpl {
+  TListStore &store;
+  std::vector<const TListSection *> before, appended;
+  bool plain = false; // the file is one that Save itself must handle
+  std::mutex m;
+  std::condition_variable changed;
+  bool go = false, abandon = false;
+  std::thread writer;
+  bool written = false;
+  QString why;
+  std::exception_ptr failure;
+
+  // The written form of before, then, once Finish gives them, of appended.
+  QByteArray Next(const std::vector<const TListSection *> *&all, size_t &at, std::vector<QByteArray> &batch,
+                  size_t &taken) {
+    for (;;) {
+      if (taken < batch.size())
+        return std::move(batch[taken++]);
+      if (at < all->size()) {
+        batch = MakePieces(*all, at);
+        taken = 0;
+        at = std::min(at + batch.size() * size_t(ParallelGrain(kSectionsPerPiece)), all->size());
+        continue;
+      }
+      if (all == &appended)
+        return QByteArray();
+      std::unique_lock<std::mutex> lock(m);
+      changed.wait(lock, [this] { return go || abandon; });
+      if (abandon)
+        throw TAbandoned(); // the unfinished file goes, and the old one stays
+      all = &appended;
+      at = 0;
+    }
+  }
+};
+
+TListStore::TEarlySave::TEarlySave(TListStore &store) : impl_(new TImpl{store}) {
+  TImpl &d = *impl_;
+  d.plain = !store.refused_.isEmpty() || !store.damagedOriginal_.isNull() || InForkedChild();
+  if (d.plain)
+    return;
+  d.before = store.order_;
+  d.writer = std::thread([&d] {
+    const std::vector<const TListSection *> *all = &d.before;
+    size_t at = 0, taken = 0;
+    std::vector<QByteArray> batch;
+    try {
+      d.written = ReplaceFileAtomically(
+          d.store.fileName_, [&] { return d.Next(all, at, batch, taken); }, &d.why);
+    } catch (const TAbandoned &) {
+    } catch (...) {
+      d.failure = std::current_exception();
+    }
+  });
+}
+
+TListStore::TEarlySave::~TEarlySave() { Abandon(); }
+
+void TListStore::TEarlySave::Abandon() {
+  if (!impl_->writer.joinable())
+    return;
+  {
+    std::lock_guard<std::mutex> lock(impl_->m);
+    impl_->abandon = true;
+  }
+  impl_->changed.notify_all();
+  impl_->writer.join();
+}
+
+void TListStore::TEarlySave::Stop() {
+  Abandon();
+  impl_->plain = true;
+}
+
+void TListStore::TEarlySave::Finish() {
+  TImpl &d = *impl_;
+  const std::vector<const TListSection *> &now = d.store.order_;
+  // Anything but sections appended after those written: saved as a whole.
+  if (!d.plain && (now.size() < d.before.size() || !std::equal(d.before.begin(), d.before.end(), now.begin())))
+    Stop();
+  if (d.plain) {
+    d.store.Save();
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(d.m);
+    d.appended.assign(now.begin() + qsizetype(d.before.size()), now.end());
+    d.go = true;
+  }
+  d.changed.notify_all();
+  d.writer.join();
+  if (d.failure)
+    std::rethrow_exception(d.failure);
+  if (!d.written)
+    Fail("Cannot save the library file", d.store.fileName_, d.why);
 }

@@ -112,7 +112,7 @@ private:
 
   // PlaylistImport.cpp
   void RunImport(const QStringList &paths);
-  void AddImported(const std::vector<TImportedSong> &songs);
+  void AddImported(const std::vector<TImportedSong> &songs, TListStore::TEarlySave &save);
   QPointer<TfrmImport> importWindow_;
   bool importing_ = false;
   QStringList pendingImports_;

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <future>
 
 #include "library/ImportJob.h"
@@ -74,6 +75,9 @@ void TListMgr::RunImport(const QStringList &paths) {
   job.OnFinished = [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); };
   tick.start();
   job.Start();
+  // The library as it is, written while the job reads: only its new songs are
+  // left to write at the end.
+  TListStore::TEarlySave save(ListIni);
   // Ends with the job, or when the program quits (every loop ends then).
   if (!job.Finished())
     loop.exec();
@@ -82,7 +86,7 @@ void TListMgr::RunImport(const QStringList &paths) {
   if (importWindow_)
     importWindow_->OnCancel = nullptr;
 
-  AddImported(job.Added);
+  AddImported(job.Added, save);
   if (!importWindow_)
     return;
   importWindow_->ShowProgress(false, job.Progress().done, job.Progress().total, QString());
@@ -95,7 +99,7 @@ void TListMgr::RunImport(const QStringList &paths) {
                             .arg(job.Unreadable.size()));
 }
 
-void TListMgr::AddImported(const std::vector<TImportedSong> &songs) {
+void TListMgr::AddImported(const std::vector<TImportedSong> &songs, TListStore::TEarlySave &save) {
   if (songs.empty())
     return;
   QStringList keys;
@@ -103,15 +107,18 @@ void TListMgr::AddImported(const std::vector<TImportedSong> &songs) {
   for (const TImportedSong &s : songs)
     keys << s.FileName;
   const std::vector<TTreePlace> places = TreePlaces(ListIni, keys);
+  // New paths only are appended; a path the library held would be changed.
+  if (std::any_of(places.begin(), places.end(), [](const TTreePlace &p) { return p.existed; }))
+    save.Stop();
   QSet<QString> artists;
   for (const TImportedSong &s : songs) {
     ListIni.WriteStrings(s.FileName, {{LineName::Artist, s.Artist}, {LineName::Album, s.Album}, {LineName::Title, s.Title}});
     artists.insert(s.Artist);
   }
-  // The file is written on another core while the tree takes the new songs:
-  // both only read the store. Its failure reaches the caller once the tree
-  // shows the store.
-  std::future<void> saved = std::async(std::launch::async, [this] { ListIni.Save(); });
+  // The rest of the file is written on another core while the tree takes the
+  // new songs: both only read the store. Its failure reaches the caller once
+  // the tree shows the store.
+  std::future<void> saved = std::async(std::launch::async, [&save] { save.Finish(); });
   if (Tree) {
     const bool was = Tree->updatesEnabled();
     Tree->setUpdatesEnabled(false);

@@ -3,6 +3,7 @@
 // encoding is exactly the one a case names.
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,5 +38,9 @@ QByteArray TaggedMp3(const QString &title, const QString &artist, const QString 
 // A tenth of a second of silence as FLAC, as our encoder writes it, with these
 // Vorbis comments ({"TITLE", "Intro"}).
 QByteArray Flac(const std::vector<std::pair<std::string, std::string>> &comments = {});
+
+// Writes bytes to the file name in dir, its folders made; the file's path,
+// empty when it cannot be written.
+QString SongFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes);
 
 } // namespace TagFixture

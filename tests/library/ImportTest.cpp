@@ -26,10 +26,7 @@ struct TMusic {
   QTemporaryDir dir;
   QString Path(const QString &rel) const { return dir.path() + "/" + rel; }
   void Write(const QString &rel, const QByteArray &bytes) const {
-    QDir().mkpath(QFileInfo(Path(rel)).path());
-    QFile f(Path(rel));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    ASSERT_FALSE(TagFixture::SongFile(dir, rel, bytes).isEmpty());
   }
 };
 

@@ -93,11 +93,8 @@ TEST_P(SongTagCases, GiveTheExpectedFields) {
   const TTagCase &c = GetParam();
   // From the disk, as the import reads them, and from memory, as the fuzz target does.
   QTemporaryDir dir;
-  const QString path = dir.path() + "/song.bin";
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(c.bytes);
-  f.close();
+  const QString path = SongFile(dir, "song.bin", c.bytes);
+  ASSERT_FALSE(path.isEmpty());
   for (const SongTags::TSongFile &song : {SongTags::ReadFile(QFile::encodeName(path)), SongTags::ReadBytes(c.bytes)}) {
     EXPECT_EQ(song.Format, c.format);
     EXPECT_EQ(song.Error, c.format == TFormat::None ? SongTags::TError::NotASong : SongTags::TError::None);

@@ -330,6 +330,54 @@ TEST(LibraryStore, AFailedSaveLeavesThePreviousFileWhole) {
   EXPECT_THROW(s.Save(), std::runtime_error);
 }
 
+TEST(LibraryStore, AnEarlySaveWritesWhatWasThereThenWhatWasAppended) {
+  TTempProgramDir t;
+  const QByteArray before = "[/a.mp3]\r\nTitle=A\r\n\r\n[/b.mp3]\r\nArtist=B\r\n\r\n";
+  const QByteArray withC = before + "[/c.mp3]\r\nArtist=C\r\nTitle=c\r\n\r\n";
+  t.WriteFile("deflist.dat", before);
+  TListStore s;
+  s.SetFileName(t.Path("deflist.dat"));
+  s.Reload();
+  const auto onlyTheFile = [&] { return QDir(t.Path("")).entryList(QDir::Files) == QStringList{"deflist.dat"}; };
+  {
+    TListStore::TEarlySave save(s);
+    s.WriteStrings("/c.mp3", {{"Artist", "C"}, {"Title", "c"}});
+    save.Finish();
+  }
+  EXPECT_EQ(t.ReadFile("deflist.dat"), withC);
+
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(QFile::encodeName(t.Path("deflist.dat")).constData(), &st) == 0 ? st.st_ino : 0;
+  };
+  const ino_t kept = inode();
+  {
+    TListStore::TEarlySave dropped(s);
+    s.WriteString("/d.mp3", "Title", "d");
+  }
+  EXPECT_EQ(inode(), kept) << "dropped unfinished, the file is not replaced";
+  EXPECT_TRUE(onlyTheFile());
+
+  {
+    TListStore::TEarlySave save(s);
+    save.Stop(); // a section written already changes: saved as a whole
+    s.WriteString("/a.mp3", "Title", "A2");
+    save.Finish();
+  }
+  EXPECT_EQ(t.ReadFile("deflist.dat"), s.ToBytes());
+  EXPECT_TRUE(s.ToBytes().startsWith("[/a.mp3]\r\nTitle=A2\r\n"));
+
+  const QByteArray saved = t.ReadFile("deflist.dat");
+  {
+    TListStore::TEarlySave save(s);
+    s.WriteString("/e.mp3", "Title", QString(4000, 'e'));
+    TFileSizeLimit fullDisk(1024);
+    EXPECT_THROW(save.Finish(), std::runtime_error);
+  }
+  EXPECT_EQ(t.ReadFile("deflist.dat"), saved);
+  EXPECT_TRUE(onlyTheFile()) << "no temporary file is left behind";
+}
+
 // A save killed at any moment, from its first step to the file's rename,
 // leaves the library as it was before or as it was saved, never in between.
 TEST(LibraryStore, KillingASaveNeverLeavesADamagedFile) {

@@ -58,12 +58,8 @@ class HugeTags : public ::testing::TestWithParam<TBigCase> {};
 TEST_P(HugeTags, CostNoMoreThanTheFile) {
   const TBigCase &c = GetParam();
   QTemporaryDir dir;
-  const QString path = dir.path() + "/big.mp3";
-  {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(c.bytes);
-  }
+  const QString path = SongFile(dir, "big.mp3", c.bytes);
+  ASSERT_FALSE(path.isEmpty());
   const qint64 size = c.bytes.size();
   peak = live.load();
   const qint64 before = peak;
