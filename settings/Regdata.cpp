@@ -47,9 +47,10 @@ QByteArray Unescaped(QByteArrayView raw) {
       const int v = std::isdigit(uchar(d)) ? d - '0' : std::isxdigit(uchar(d)) ? std::tolower(d) - 'a' + 10 : 99;
       return v < base ? v : -1;
     };
-    int v = hex ? 0 : e - '0';
+    // Any number of digits: kept to a character's width as they come.
+    unsigned v = hex ? 0 : unsigned(e - '0');
     while (i + 1 < raw.size() && digit(raw[i + 1]) >= 0)
-      v = v * base + digit(raw[++i]);
+      v = (v * unsigned(base) + unsigned(digit(raw[++i]))) & 0xFFFF;
     out += char(v);
   }
   return out;
