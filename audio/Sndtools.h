@@ -269,7 +269,8 @@ private:
   void FinishVerifiedRip(const QString &folder);
   void CollectCdDrives();
   // Logs how a track stream's read went; false, after a report, when it failed.
-  bool TrackReadDone(AudioLib::Handle stream);
+  // testRead: the read before the copy, which only a failure logs.
+  bool TrackReadDone(AudioLib::Handle stream, bool testRead = false);
   void BeginBatch(const QString &caption, qint64 total);
   void BeginRecord(qint64 length);
   void EndBatch();

@@ -63,10 +63,10 @@ bool TTools::RipTrack(const QString &source, const QString &dest, TOutputFormat 
                    JobHeader(TJobSource::CdTrack, QString(), to)});
 }
 
-bool TTools::TrackReadDone(Handle stream) {
+bool TTools::TrackReadDone(Handle stream, bool testRead) {
   CdAudio::TReadStatus status;
   const bool known = CdTrackStatus(stream, &status);
-  if (summed_)
+  if (summed_ || testRead)
     status.crc32 = RippedCrc32();
   if (!known || !status.whole) {
     frmProgress->AddLine(" Read: the drive stopped delivering the track before its end.");
@@ -75,7 +75,8 @@ bool TTools::TrackReadDone(Handle stream) {
     ReportError(TWriteError::ReadingCdTrack);
     return false;
   }
-  frmProgress->AddLine(ReadStatusText(status));
+  if (!testRead) // the copy's line tells both reads' CRC32s
+    frmProgress->AddLine(ReadStatusText(status));
   return true;
 }
 

@@ -115,6 +115,7 @@ bool TTools::TestRead(const aWriteJob &job) {
     return false;
   }
   frmProgress->AddLine(" Test read of " + job.Source);
+  frmProgress->PBCurrent->SetMaxBytes(ChannelLengthBytes(stream.h));
   std::vector<int16_t> pcm(40960 / 2);
   while (ChannelState(stream.h) != StateStopped) {
     if (Cancelled)
@@ -124,14 +125,9 @@ bool TTools::TestRead(const aWriteJob &job) {
     // The test read moves the current bar only: the batch counts the copy.
     BlockDone(ChannelPositionBytes(stream.h), JobsDone);
   }
+  const bool whole = TrackReadDone(stream.h, true);
   rip_->EndTrack();
-  CdAudio::TReadStatus status;
-  if (!CdTrackStatus(stream.h, &status) || !status.whole) {
-    frmProgress->AddLine(" Read: the drive stopped delivering the track before its end.");
-    ReportError(TWriteError::ReadingCdTrack);
-    return false;
-  }
-  return true;
+  return whole;
 }
 
 bool TTools::TrackChecked() {
