@@ -14,6 +14,9 @@ std::unique_ptr<TWavRecorder> TWavRecorder::Create(const std::string &path) {
   SNDFILE *f = OpenSndfile(path.c_str(), SFM_WRITE, &info);
   if (!f)
     return nullptr;
+  // The header's sizes follow every write: a program ended by a signal (Ctrl-C,
+  // a logout) never closes the file, and it must still be a whole WAV.
+  sf_command(f, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
   std::unique_ptr<TWavRecorder> r(new TWavRecorder);
   r->sf_.reset(f);
   return r;

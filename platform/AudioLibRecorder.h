@@ -22,7 +22,7 @@ private:
   struct Closer {
     void operator()(sf_private_tag *f) const;
   };
-  std::unique_ptr<sf_private_tag, Closer> sf_; // closing writes the header's sizes
+  std::unique_ptr<sf_private_tag, Closer> sf_;
   std::unique_ptr<int16_t[]> buf_;
   int bufFrames_ = 0;
 };

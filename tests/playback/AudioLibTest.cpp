@@ -1,12 +1,15 @@
 // The audio library layer: what every file turns into, and how a channel
 // behaves on the silent device.
+#include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "AudioFixtures.h"
 #include "TestHelpers.h"
 #include "platform/AudioLib.h"
+#include "platform/AudioLibRecorder.h"
 
 using namespace AudioLib;
 
@@ -479,6 +483,40 @@ TEST_F(AudioLibChannel, ASuccessorTakesOverOnlyWhileItIsThere) {
   EXPECT_EQ(LastError(), ErrHandle);
   StreamFree(a);
   StreamFree(d);
+}
+
+// The program may end by a signal (Ctrl-C in its terminal, a logout) with no
+// chance to close the recording: its header must already count what it holds.
+TEST(AudioRecording, TheFileIsAWholeWavAfterEveryWrite) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/played.wav";
+  std::unique_ptr<TWavRecorder> rec = TWavRecorder::Create(path.toStdString());
+  ASSERT_TRUE(rec);
+  std::vector<int32_t> block(2 * 1000);
+  for (size_t i = 0; i < block.size(); ++i)
+    block[i] = int32_t(i % 2 ? -40000 : i); // the right channel clips
+  qint64 written = 0;
+  for (const int frames : {1000, 333}) {
+    rec->Write(block.data(), frames);
+    written += frames;
+    SF_INFO info{};
+    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<int16_t> back(size_t(info.frames) * 2);
+    EXPECT_EQ(sf_readf_short(f, back.data(), info.frames), info.frames);
+    sf_close(f);
+    ASSERT_EQ(info.frames, written) << "while the recorder is open";
+    // What readers less forgiving than libsndfile go by: the header's sizes.
+    QFile raw(path);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    ASSERT_EQ(bytes.size(), 44 + written * 4);
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 4), quint32(36 + written * 4)) << "RIFF size";
+    EXPECT_EQ(bytes.mid(36, 4), "data");
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 40), quint32(written * 4)) << "data size";
+    EXPECT_EQ(back[1], -32768) << "clipped";
+    EXPECT_EQ(back[size_t(written - frames) * 2 + 2], 2) << "each write follows the one before";
+  }
 }
 
 } // namespace
