@@ -58,7 +58,7 @@ bool ImportOrLock(TInstanceLock &lock, const QList<QByteArray> &paths) {
 void ImportLater(const QList<QByteArray> &paths) {
   QStringList list;
   for (const QByteArray &p : paths)
-    list << QFile::decodeName(p);
+    list << PathFromNative(p);
   QTimer::singleShot(0, ListMgr, [list] {
     if (ListMgr)
       ListMgr->ImportPaths(list);

@@ -15,6 +15,7 @@
 #include "library/PathEdit.h"
 #include "library/Playlist.h"
 #include "platform/Fonts.h"
+#include "platform/NativePath.h"
 #include "platform/Prompts.h"
 #include "platform/SongTags.h"
 
@@ -138,7 +139,7 @@ void TfrmAddToList::ListEditorEditButtonClick(int row) {
     return;
   const QString part = FileNamePart(path);
   // The file's tags fill what is still empty; nothing typed is replaced.
-  const SongTags::TTags tags = SongTags::ReadFile(QFile::encodeName(path)).Tags;
+  const SongTags::TTags tags = SongTags::ReadFile(NativePath(path)).Tags;
   if (ComboArtists->currentText().isEmpty() && !tags.Artist.isEmpty())
     ComboArtists->setEditText(tags.Artist); // before the album: it lists the artist's albums
   if (ComboAlbums->currentText().isEmpty() && !tags.Album.isEmpty())

@@ -3,20 +3,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "platform/NativePath.h"
 #include "platform/Parallel.h"
 
 namespace {
 
-// A name the library can hold: it reads back as the same bytes (the file
-// system's names are UTF-8 text to every other part of the program), and it
-// fits on one line of the library file.
-QString NameProblem(const QByteArray &path, const QString &key) {
-  if (QFile::encodeName(key) != path)
+// A name the library can hold: UTF-8 text (the library file is UTF-8, so a
+// name of other bytes would not read back as itself), on one line.
+QString NameProblem(const QByteArray &path) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  const QString text = utf8.decode(path); // decoded only when taken
+  if (utf8.hasError())
     return QStringLiteral("its name is not UTF-8 text");
   if (path.contains('\n') || path.contains('\r'))
     return QStringLiteral("its name holds a line break");
@@ -116,7 +119,7 @@ TImportJob::TProgress TImportJob::Progress() const {
     p.folder = QFileInfo(e->key).path();
   } else {
     std::lock_guard<std::mutex> lock(folderLock_);
-    p.folder = QFile::decodeName(walkFolder_);
+    p.folder = PathFromNative(walkFolder_);
   }
   return p;
 }
@@ -129,7 +132,7 @@ void TImportJob::SetFolder(const QByteArray &dir) {
 void TImportJob::Plan() {
   std::vector<TPart> &parts = parts_;
   for (const QString &given : paths_) {
-    const QByteArray path = QFile::encodeName(QFileInfo(given).absoluteFilePath());
+    const QByteArray path = NativePath(AbsolutePath(given));
     TPart top;
     struct stat st {};
     if (::stat(path.constData(), &st) != 0) {
@@ -195,7 +198,7 @@ void TImportJob::List(const QByteArray &dir, std::vector<TEntry> &entries, std::
   SetFolder(dir);
   DIR *d = ::opendir(dir.constData());
   if (!d) {
-    entries.push_back({TEntry::FolderFailed, dir, QFile::decodeName(dir),
+    entries.push_back({TEntry::FolderFailed, dir, PathFromNative(dir),
                        "the folder cannot be read: " + QString::fromLocal8Bit(strerror(errno)), true});
     return;
   }
@@ -241,9 +244,9 @@ void TImportJob::WalkTree(const QByteArray &dir, std::vector<TEntry> &entries) {
 }
 
 TImportJob::TEntry TImportJob::Describe(const QByteArray &path, bool givenByName) {
-  TEntry e{TEntry::Candidate, path, QFile::decodeName(path), QString(), givenByName || NamedLikeSong(path),
+  TEntry e{TEntry::Candidate, path, PathFromNative(path), QString(), givenByName || NamedLikeSong(path),
            givenByName};
-  if (QString problem = NameProblem(path, e.key); !problem.isEmpty()) {
+  if (QString problem = NameProblem(path); !problem.isEmpty()) {
     e.what = TEntry::BadName;
     e.reason = std::move(problem);
   } else if (known_ && known_(e.key)) {

@@ -91,7 +91,8 @@ TEST(ImportJob, KnownPathsAreSkippedUnreadAndFailuresSayWhy) {
   for (const TImportFailure &f : job.Unreadable)
     failures << QFileInfo(f.Path).fileName() + ": " + f.Reason;
   failures.sort();
-  EXPECT_EQ(failures, QStringList({"caf\xEF\xBF\xBD.mp3: its name is not UTF-8 text",
+  // The name's own bytes are kept, so the log names that very file.
+  EXPECT_EQ(failures, QStringList({"caf" + QString(QChar(0xDCE9)) + ".mp3: its name is not UTF-8 text",
                                    "damaged.flac: neither MP3, WAV nor FLAC",
                                    "damaged.mp3: neither MP3, WAV nor FLAC",
                                    "missing.mp3: no such file or folder"}));
