@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "CdFixtures.h"
@@ -105,6 +106,34 @@ TEST_F(VerifiedRip, TheFilesAndTheLogHoldTheDiscAsItLies) {
                              "    TITLE \"Song 2\"", "    ISRC GBAAA0000002"})
       EXPECT_TRUE(sheet.contains(line)) << line << "\n" << sheet.toStdString();
   }
+}
+
+// The image changes under the test read and is mended before the copy reads
+// that far, as a scratch read differently twice would: the pumps come at each
+// read's first block only, so the change and the mend fall at those two.
+TEST_F(VerifiedRip, TestAndCopyThatDifferStopTheRip) {
+  Reg->WriteBool("Settings", "TestAndCopy", true);
+  Tools->PumpMs = 60000;
+  const qint64 at = 100000; // past the first block of either read
+  const char original = disc.trackBytes[0][at];
+  auto poke = [this, at](char byte) {
+    QFile f(disc.bin);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.seek(at) && f.write(&byte, 1) == 1);
+  };
+  QTimer::singleShot(0, [&] {
+    poke(char(original ^ 1));
+    QTimer::singleShot(0, [&] { poke(original); });
+  });
+  Tools->AddCdToWavJob(disc.Root() + "Track01.cda", out + "Track01.wav", 0);
+  Tools->AddCdToWavJob(disc.Root() + "Track02.cda", out + "Track02.wav", 0);
+  Tools->RunCdToWavJobs();
+
+  ASSERT_EQ(prompts.BoxCaptions(), QStringList{"Process Error"});
+  EXPECT_TRUE(prompts.shown[0].text.endsWith("Test and Copy"));
+  const QStringList log = Log();
+  EXPECT_EQ(log.filter("TEST AND COPY DIFFER").size(), 1) << log.join('\n').toStdString();
+  EXPECT_FALSE(QFile::exists(out + "Track02.wav")) << "the batch stops";
+  EXPECT_TRUE(QDir(out).entryList({"*.log", "*.cue"}).isEmpty());
 }
 
 } // namespace
