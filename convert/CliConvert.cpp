@@ -213,7 +213,14 @@ std::vector<TPlanned> Plan(const TOptions &opt) {
                                   : QString("the output folder %1 is not a folder").arg(opt.OutDir);
 
   QSet<QString> planned; // a source named twice (a.wav ./a.wav) is one file, converted once
-  for (const auto &[source, below] : given) {
+  for (const auto &[source, below, unreadable] : given) {
+    if (!unreadable.isEmpty()) {
+      TPlanned job;
+      job.Source = source;
+      job.Error = unreadable;
+      plan.push_back(job);
+      continue;
+    }
     const QString identity = Identity(source);
     if (planned.contains(identity))
       continue;

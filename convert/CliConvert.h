@@ -55,10 +55,12 @@ TPathKind PathKind(const QString &path);
 // to: its own below the folder -r walked, empty for a file named itself.
 struct TSource {
   QString Path, Below; // Below: "" or ending in "/"
+  QString Error;       // set: a folder -r could not read, and why
 };
 // The files named, each folder among them replaced by the song files below
 // it (named .wav, .mp3 or .flac, any case) when recursive: files first, then
-// folders, sorted by name; links followed, each folder once.
+// folders, sorted by name; links followed, each folder once. A folder that
+// cannot be read is a source with its Error set.
 std::vector<TSource> Sources(const QStringList &files, bool recursive);
 // Appends the names a list holds, one a line (or NUL-separated), empty ones
 // skipped; "-" reads standard input. The reason when it cannot be read.

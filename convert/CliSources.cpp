@@ -3,7 +3,6 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <set>
@@ -29,8 +28,11 @@ using TFolderId = std::pair<dev_t, ino_t>;
 void Walk(const QByteArray &dir, const QString &below, std::set<TFolderId> &seen,
           std::vector<TSource> &out) {
   DIR *d = opendir(dir.constData());
-  if (!d)
+  if (!d) {
+    out.push_back({PathFromNative(dir), below,
+                   "the folder cannot be read: " + QString::fromLocal8Bit(strerror(errno))});
     return;
+  }
   std::vector<QByteArray> files, folders;
   while (const dirent *e = readdir(d)) {
     const QByteArray name(e->d_name);

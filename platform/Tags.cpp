@@ -42,7 +42,8 @@ TTags TCdTrackTags::TagsOf(const QString &trackFile) const {
   t.Track = m.captured(1).toInt();
   // CD-Text: the track's title and performer, the disc's title as the album
   // and its performer where the track names none.
-  if (const std::optional<CdAudio::TToc> toc = CdAudio::DiscToc(trackFile.left(m.capturedStart() + 1))) {
+  const QString root = trackFile.left(m.capturedStart() + 1);
+  if (const std::optional<CdAudio::TToc> toc = CdAudio::DiscToc(root)) {
     if (const CdAudio::TTocTrack *track = toc->Track(t.Track)) {
       t.Title = track->text.title;
       t.Artist = track->text.performer;

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <csignal>
+#include <unistd.h>
 #include <ctime>
 #include <sys/stat.h>
 #include <utime.h>
@@ -404,6 +405,17 @@ TEST_F(CliProcess, RecursiveWalksFoldersAndKeepsTheirTreeBelowTheOutputFolder) {
   EXPECT_EQ(Files().filter(QRegularExpression("^out/")),
             (QStringList{"out/Disc 1/b.mp3", "out/Disc 1/c.mp3", "out/a.mp3"}));
   EXPECT_EQ(DecodedBytes(Path("out/Disc 1/b.mp3")), 44100);
+  // A folder without read permission is named, the rest converted; root reads any.
+  if (geteuid() != 0) {
+    QDir().mkpath(Path("music/Locked"));
+    QFile::setPermissions(Path("music/Locked"), QFileDevice::WriteOwner);
+    const TResult locked = Run({"-r", "--to", "mp3", "-o", "out2", "music"});
+    QFile::setPermissions(Path("music/Locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner);
+    EXPECT_EQ(locked.code, 1);
+    EXPECT_TRUE(locked.err.contains("music/Locked: the folder cannot be read")) << locked.err.toStdString();
+    EXPECT_TRUE(locked.err.contains("3 converted, 0 skipped, 1 failed")) << locked.err.toStdString();
+  }
   // Without -r a folder is no source.
   const TResult plain = Run({"--to", "mp3", "-o", "out", "music"});
   EXPECT_EQ(plain.code, 1);
