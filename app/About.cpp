@@ -13,7 +13,7 @@
 #include <QUrl>
 #include <cmath>
 
-#include "app/Controls.h"
+#include "widgets/Controls.h"
 #include "platform/ColorText.h"
 #include "platform/Fonts.h"
 #include "platform/ShellOpen.h"

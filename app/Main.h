@@ -13,7 +13,7 @@
 #include <QWidget>
 #include <exception>
 
-#include "app/Controls.h"
+#include "widgets/Controls.h"
 
 class QLabel;
 

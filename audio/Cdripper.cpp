@@ -10,10 +10,11 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-#include "app/Controls.h"
+#include "audio/PreviewButton.h"
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
 #include "platform/Fonts.h"
+#include "settings/Mp3Controls.h"
 
 namespace {
 enum { ColTrack, ColLength };
@@ -143,15 +144,8 @@ void TfrmCdRipper::ButPreviewClick() {
   ButPreview->Toggle(TrackList, [](const QString &track) { Tools->PlayCdTrack(track); });
 }
 
-QString TfrmCdRipper::PickFolder(const QString &start) {
-  if (!ListMgr->BrowseForFolder(start, "Select a folder to rip the tracks to..."))
-    return QString();
-  const QString folder = ListMgr->FolderPath;
-  return folder.endsWith('/') ? folder : folder + "/"; // the root is "/" already
-}
-
 void TfrmCdRipper::ButFolderClick() {
-  const QString folder = PickFolder(EditFolder->text());
+  const QString folder = ListMgr->PickRipFolder(EditFolder->text());
   if (!folder.isEmpty())
     EditFolder->setText(folder);
 }

@@ -45,10 +45,6 @@ public:
   // Where a track file is ripped to: the folder (with or without its final
   // "/"), the track file's name with the extension given.
   static QString DestFor(const QString &folder, const QString &trackFile, const QString &ext);
-  // The folder picker for ripping, from `start`: the folder picked, ending in
-  // "/"; empty when the picker is cancelled.
-  static QString PickFolder(const QString &start);
-
   // Every way the dialog closes (Cancel, Esc, the frame, after a rip) stops
   // the preview and any other playback, and ends it Rejected: a rip's outcome
   // is in its files.

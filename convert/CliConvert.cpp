@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "convert/Convertfiles.h"
 #include "platform/AudioLib.h"
+#include "platform/FileNames.h"
 #include "platform/NativePath.h"
 #include "settings/Regdata.h"
 
@@ -195,8 +195,8 @@ QString VersionText() { return QString("korvane-convert %1\n").arg(KORVANE_VERSI
 QString OutputPath(const QString &source, TOutputFormat to, const QString &outDir) {
   const QString ext = OutputKind(to).ext;
   if (outDir.isEmpty())
-    return TfrmConvertFiles::ChangeFileExt(source, ext);
-  return QDir(outDir).filePath(TfrmConvertFiles::ChangeFileExt(QFileInfo(source).fileName(), ext));
+    return ChangeFileExt(source, ext);
+  return QDir(outDir).filePath(ChangeFileExt(QFileInfo(source).fileName(), ext));
 }
 
 std::vector<TPlanned> Plan(const TOptions &opt) {

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "app/Controls.h"
+#include "audio/PreviewButton.h"
 #include "audio/Sndtools.h"
 #include "platform/Fonts.h"
 #include "platform/Prompts.h"
@@ -57,12 +57,6 @@ TfrmConvertFiles::TfrmConvertFiles(QWidget *parent, const QString &caption,
   connect(Button2, &QPushButton::clicked, this, &TfrmConvertFiles::Button2Click);
   for (QPushButton *b : std::initializer_list<QPushButton *>{ButPreview, Button3, Button1, Button2})
     b->setAutoDefault(false);
-}
-
-QString TfrmConvertFiles::ChangeFileExt(const QString &path, const QString &ext) {
-  const qsizetype slash = path.lastIndexOf('/');
-  const qsizetype dot = path.lastIndexOf('.');
-  return (dot > slash ? path.left(dot) : path) + ext;
 }
 
 void TfrmConvertFiles::AddFiles(const QStringList &paths) {

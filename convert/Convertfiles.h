@@ -38,10 +38,6 @@ public:
   void Button2Click();
   void Button3Click();
 
-  // The path with the extension of its file name replaced by ext (".wav"), or
-  // ext appended to a name without one.
-  static QString ChangeFileExt(const QString &path, const QString &ext);
-
 protected:
   // Queues the job of one listed file with the engine.
   virtual void AddJob(const QString &source, qint64 length) = 0;

@@ -5,9 +5,10 @@
 #include <QGroupBox>
 #include <QLabel>
 
-#include "app/Controls.h"
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
+#include "platform/FileNames.h"
+#include "settings/Mp3Controls.h"
 
 TfrmWavToMp3::TfrmWavToMp3(QWidget *parent)
     : TfrmConvertFiles(parent, "Convert Wav Files To MP3 Files", "Wav Files (*.wav)",

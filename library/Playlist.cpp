@@ -345,3 +345,9 @@ bool TListMgr::BrowseForFolder(QString StartFolder, QString Prompt) {
   FolderName = path == "/" ? path : QFileInfo(path).fileName();
   return true;
 }
+
+QString TListMgr::PickRipFolder(const QString &start) {
+  if (!BrowseForFolder(start, "Select a folder to rip the tracks to..."))
+    return QString();
+  return FolderPath.endsWith('/') ? FolderPath : FolderPath + "/"; // the root is "/" already
+}

@@ -94,6 +94,9 @@ public:
 
   // The folder picker; on true FolderPath and FolderName hold the choice.
   bool BrowseForFolder(QString StartFolder, QString Prompt);
+  // The folder picker for ripping (the ripper's and the preferences'), from
+  // start: the folder picked, ending in "/"; empty when it is cancelled.
+  QString PickRipFolder(const QString &start);
   void LoadSettings();
 
 private:

@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "app/Controls.h"
-#include "audio/Cdripper.h"
 #include "library/Playlist.h"
 #include "platform/Fonts.h"
+#include "settings/Mp3Controls.h"
 #include "settings/Regdata.h"
+#include "widgets/Controls.h"
 
 TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   setObjectName("frmPref");
@@ -94,7 +94,7 @@ TMp3Controls TfrmPref::Mp3Controls() const {
 
 void TfrmPref::ButBrowse1Click() {
   // Always from the folder the dialog opened with: RipPath changes only on OK.
-  const QString folder = TfrmCdRipper::PickFolder(RipPath);
+  const QString folder = ListMgr->PickRipFolder(RipPath);
   if (!folder.isEmpty())
     EditRip->setText(folder);
 }

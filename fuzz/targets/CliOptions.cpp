@@ -3,8 +3,8 @@
 #include <QStringList>
 
 #include "convert/CliConvert.h"
-#include "convert/Convertfiles.h"
 #include "fuzz/targets/FuzzTargets.h"
+#include "platform/FileNames.h"
 #include "platform/NativePath.h"
 
 using namespace CliConvert;
@@ -37,7 +37,7 @@ void FuzzCliOptions(const uint8_t *data, size_t size) {
     for (const TOutputFormat to : {TOutputFormat::Wav, TOutputFormat::Mp3, TOutputFormat::Flac}) {
       const QString ext = OutputKind(to).ext, out = OutputPath(f, to, opt.OutDir);
       FuzzCheck(out.endsWith(ext), "an output without its format's extension");
-      FuzzCheck(out.section('/', -1) == TfrmConvertFiles::ChangeFileExt(f.section('/', -1), ext),
+      FuzzCheck(out.section('/', -1) == ChangeFileExt(f.section('/', -1), ext),
                 "an output named otherwise than its source");
     }
   FuzzCheck(!HelpText(stored, 4).isEmpty(), "no help");

@@ -21,6 +21,7 @@
 #include "TestHelpers.h"
 #include "app/Main.h"
 #include "audio/Cdripper.h"
+#include "audio/PreviewButton.h"
 #include "audio/Progress.h"
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"

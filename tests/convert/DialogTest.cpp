@@ -11,9 +11,11 @@
 #include "ConvertFixture.h"
 #include "Mp3Frames.h"
 #include "app/Main.h"
+#include "audio/PreviewButton.h"
 #include "convert/Mp3towav.h"
 #include "convert/Wavtomp3_blade.h"
 #include "library/Playlist.h"
+#include "platform/FileNames.h"
 
 namespace {
 
@@ -149,7 +151,7 @@ TEST(DialogNames, DestinationsReplaceTheExtension) {
                {"/m/a.b.mp3", "/m/a.b.wav"},     {"/m/v1.0/song", "/m/v1.0/song.wav"},
                {"/m/SONG.MP3", "/m/SONG.wav"}};
   for (const Case &c : cases)
-    EXPECT_EQ(TfrmConvertFiles::ChangeFileExt(c.source, ".wav"), c.dest);
+    EXPECT_EQ(ChangeFileExt(c.source, ".wav"), c.dest);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "ConvertFixture.h"
 #include "convert/Convertfiles.h"
+#include "platform/FileNames.h"
 #include "platform/TagBlocks.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST_F(Mp3ToWav, AMixedBatchConvertsCompletely) {
   QStringList log;
   qint64 total = 0;
   for (const Source &s : sources) {
-    const QString wav = TfrmConvertFiles::ChangeFileExt(s.mp3, ".wav");
+    const QString wav = ChangeFileExt(s.mp3, ".wav");
     Queue(s.mp3, wav);
     log << JobLines(s.mp3, wav, true);
   }
@@ -48,7 +49,7 @@ TEST_F(Mp3ToWav, AMixedBatchConvertsCompletely) {
   EXPECT_EQ(Log(), log);
   for (const Source &s : sources) {
     SCOPED_TRACE(s.mp3.toStdString());
-    const QString wav = TfrmConvertFiles::ChangeFileExt(s.mp3, ".wav");
+    const QString wav = ChangeFileExt(s.mp3, ".wav");
     const TWavSizes sizes = WavSizes(wav);
     // The tagged source's title and artist follow the data.
     const qint64 tags =

@@ -6,11 +6,12 @@
 #include "ConvertFixture.h"
 #include "Mp3Frames.h"
 #include "convert/Convertfiles.h"
+#include "platform/FileNames.h"
 
 namespace {
 
 struct WavToMp3 : ConvertTest {
-  static QString Mp3Name(const QString &wav) { return TfrmConvertFiles::ChangeFileExt(wav, ".mp3"); }
+  static QString Mp3Name(const QString &wav) { return ChangeFileExt(wav, ".mp3"); }
   // The frames that carry sound (the tag frame excluded).
   static std::vector<TMp3Frame> SoundFrames(const QString &mp3) {
     std::vector<TMp3Frame> all = Mp3Frames(ReadBytes(mp3)), sound;

@@ -1,6 +1,7 @@
 // Importing folders and files into the library by their tags: the records
 // made, the folder fallbacks, link loops, the skip rule, cancel, and the one
 // save and tree update at the end.
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QMimeData>

@@ -1,16 +1,10 @@
 #pragma once
-// Small widgets standing in for the classic paint box, picture and panel.
+// The widget kit of the program's windows: small widgets standing in for the
+// classic paint box, picture and panel. Qt alone: no module of the program.
 #include <QLabel>
 #include <QPixmap>
-#include <QPushButton>
-#include <QTreeWidget>
 #include <QWidget>
 #include <functional>
-
-#include "settings/EncoderSettings.h"
-
-class QCheckBox;
-class QComboBox;
 
 // A widget that reports its mouse presses, moves and releases to handlers,
 // also those a child let through to it.
@@ -78,38 +72,8 @@ private:
   bool pressed_ = false;
 };
 
-// The converters' and the ripper's preview button: its own caption while
-// idle, "Stop Preview" while the preview it started plays.
-class TPreviewButton : public QPushButton {
-public:
-  TPreviewButton(const QString &idleCaption, QWidget *parent)
-      : QPushButton(idleCaption, parent), idle_(idleCaption) {}
-  bool Previewing() const { return text() != idle_; }
-  void SetPreviewing(bool on) { setText(on ? "Stop Preview" : idle_); }
-  // A click: stops the running preview, or starts one of the list's first
-  // selected item (the text of its first column) through play.
-  void Toggle(const QTreeWidget *list, const std::function<void(const QString &)> &play);
-
-private:
-  QString idle_;
-};
-
 // Sets a control's place (left, top, width, height) as a form definition gives it.
 template <class W> W *Place(W *w, int x, int y, int cw, int ch) {
   w->setGeometry(x, y, cw, ch);
   return w;
 }
-
-// An MP3 bit-rate box: filled with the offered rates, then set to a stored
-// rate, or to the default one when the stored is none of them.
-void FillBitRateBox(QComboBox *box);
-void SelectBitRate(QComboBox *box, int stored);
-
-// The MP3 settings controls of the ripper, the WAV-to-MP3 converter and the
-// preferences: a bit-rate box and the three header bits.
-struct TMp3Controls {
-  QComboBox *bitRate;
-  QCheckBox *crc, *original, *priv;
-  void Show(const TMp3Choice &c) const;
-  TMp3Choice Read() const;
-};

@@ -1,0 +1,26 @@
+#include "settings/Mp3Controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+void FillBitRateBox(QComboBox *box) {
+  for (const int kbps : OfferedBitRates)
+    box->addItem(QString::number(kbps));
+}
+
+void SelectBitRate(QComboBox *box, int stored) {
+  const int item = box->findText(QString::number(stored));
+  box->setCurrentIndex(item >= 0 ? item : box->findText(QString::number(DefaultBitRate)));
+}
+
+void TMp3Controls::Show(const TMp3Choice &c) const {
+  SelectBitRate(bitRate, c.BitRate);
+  crc->setChecked(c.Crc);
+  original->setChecked(c.Original);
+  priv->setChecked(c.Private);
+}
+
+TMp3Choice TMp3Controls::Read() const {
+  return {bitRate->currentText().toInt(), crc->isChecked(), original->isChecked(),
+          priv->isChecked()};
+}
