@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWindow>
+#include <utility>
 
 #include "app/About.h"
 #include "app/Hlpmod.h"
@@ -129,16 +130,17 @@ void TfrmMain::BuildControls() {
   TrackPlay->setMaximum(0);
   TrackPlay->setFocusPolicy(Qt::NoFocus);
 
-  ImgButReverse = Place(new TImage(PToolBar, false), 32, 58, 81, 20);
-  ImgButPlay = Place(new TImage(PToolBar, false), 112, 58, 81, 20);
-  ImgButPause = Place(new TImage(PToolBar, false), 192, 58, 81, 20);
-  ImgButStop = Place(new TImage(PToolBar, false), 272, 58, 81, 20);
-  ImgButForward = Place(new TImage(PToolBar, false), 352, 58, 81, 20);
-  ImgButReverse->setToolTip("Reverse");
-  ImgButPlay->setToolTip("Play");
-  ImgButPause->setToolTip("Pause");
-  ImgButStop->setToolTip("Stop");
-  ImgButForward->setToolTip("Fast Forward");
+  // The transport buttons, side by side, each overlapping the next by a pixel.
+  const std::pair<TImage **, const char *> transport[] = {{&ImgButReverse, "Reverse"},
+                                                          {&ImgButPlay, "Play"},
+                                                          {&ImgButPause, "Pause"},
+                                                          {&ImgButStop, "Stop"},
+                                                          {&ImgButForward, "Fast Forward"}};
+  for (int i = 0; i < 5; ++i) {
+    TImage *button = Place(new TImage(PToolBar, false), 32 + 80 * i, 58, 81, 20);
+    button->setToolTip(transport[i].second);
+    *transport[i].first = button;
+  }
 
   auto meter = [&](int x, QProgressBar *&bar) {
     QWidget *holder = Place(new QWidget(PToolBar), x, 82, 200, 14);

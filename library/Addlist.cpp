@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
+#include <tuple>
 
 #include "library/NameCombo.h"
 #include "library/PathEdit.h"
@@ -18,6 +19,7 @@
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
 #include "platform/SongTags.h"
+#include "widgets/Controls.h"
 
 namespace {
 const char *const kNameCaption = "Song Name?";
@@ -32,12 +34,9 @@ TfrmAddToList::TfrmAddToList(QWidget *parent) : QDialog(parent) {
 
   auto *to = new QGroupBox("Add songs to", this);
   to->setGeometry(8, 8, 473, 80);
-  (new QLabel("Artist/Category:", to))->setGeometry(16, 22, 217, 16);
-  ComboArtists = NewNameCombo(to);
-  ComboArtists->setGeometry(16, 40, 217, 24);
-  (new QLabel("Album/Section:", to))->setGeometry(248, 22, 209, 16);
-  ComboAlbums = NewNameCombo(to);
-  ComboAlbums->setGeometry(248, 40, 209, 24);
+  const TNameBoxes names = NewNameBoxes(to, {16, 40, 217, 24}, {248, 40, 209, 24});
+  ComboArtists = names.artists;
+  ComboAlbums = names.albums;
   connect(ComboArtists, &QComboBox::editTextChanged, this, &TfrmAddToList::ComboArtistsChange);
 
   auto *songs = new QGroupBox("Songs to add", this);
@@ -91,11 +90,7 @@ TfrmAddToList::TfrmAddToList(QWidget *parent) : QDialog(parent) {
   });
   MarkCurrentCell();
 
-  Button1 = new QPushButton("OK", this);
-  Button1->setGeometry(320, 482, 75, 25);
-  Button1->setDefault(true);
-  Button2 = new QPushButton("Cancel", this);
-  Button2->setGeometry(406, 482, 75, 25);
+  std::tie(Button1, Button2) = OkCancelButtons(this, 320, 482);
   connect(Button1, &QPushButton::clicked, this, &TfrmAddToList::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TfrmAddToList::Button2Click);
 

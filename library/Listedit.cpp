@@ -4,12 +4,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 
 #include "library/NameCombo.h"
 #include "library/Playlist.h"
 #include "platform/Fonts.h"
 #include "platform/PathShorten.h"
 #include "platform/Prompts.h"
+#include "widgets/Controls.h"
 
 TfrmEdit::TfrmEdit(QWidget *parent) : QDialog(parent) {
   setWindowTitle("Edit Song Title");
@@ -23,22 +25,15 @@ TfrmEdit::TfrmEdit(QWidget *parent) : QDialog(parent) {
   bold.setBold(true);
   LabelFile->setFont(bold);
 
-  (new QLabel("Artist/Category:", this))->setGeometry(8, 36, 185, 16);
-  ComboArtists = NewNameCombo(this);
-  ComboArtists->setGeometry(8, 54, 185, 24);
-  (new QLabel("Album/Section:", this))->setGeometry(200, 36, 185, 16);
-  ComboAlbums = NewNameCombo(this);
-  ComboAlbums->setGeometry(200, 54, 185, 24);
+  const TNameBoxes names = NewNameBoxes(this, {8, 54, 185, 24}, {200, 54, 185, 24});
+  ComboArtists = names.artists;
+  ComboAlbums = names.albums;
   (new QLabel("Song Title:", this))->setGeometry(8, 88, 377, 16);
   EditSong = new QLineEdit(this);
   EditSong->setGeometry(8, 106, 377, 24);
   connect(ComboArtists, &QComboBox::editTextChanged, this, &TfrmEdit::ComboArtistsChange);
 
-  Button1 = new QPushButton("OK", this);
-  Button1->setGeometry(224, 156, 75, 25);
-  Button1->setDefault(true);
-  Button2 = new QPushButton("Cancel", this);
-  Button2->setGeometry(310, 156, 75, 25);
+  std::tie(Button1, Button2) = OkCancelButtons(this, 224, 156);
   connect(Button1, &QPushButton::clicked, this, &TfrmEdit::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TfrmEdit::Button2Click);
 

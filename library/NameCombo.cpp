@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QCompleter>
+#include <QLabel>
 #include <QListView>
 #include <QSignalBlocker>
 #include <QStringListModel>
@@ -22,6 +23,17 @@ QComboBox *NewNameCombo(QWidget *parent) {
   box->completer()->setCaseSensitivity(Qt::CaseSensitive);
   box->setMaxVisibleItems(16);
   return box;
+}
+
+TNameBoxes NewNameBoxes(QWidget *parent, const QRect &artists, const QRect &albums) {
+  TNameBoxes boxes{NewNameCombo(parent), NewNameCombo(parent)};
+  auto under = [parent](const char *caption, QComboBox *box, const QRect &at) {
+    (new QLabel(caption, parent))->setGeometry(at.x(), at.y() - 18, at.width(), 16);
+    box->setGeometry(at);
+  };
+  under("Artist/Category:", boxes.artists, artists);
+  under("Album/Section:", boxes.albums, albums);
+  return boxes;
 }
 
 void SetComboList(QComboBox *box, const QString &names) {

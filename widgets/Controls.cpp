@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 
 void TMouseArea::mouseMoveEvent(QMouseEvent *e) {
   if (OnMouseMove)
@@ -57,4 +58,13 @@ void TImage::mouseReleaseEvent(QMouseEvent *e) {
   pressed_ = false;
   if (wasPressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
     emit Clicked();
+}
+
+std::pair<QPushButton *, QPushButton *> OkCancelButtons(QWidget *form, int left, int top) {
+  auto *ok = new QPushButton("OK", form);
+  ok->setGeometry(left, top, 75, 25);
+  ok->setDefault(true);
+  auto *cancel = new QPushButton("Cancel", form);
+  cancel->setGeometry(left + 86, top, 75, 25);
+  return {ok, cancel};
 }

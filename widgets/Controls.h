@@ -5,6 +5,9 @@
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
+#include <utility>
+
+class QPushButton;
 
 // A widget that reports its mouse presses, moves and releases to handlers,
 // also those a child let through to it.
@@ -71,6 +74,10 @@ private:
   QPixmap picture_;
   bool pressed_ = false;
 };
+
+// A form's OK and Cancel buttons, OK (the default button) at (left, top) and
+// Cancel beside it.
+std::pair<QPushButton *, QPushButton *> OkCancelButtons(QWidget *form, int left, int top);
 
 // Sets a control's place (left, top, width, height) as a form definition gives it.
 template <class W> W *Place(W *w, int x, int y, int cw, int ch) {
