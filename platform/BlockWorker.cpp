@@ -11,7 +11,7 @@ TBlockWorker::~TBlockWorker() {
     stop_ = true;
   }
   changed_.notify_all();
-  thread_.join();
+  thread_.Wait();
 }
 
 void TBlockWorker::Add(const int16_t *samples, qint64 frames) {

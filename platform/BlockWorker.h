@@ -12,10 +12,11 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include <QtGlobal>
+
+#include "platform/Parallel.h"
 
 class TBlockWorker {
 public:
@@ -40,5 +41,5 @@ private:
   std::deque<std::vector<int16_t>> queued_; // oldest first
   std::vector<std::vector<int16_t>> spare_; // taken from again, so blocks are not allocated anew
   bool busy_ = false, stop_ = false, waiting_ = false;
-  std::thread thread_;
+  TBackground<void> thread_;
 };

@@ -5,13 +5,12 @@
 #include <QCryptographicHash>
 #include <bit>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
-#include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "platform/BlockWorker.h"
 
 // Exported by libFLAC for its own command-line tool (its --no-md5-sum) but
 // declared only in a header it does not install.
@@ -28,47 +27,15 @@ static_assert(std::endian::native == std::endian::little);
 } // namespace
 
 // Takes the MD5 of each block on its own thread while the caller encodes the
-// same block; Add waits only while the previous block is still being hashed.
+// same block.
 struct TFlacEncoder::THash {
   QCryptographicHash md5{QCryptographicHash::Md5};
-  std::mutex m;
-  std::condition_variable cv;
-  std::vector<char> block;
-  bool pending = false, stop = false;
-  std::thread worker{[this] { Run(); }};
-
-  ~THash() {
-    {
-      std::lock_guard<std::mutex> lk(m);
-      stop = true;
-    }
-    cv.notify_all();
-    worker.join();
-  }
-  void Run() {
-    std::unique_lock<std::mutex> lk(m);
-    for (;;) {
-      cv.wait(lk, [&] { return pending || stop; });
-      if (!pending)
-        return;
-      lk.unlock();
-      md5.addData(QByteArrayView(block.data(), qsizetype(block.size())));
-      lk.lock();
-      pending = false;
-      cv.notify_all();
-    }
-  }
-  void Add(const int16_t *pcm, size_t frames) {
-    std::unique_lock<std::mutex> lk(m);
-    cv.wait(lk, [&] { return !pending; });
-    const char *bytes = reinterpret_cast<const char *>(pcm);
-    block.assign(bytes, bytes + frames * 4);
-    pending = true;
-    cv.notify_all();
-  }
+  TBlockWorker worker{[this](const int16_t *samples, qint64 frames) {
+    md5.addData(QByteArrayView(reinterpret_cast<const char *>(samples), frames * 4));
+  }};
+  void Add(const int16_t *pcm, size_t frames) { worker.Add(pcm, qint64(frames)); }
   QByteArray Result() {
-    std::unique_lock<std::mutex> lk(m);
-    cv.wait(lk, [&] { return !pending; });
+    worker.Drain();
     return md5.result();
   }
 };

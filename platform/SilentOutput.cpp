@@ -10,7 +10,7 @@ constexpr long kMaxFrames = 44100; // a stall (suspend, debugger) skips, never f
 } // namespace
 
 TSilentOutput::TSilentOutput(Render render) : render_(std::move(render)) {
-  thread_ = std::thread([this] { Run(); });
+  thread_ = TBackground<void>([this] { Run(); });
 }
 
 TSilentOutput::~TSilentOutput() {
@@ -19,7 +19,7 @@ TSilentOutput::~TSilentOutput() {
     quit_ = true;
   }
   cv_.notify_all();
-  thread_.join();
+  thread_.Wait();
 }
 
 void TSilentOutput::Wake() {

@@ -4,10 +4,10 @@
 // sleeps while nothing plays.
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/AudioOutput.h"
+#include "platform/Parallel.h"
 
 class TSilentOutput : public TAudioOutput {
 public:
@@ -22,5 +22,5 @@ private:
   std::condition_variable cv_;
   bool quit_ = false, woken_ = false;
   std::vector<int16_t> scratch_;
-  std::thread thread_;
+  TBackground<void> thread_;
 };
