@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <tuple>
 
 #include "audio/PreviewButton.h"
 #include "audio/Sndtools.h"
@@ -67,16 +68,9 @@ TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
   RadioFlac->setGeometry(8, 76, 230, 17);
   auto *mp3 = new QGroupBox("MP3 Settings", where);
   mp3->setGeometry(16, 96, 441, 53);
-  (new QLabel("Bitrate:", mp3))->setGeometry(8, 24, 40, 17);
-  ComboBitrate = new QComboBox(mp3);
-  ComboBitrate->setGeometry(52, 20, 97, 21);
-  FillBitRateBox(ComboBitrate);
-  CheckCRC = new QCheckBox("CRC Checksum", mp3);
-  CheckCRC->setGeometry(168, 22, 105, 17);
-  CheckOriginal = new QCheckBox("Original", mp3);
-  CheckOriginal->setGeometry(284, 22, 70, 17);
-  CheckPrivate = new QCheckBox("Private", mp3);
-  CheckPrivate->setGeometry(364, 22, 70, 17);
+  const TMp3Places places{
+      {8, 24, 40, 17}, {52, 20, 97, 21}, {168, 22, 105, 17}, {284, 22, 70, 17}, {364, 22, 70, 17}};
+  std::tie(ComboBitrate, CheckCRC, CheckOriginal, CheckPrivate) = NewMp3Controls(mp3, places).Parts();
 
   Button1 = new QPushButton("Rip the Tracks Now", this);
   Button1->setGeometry(288, 468, 113, 25);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <tuple>
 
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
@@ -15,16 +16,9 @@ TfrmWavToMp3::TfrmWavToMp3(QWidget *parent)
                        {305, 233, 272, 137, 304, 424}) {
   GroupBox3 = new QGroupBox("Conversion Settings", this);
   GroupBox3->setGeometry(8, 320, 497, 49);
-  (new QLabel("Bitrate:", GroupBox3))->setGeometry(11, 24, 38, 17);
-  ComboBitrate = new QComboBox(GroupBox3);
-  ComboBitrate->setGeometry(51, 20, 97, 24);
-  FillBitRateBox(ComboBitrate);
-  CheckCRC = new QCheckBox("CRC Checksum", GroupBox3);
-  CheckCRC->setGeometry(176, 24, 97, 17);
-  CheckOriginal = new QCheckBox("Original", GroupBox3);
-  CheckOriginal->setGeometry(312, 24, 65, 17);
-  CheckPrivate = new QCheckBox("Private", GroupBox3);
-  CheckPrivate->setGeometry(416, 24, 57, 17);
+  const TMp3Places places{
+      {11, 24, 38, 17}, {51, 20, 97, 24}, {176, 24, 97, 17}, {312, 24, 65, 17}, {416, 24, 57, 17}};
+  std::tie(ComboBitrate, CheckCRC, CheckOriginal, CheckPrivate) = NewMp3Controls(GroupBox3, places).Parts();
   Mp3Controls().Show(ListMgr->Mp3);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 
 void FillBitRateBox(QComboBox *box) {
   for (const int kbps : OfferedBitRates)
@@ -23,4 +24,18 @@ void TMp3Controls::Show(const TMp3Choice &c) const {
 TMp3Choice TMp3Controls::Read() const {
   return {bitRate->currentText().toInt(), crc->isChecked(), original->isChecked(),
           priv->isChecked()};
+}
+
+TMp3Controls NewMp3Controls(QWidget *group, const TMp3Places &at) {
+  (new QLabel("Bitrate:", group))->setGeometry(at.caption);
+  TMp3Controls c{new QComboBox(group), nullptr, nullptr, nullptr};
+  c.bitRate->setGeometry(at.bitRate);
+  FillBitRateBox(c.bitRate);
+  c.crc = new QCheckBox("CRC Checksum", group);
+  c.crc->setGeometry(at.crc);
+  c.original = new QCheckBox("Original", group);
+  c.original->setGeometry(at.original);
+  c.priv = new QCheckBox("Private", group);
+  c.priv->setGeometry(at.priv);
+  return c;
 }

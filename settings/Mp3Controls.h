@@ -1,8 +1,12 @@
 #pragma once
+#include <QRect>
+#include <tuple>
+
 #include "settings/EncoderSettings.h"
 
 class QCheckBox;
 class QComboBox;
+class QWidget;
 
 // An MP3 bit-rate box: filled with the offered rates, then set to a stored
 // rate, or to the default one when the stored is none of them.
@@ -16,4 +20,16 @@ struct TMp3Controls {
   QCheckBox *crc, *original, *priv;
   void Show(const TMp3Choice &c) const;
   TMp3Choice Read() const;
+  // For std::tie into a dialog's members.
+  std::tuple<QComboBox *, QCheckBox *, QCheckBox *, QCheckBox *> Parts() const {
+    return {bitRate, crc, original, priv};
+  }
 };
+
+// Where the controls stand in their group box: the "Bitrate:" caption, the
+// bit-rate box and the three check boxes.
+struct TMp3Places {
+  QRect caption, bitRate, crc, original, priv;
+};
+// The controls made in group at those places, the box filled with the rates.
+TMp3Controls NewMp3Controls(QWidget *group, const TMp3Places &at);
