@@ -19,6 +19,7 @@
 #include "library/Addlist.h"
 #include "library/CollationOrder.h"
 #include "library/Listedit.h"
+#include "library/SuspendRedraw.h"
 #include "library/TreeBuild.h"
 #include "platform/Parallel.h"
 #include "platform/Prompts.h"
@@ -35,17 +36,6 @@ QString OneLine(QString s) {
   static const QRegularExpression breaks(QStringLiteral("[\\r\\n\\x{0}]+"));
   return s.replace(breaks, QStringLiteral(" "));
 }
-
-// Keeps a widget from repainting while it changes, also when a step throws.
-class TSuspendRedraw {
-public:
-  explicit TSuspendRedraw(QWidget *w) : w_(w), was_(w->updatesEnabled()) { w_->setUpdatesEnabled(false); }
-  ~TSuspendRedraw() { w_->setUpdatesEnabled(was_); }
-
-private:
-  QWidget *w_;
-  bool was_;
-};
 
 // More changed paths than this and building the tree anew is the cheaper way.
 constexpr size_t kMovedNodesLimit = 2000;

@@ -11,6 +11,7 @@
 #include "library/ImportJob.h"
 #include "library/ImportProgress.h"
 #include "library/Playlist.h"
+#include "library/SuspendRedraw.h"
 
 namespace {
 // How often the window shows the job's progress.
@@ -78,10 +79,13 @@ void TListMgr::RunImport(const QStringList &paths) {
   // The library as it is, written while the job reads: only its new songs are
   // left to write at the end.
   TListStore::TEarlySave save(ListIni);
-  // Ends with the job, or when the program quits (every loop ends then).
+  // Ends with the job, or when the program quits (every loop ends then):
+  // what was read by then is kept, as on Cancel.
   if (!job.Finished())
     loop.exec();
   tick.stop();
+  if (!job.Finished())
+    job.Cancel();
   job.Wait();
   if (importWindow_)
     importWindow_->OnCancel = nullptr;
@@ -120,8 +124,7 @@ void TListMgr::AddImported(const std::vector<TImportedSong> &songs, TListStore::
   // the tree shows the store.
   std::future<void> saved = std::async(std::launch::async, [&save] { save.Finish(); });
   if (Tree) {
-    const bool was = Tree->updatesEnabled();
-    Tree->setUpdatesEnabled(false);
+    TSuspendRedraw suspend(Tree);
     // In place, what the user expanded staying so, unless the songs are so
     // many beside the library that building it anew is the quicker way.
     const bool few = qsizetype(places.size()) * kRebuildShare < ListIni.SectionCount();
@@ -130,7 +133,6 @@ void TListMgr::AddImported(const std::vector<TImportedSong> &songs, TListStore::
     for (int i = 0; i < Tree->topLevelItemCount(); ++i)
       if (QTreeWidgetItem *artist = Tree->topLevelItem(i); artists.contains(artist->text(0)))
         artist->setExpanded(true);
-    Tree->setUpdatesEnabled(was);
   }
   saved.get();
 }
