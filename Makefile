@@ -76,7 +76,9 @@ endef
 # The threaded tests under ThreadSanitizer: the library's parts on several
 # cores, the command line's workers, encoder streams on many threads. Qt is
 # not built with it, so its own locks are unseen; the pool's hand-over is
-# marked in library/Parallel.h.
+# marked in library/Parallel.h. A test that starts a program forks while its
+# threads run; ThreadSanitizer would end such a child at its first thread,
+# which is no race and not what is checked here.
 TSAN_BUILD ?= build-tsan
 TSAN_REPORTS = $(abspath $(TSAN_BUILD))/reports
 TSAN_TESTS = LibraryStore|Library\.|LibraryStart|library_file|StreamsOnManyThreads|CliProcess
@@ -87,7 +89,7 @@ tsan: deps
 	  test_cli test_fuzzcases
 	@rm -rf $(TSAN_REPORTS) && mkdir -p $(TSAN_REPORTS)
 	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
-	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:log_path=$(TSAN_REPORTS)/tsan:suppressions=$(CURDIR)/tests/tsan.supp \
+	  TSAN_OPTIONS=halt_on_error=1:die_after_fork=0:second_deadlock_stack=1:log_path=$(TSAN_REPORTS)/tsan:suppressions=$(CURDIR)/tests/tsan.supp \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600 -R '$(TSAN_TESTS)'; rc=$$?; \
 	if [ -n "$$(ls $(TSAN_REPORTS))" ]; then cat $(TSAN_REPORTS)/*; \
 	  echo "ThreadSanitizer reports: $(TSAN_REPORTS)"; exit 1; fi; exit $$rc
