@@ -50,6 +50,17 @@ struct TImportJob::TEntry {
   bool read = false;
   SongTags::TError error = SongTags::TError::None;
   TImportedSong song;
+
+  // A given path or a folder that cannot be read: always listed.
+  static TEntry Failed(const QByteArray &path, const QString &key, const QString &reason) {
+    TEntry e;
+    e.what = FolderFailed;
+    e.path = path;
+    e.key = key;
+    e.reason = reason;
+    e.named = true;
+    return e;
+  }
 };
 
 // The walk in order: the given paths' entries, and the folders below the
@@ -136,10 +147,9 @@ void TImportJob::Plan() {
     TPart top;
     struct stat st {};
     if (::stat(path.constData(), &st) != 0) {
-      top.entries.push_back({TEntry::FolderFailed, path, given,
-                             errno == ENOENT ? QStringLiteral("no such file or folder")
-                                             : QString::fromLocal8Bit(strerror(errno)),
-                             true});
+      top.entries.push_back(TEntry::Failed(path, given,
+                                           errno == ENOENT ? QStringLiteral("no such file or folder")
+                                                           : QString::fromLocal8Bit(strerror(errno))));
       parts.push_back(std::move(top));
     } else if (!S_ISDIR(st.st_mode)) {
       top.entries.push_back(Describe(path, true));
@@ -198,8 +208,8 @@ void TImportJob::List(const QByteArray &dir, std::vector<TEntry> &entries, std::
   SetFolder(dir);
   DIR *d = ::opendir(dir.constData());
   if (!d) {
-    entries.push_back({TEntry::FolderFailed, dir, PathFromNative(dir),
-                       "the folder cannot be read: " + QString::fromLocal8Bit(strerror(errno)), true});
+    entries.push_back(TEntry::Failed(dir, PathFromNative(dir),
+                                     "the folder cannot be read: " + QString::fromLocal8Bit(strerror(errno))));
     return;
   }
   std::vector<QByteArray> files;
@@ -244,8 +254,11 @@ void TImportJob::WalkTree(const QByteArray &dir, std::vector<TEntry> &entries) {
 }
 
 TImportJob::TEntry TImportJob::Describe(const QByteArray &path, bool givenByName) {
-  TEntry e{TEntry::Candidate, path, PathFromNative(path), QString(), givenByName || NamedLikeSong(path),
-           givenByName};
+  TEntry e;
+  e.path = path;
+  e.key = PathFromNative(path);
+  e.named = givenByName || NamedLikeSong(path);
+  e.given = givenByName;
   if (QString problem = NameProblem(path); !problem.isEmpty()) {
     e.what = TEntry::BadName;
     e.reason = std::move(problem);

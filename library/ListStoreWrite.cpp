@@ -141,6 +141,7 @@ struct TAbandoned {};
 } // namespace
 
 struct TListStore::TEarlySave::TImpl {
+  explicit TImpl(TListStore &s) : store(s) {}
   TListStore &store;
   std::vector<const TListSection *> before, appended;
   bool plain = false; // the file is one that Save itself must handle
@@ -176,7 +177,7 @@ struct TListStore::TEarlySave::TImpl {
   }
 };
 
-TListStore::TEarlySave::TEarlySave(TListStore &store) : impl_(new TImpl{store}) {
+TListStore::TEarlySave::TEarlySave(TListStore &store) : impl_(std::make_unique<TImpl>(store)) {
   TImpl &d = *impl_;
   d.plain = !store.refused_.isEmpty() || !store.damagedOriginal_.isNull() || InForkedChild();
   if (d.plain)

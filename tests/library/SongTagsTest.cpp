@@ -121,8 +121,9 @@ TEST(SongTags, FilesThatCannotBeReadSayWhy) {
   EXPECT_EQ(SongTags::ReadFile(fifo).Error, SongTags::TError::NotAFile);
   EXPECT_EQ(SongTags::ReadFile(QFile::encodeName(dir.path() + "/gone.mp3")).Error, SongTags::TError::Missing);
   EXPECT_EQ(SongTags::ReadFile(QFile::encodeName(dir.path())).Error, SongTags::TError::NotAFile);
-  if (getuid() != 0) // root reads any file
+  if (getuid() != 0) { // root reads any file
     EXPECT_EQ(SongTags::ReadFile(locked).Error, SongTags::TError::Unreadable);
+  }
 }
 
 } // namespace
