@@ -273,6 +273,20 @@ THeadFormat SniffHead(const QByteArray &head) {
   return head.startsWith("fLaC") ? THeadFormat::Flac : THeadFormat::Mp3;
 }
 
+qint64 Id3v2TagBytes(const QByteArray &head) {
+  // "ID3", version, revision, flags, then a 28-bit size in four 7-bit bytes.
+  if (head.size() < 10 || !head.startsWith("ID3"))
+    return 0;
+  qint64 size = 0;
+  for (int i = 6; i < 10; ++i) {
+    if (uchar(head[i]) & 0x80)
+      return 0;
+    size = size << 7 | uchar(head[i]);
+  }
+  const bool footer = uchar(head[5]) & 0x10;
+  return 10 + size + (footer ? 10 : 0);
+}
+
 Handle StreamCreateFile(const QString &path, quint32 flags) {
   if (!(flags & FlagDecode) && Lib().device == -1)
     return Fail<Handle>(ErrInit, 0);
@@ -281,11 +295,15 @@ Handle StreamCreateFile(const QString &path, quint32 flags) {
   if (!FileExists(path) || !OpenNative(file, path, QIODevice::ReadOnly))
     return Fail<Handle>(ErrFileOpen, 0);
   const QByteArray head = file.read(12);
+  THeadFormat format = SniffHead(head);
+  // Some taggers put an ID3v2 tag in front of a FLAC stream; libsndfile passes over it.
+  if (const qint64 tag = Id3v2TagBytes(head); tag > 0 && file.seek(tag) && file.read(4) == "fLaC")
+    format = THeadFormat::Flac;
   file.close();
   const std::string name = NativePath(path).toStdString();
   std::unique_ptr<TDecoder> decoder;
   // By content: a damaged WAV or FLAC must not be taken for MP3 frames by a resync.
-  if (SniffHead(head) != THeadFormat::Mp3)
+  if (format != THeadFormat::Mp3)
     decoder = TSndfileStream::Open(name);
   else
     decoder = TMpg123Stream::Open(name);

@@ -92,10 +92,14 @@ bool SelectDevice(int device);
 Handle StreamCreateFile(const QString &path, quint32 flags);
 // What a file's first 12 bytes say it is: a WAV (RIFF, RF64 or Wave64), a
 // FLAC ("fLaC"), or anything else, which is tried as MP3 frames. The one test
-// that chooses a file's decoder, and tells a song file by its content.
+// that chooses a file's decoder, and tells a song file by its content; the
+// file openers also take a FLAC stream behind an ID3v2 tag for FLAC.
 enum class THeadFormat { Mp3, Wav, Flac };
 THeadFormat SniffHead(const QByteArray &head);
 bool IsWavHeader(const QByteArray &head); // SniffHead(head) == Wav
+// The bytes an ID3v2 tag at the start of `head` takes (its header, body and
+// footer); 0 when `head` starts with none.
+qint64 Id3v2TagBytes(const QByteArray &head);
 // Makes a stream of an already opened decoder (the file openers use it; so can
 // other sources such as CD tracks).
 Handle StreamCreateDecoder(std::unique_ptr<TDecoder> decoder, quint32 flags);

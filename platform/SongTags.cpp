@@ -180,17 +180,7 @@ void MergeUnicode(TTags &into, const TagLib::Tag &t) {
 quint32 U32Le(const TagLib::ByteVector &b, unsigned at) { return b.toUInt(at, false); }
 
 qint64 Id3v2Size(const TagLib::ByteVector &head) {
-  // "ID3", version, revision, flags, then a 28-bit size in four 7-bit bytes.
-  if (head.size() < 10 || !head.startsWith("ID3"))
-    return 0;
-  qint64 size = 0;
-  for (unsigned i = 6; i < 10; ++i) {
-    if (uchar(head[i]) & 0x80)
-      return 0;
-    size = size << 7 | uchar(head[i]);
-  }
-  const bool footer = uchar(head[5]) & 0x10;
-  return 10 + size + (footer ? 10 : 0);
+  return AudioLib::Id3v2TagBytes(QByteArray(head.data(), qsizetype(head.size())));
 }
 
 // The length of the MPEG audio frame whose header starts at p, or 0 when
@@ -261,6 +251,9 @@ TFormat FormatAt(TRawFile &f, qint64 length, qint64 *id3v2End) {
   for (unsigned look : {kFrameLookBytes, kFrameSearchBytes}) {
     f.seek(long(*id3v2End));
     const TagLib::ByteVector bytes = f.readBlock(look);
+    // Some taggers put an ID3v2 tag in front of a FLAC stream.
+    if (*id3v2End > 0 && bytes.startsWith("fLaC"))
+      return TFormat::Flac;
     const bool endsFile = *id3v2End + qint64(bytes.size()) >= length;
     if (HasFrames(bytes, endsFile))
       return TFormat::Mp3;
@@ -333,10 +326,10 @@ void ReadWavTags(TRawFile &f, qint64 length, TTags &tags) {
   }
 }
 
-// The metadata blocks after "fLaC": each a header of a last-block flag, a
-// type and a 24-bit size; type 4 holds the Vorbis comments.
-void ReadFlacTags(TRawFile &f, qint64 length, TTags &tags) {
-  for (qint64 at = 4; at + 4 <= length;) {
+// The metadata blocks after "fLaC" at `start`: each a header of a last-block
+// flag, a type and a 24-bit size; type 4 holds the Vorbis comments.
+void ReadFlacComments(TRawFile &f, qint64 length, qint64 start, TTags &tags) {
+  for (qint64 at = start + 4; at + 4 <= length;) {
     f.seek(long(at));
     const TagLib::ByteVector head = f.readBlock(4);
     if (head.size() < 4)
@@ -356,6 +349,14 @@ void ReadFlacTags(TRawFile &f, qint64 length, TTags &tags) {
   }
 }
 
+// A FLAC file's tags: its Vorbis comments; an ID3v2 tag in front of the
+// stream, which some taggers write, only fills what they leave empty.
+void ReadFlacTags(TRawFile &f, qint64 length, qint64 start, TTags &tags) {
+  ReadFlacComments(f, length, start, tags);
+  if (start > 0)
+    MergeUnicode(tags, TagLib::ID3v2::Tag(&f, 0, TNameFrames::Instance()));
+}
+
 TSongFile ReadStream(TagLib::IOStream *stream) {
   TSongFile song;
   TRawFile f(stream);
@@ -369,7 +370,7 @@ TSongFile ReadStream(TagLib::IOStream *stream) {
   if (song.Format == TFormat::Mp3)
     ReadMp3Tags(f, length, id3v2End, song.Tags);
   else if (song.Format == TFormat::Flac)
-    ReadFlacTags(f, length, song.Tags);
+    ReadFlacTags(f, length, id3v2End, song.Tags);
   else
     ReadWavTags(f, length, song.Tags);
   if (song.Tags.Track < 0)

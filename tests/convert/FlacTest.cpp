@@ -143,6 +143,21 @@ TEST_F(Flac, DamagedFilesAreRefusedWithTheUsualMessages) {
   EXPECT_LT(cut.data, 44100u * 4);
 }
 
+// Some taggers put an ID3v2 tag in front of a FLAC stream; FLAC decoders pass
+// over it, and so must the test that tells a file's kind by its content.
+TEST_F(Flac, AFileBehindAnId3v2TagPlaysAsWithoutIt) {
+  const QByteArray flac = ReadBytes(FlacFile("plain.flac", 16, 2, 44100, false));
+  const QByteArray body = QByteArray("TIT2\x00\x00\x00\x05\x00\x00\x00Tag!", 15) + QByteArray(200, '\0');
+  QByteArray tag("ID3\x03\x00\x00\x00\x00", 8);
+  tag += char(body.size() >> 7) + QByteArray(1, char(body.size() & 0x7F));
+  WriteBytes(Path("tagged.flac"), tag + body + flac);
+  const QByteArray plain = Decoded(Path("plain.flac"));
+  ASSERT_GT(plain.size(), 0);
+  EXPECT_TRUE(Decoded(Path("tagged.flac")) == plain);
+  QString why;
+  EXPECT_EQ(CliConvert::SourceLength(Path("tagged.flac"), &why), plain.size()) << why.toStdString();
+}
+
 TEST_F(Flac, OutputsAreLosslessAtEveryLevelAndPassTheReferenceTest) {
   const QString wav = Wav("source.wav", 1.3);
   const QByteArray pcm = ReadBytes(wav).mid(44);

@@ -83,6 +83,10 @@ std::vector<TTagCase> Cases() {
        TFormat::Flac, kCafe, "Glasshouse", kCjk, 4},
       {"flac_without_tags", Flac({}), TFormat::Flac, "", "", "", 0},
       {"flac_comments_past_the_end", Flac({{"TITLE", "Cut"}}).left(60), TFormat::Flac, "", "", "", 0},
+      {"flac_behind_an_id3v2_tag_that_fills_what_the_comments_leave",
+       Id3v2(3, Frame(3, "TIT2", Text(Latin1, "Id3 Title")) + Frame(3, "TPE1", Text(Utf16Bom, kCjk))) +
+           Flac({{"TITLE", kCafe.toStdString()}}),
+       TFormat::Flac, kCafe, kCjk, "", 0},
       {"empty", QByteArray(), TFormat::None, "", "", "", 0},
   };
 }
