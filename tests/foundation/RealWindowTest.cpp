@@ -32,6 +32,7 @@ TEST(RealWindow, CentredCardsWithSeeThroughCorners) {
   // The window opens centred: its top-left corner is here.
   const int x = (1280 - 768) / 2, y = (1024 - 560) / 2;
   QMap<QString, QString> px;
+  auto at = [&](int dx, int dy) { return px.value(QString("%1,%2").arg(x + dx).arg(y + dy)); };
   WaitFor(15000, [&] {
     QProcess shot;
     shot.setProcessEnvironment(env);
@@ -47,9 +48,11 @@ TEST(RealWindow, CentredCardsWithSeeThroughCorners) {
       if (kv.size() == 2)
         px[kv[0]] = kv[1];
     }
-    return px.value(QString("%1,%2").arg(x + 5).arg(y + 60)) == "#4682b4";
+    // On a busy machine the cards may be painted before the shape cuts the
+    // corners: wait for the whole picture, not its first piece.
+    return at(5, 60) == "#4682b4" && at(0, 60) == "#000000" && at(0, 0) == "#ffffff" &&
+           at(-1, 60) == "#ffffff" && at(768, 60) == "#ffffff";
   });
-  auto at = [&](int dx, int dy) { return px.value(QString("%1,%2").arg(x + dx).arg(y + dy)); };
   EXPECT_EQ(at(5, 60), "#4682b4") << "steel-blue card interior";
   EXPECT_EQ(at(0, 60), "#000000") << "black outline on the left edge";
   EXPECT_EQ(at(0, 0), "#ffffff") << "the rounded corner shows the desktop";
