@@ -201,7 +201,7 @@ QString OutputPath(const QString &source, TOutputFormat to, const QString &outDi
 
 std::vector<TPlanned> Plan(const TOptions &opt) {
   std::vector<TPlanned> plan;
-  const std::vector<TSource> given = Sources(opt.Files, opt.Recursive);
+  const std::vector<TSource> given = Sources(opt.Files, opt.Recursive, opt.OutDir);
   QHash<QString, QString> sources; // identity -> as given
   for (const TSource &f : given)
     sources.insert(Identity(f.Path), f.Path);

@@ -59,9 +59,10 @@ struct TSource {
 };
 // The files named, each folder among them replaced by the song files below
 // it (named .wav, .mp3 or .flac, any case) when recursive: files first, then
-// folders, sorted by name; links followed, each folder once. A folder that
-// cannot be read is a source with its Error set.
-std::vector<TSource> Sources(const QStringList &files, bool recursive);
+// folders, sorted by name; links followed, each folder once, the output
+// folder outDir never entered below them. A folder that cannot be read is a
+// source with its Error set.
+std::vector<TSource> Sources(const QStringList &files, bool recursive, const QString &outDir = {});
 // Appends the names a list holds, one a line (or NUL-separated), empty ones
 // skipped; "-" reads standard input. The reason when it cannot be read.
 QString ReadFileList(const QString &list, bool nulSeparated, QStringList *files);

@@ -24,7 +24,8 @@ bool NamedLikeSong(const QByteArray &name) {
 using TFolderId = std::pair<dev_t, ino_t>;
 
 // Every song file below dir, files before folders, each sorted by name; links
-// followed, each folder once, so a link loop ends.
+// followed, each folder once, so a link loop ends. The folders in `seen` are
+// passed over: the ones walked, and the output folder where it lies below.
 void Walk(const QByteArray &dir, const QString &below, std::set<TFolderId> &seen,
           std::vector<TSource> &out) {
   DIR *d = opendir(dir.constData());
@@ -69,9 +70,14 @@ TPathKind PathKind(const QString &path) {
                                : TPathKind::Other;
 }
 
-std::vector<TSource> Sources(const QStringList &files, bool recursive) {
+std::vector<TSource> Sources(const QStringList &files, bool recursive, const QString &outDir) {
   std::vector<TSource> out;
   std::set<TFolderId> seen;
+  // Outputs written into the tree they come from are no sources of a later
+  // run of the same command, which would convert them again one folder down.
+  struct stat outSt {};
+  const bool outExists = recursive && !outDir.isEmpty() &&
+                         stat(NativePath(outDir).constData(), &outSt) == 0 && S_ISDIR(outSt.st_mode);
   for (const QString &f : files) {
     struct stat st {};
     const QByteArray path = NativePath(f);
@@ -79,8 +85,11 @@ std::vector<TSource> Sources(const QStringList &files, bool recursive) {
       out.push_back({f, QString()});
       continue;
     }
-    if (seen.insert({st.st_dev, st.st_ino}).second)
-      Walk(path, QString(), seen, out);
+    if (!seen.insert({st.st_dev, st.st_ino}).second)
+      continue;
+    if (outExists)
+      seen.insert({outSt.st_dev, outSt.st_ino}); // a folder named itself is walked all the same
+    Walk(path, QString(), seen, out);
   }
   return out;
 }

@@ -416,6 +416,14 @@ TEST_F(CliProcess, RecursiveWalksFoldersAndKeepsTheirTreeBelowTheOutputFolder) {
     EXPECT_TRUE(locked.err.contains("music/Locked: the folder cannot be read")) << locked.err.toStdString();
     EXPECT_TRUE(locked.err.contains("3 converted, 0 skipped, 1 failed")) << locked.err.toStdString();
   }
+  // An output folder inside the tree walked: the same command run again
+  // resumes the batch and does not take the outputs for sources.
+  for (const char *summary : {"3 converted, 0 skipped, 0 failed", "0 converted, 3 skipped, 0 failed"}) {
+    const TResult inside = Run({"-r", "--to", "flac", "-o", "music/flac", "music"});
+    EXPECT_EQ(inside.code, 0) << inside.err.toStdString();
+    EXPECT_TRUE(inside.err.contains(summary)) << inside.err.toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(Path("music/flac/flac")));
   // Without -r a folder is no source.
   const TResult plain = Run({"--to", "mp3", "-o", "out", "music"});
   EXPECT_EQ(plain.code, 1);
