@@ -9,13 +9,11 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
-#include <lame/lame.h>
-#include <sndfile.h>
 #include <string>
 #include <vector>
 
 #include "BenchReport.h"
+#include "RefAudio.h"
 #include "app/Application.h"
 #include "audio/Progress.h"
 #include "audio/Sndtools.h"
@@ -23,41 +21,9 @@
 
 namespace {
 
-// The WAV's 16-bit stereo samples, read before the clock starts.
-std::vector<short> ReadPcm(const std::string &path) {
-  SF_INFO info{};
-  SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
-  std::vector<short> pcm(size_t(info.frames) * 2);
-  if (f) {
-    sf_readf_short(f, pcm.data(), info.frames);
-    sf_close(f);
-  }
-  return pcm;
-}
-
 // LAME as the converter sets it up (256 kbit/s CBR, stereo, CRC, the length
 // tag), fed chunks of 1152 frames from memory into a buffer in memory.
-struct TLame {
-  void *lib = dlopen("libmp3lame.so.0", RTLD_NOW);
-#define KV_LAME(name) decltype(&name) name##_ = lib ? reinterpret_cast<decltype(&name)>(dlsym(lib, #name)) : nullptr
-  KV_LAME(lame_init);
-  KV_LAME(lame_set_in_samplerate);
-  KV_LAME(lame_set_num_channels);
-  KV_LAME(lame_set_mode);
-  KV_LAME(lame_set_brate);
-  KV_LAME(lame_set_error_protection);
-  KV_LAME(lame_set_bWriteVbrTag);
-  KV_LAME(lame_init_params);
-  KV_LAME(lame_encode_buffer_interleaved);
-  KV_LAME(lame_encode_flush);
-  KV_LAME(lame_get_lametag_frame);
-  KV_LAME(lame_close);
-#undef KV_LAME
-  ~TLame() {
-    if (lib)
-      dlclose(lib);
-  }
-
+struct TLame : TLameLib {
   size_t Encode(std::vector<short> &pcm) {
     lame_global_flags *gf = lame_init_();
     lame_set_in_samplerate_(gf, 44100);
@@ -118,7 +84,7 @@ int main(int argc, char **argv) {
   const auto [ours, cli] = BenchBestOfEach(5, encode, [&] {
     BenchRun("lame --quiet -b 256 -m s -p '" + music + "' '" + d + "/cli.mp3'");
   });
-  std::vector<short> pcm = ReadPcm(music);
+  std::vector<short> pcm = ReadPcm16(music);
   const auto [oursAgain, bare] = BenchBestOfEach(5, encode, [&] { lame.Encode(pcm); });
   if (!shown || QFileInfo(ourMp3).size() < 5000000) {
     std::fprintf(stderr, "bench_convert: the MP3 job did not run under the progress window\n");

@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sndfile.h>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
 
 #include "BenchReport.h"
+#include "RefAudio.h"
 #include "app/Application.h"
 #include "app/Main.h"
 #include "audio/Sndtools.h"
@@ -78,17 +78,6 @@ void RunEventsFor(int ms) {
   loop.exec();
 }
 
-TPcm ReadWav(const std::string &path) {
-  SF_INFO info{};
-  SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
-  if (!f)
-    return {};
-  TPcm pcm(size_t(info.frames) * 2);
-  pcm.resize(size_t(sf_readf_short(f, pcm.data(), info.frames)) * 2);
-  sf_close(f);
-  return pcm;
-}
-
 // Plays the files as the queue through the recording output, to the end of
 // the last, and gives back what the output played.
 TPcm PlayQueueRecorded(const QString &folder, const std::vector<std::string> &files) {
@@ -113,7 +102,7 @@ TPcm PlayQueueRecorded(const QString &folder, const std::vector<std::string> &fi
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   unsetenv("KORVANE_AUDIO_RECORD");
-  return ReadWav(recording);
+  return ReadPcm16(recording);
 }
 
 // Samples lost or added against the continuous reference, and the frames
@@ -198,7 +187,7 @@ int main(int argc, char **argv) {
   const std::string whole = d + "/whole.wav";
   if (!BenchMusic(whole, 30))
     return 1;
-  const qint64 wholeFrames = qint64(ReadWav(whole).size() / 2);
+  const qint64 wholeFrames = qint64(ReadPcm16(whole).size() / 2);
   const qint64 cuts[] = {441001, 440999};
   std::vector<std::string> wavs, mp3s;
   qint64 at = 0;

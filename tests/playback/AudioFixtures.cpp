@@ -1,4 +1,5 @@
 #include "AudioFixtures.h"
+#include "RefAudio.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -37,40 +38,27 @@ void WriteWav(const QString &path, const TSine &sine, int sfFormat) {
 namespace {
 bool EncodeMp3(const QString &path, const std::vector<int16_t> &pcm16, int rate, int kbps,
                bool freeFormat) {
-  void *lib = dlopen("libmp3lame.so.0", RTLD_NOW);
-  if (!lib)
+  const TLameLib lame;
+  if (!lame.lib)
     return false;
-#define KV_LAME(name) auto name##_ = reinterpret_cast<decltype(&name)>(dlsym(lib, #name))
-  KV_LAME(lame_init);
-  KV_LAME(lame_set_in_samplerate);
-  KV_LAME(lame_set_num_channels);
-  KV_LAME(lame_set_brate);
-  KV_LAME(lame_set_free_format);
-  KV_LAME(lame_init_params);
-  KV_LAME(lame_encode_buffer_interleaved);
-  KV_LAME(lame_encode_flush);
-  KV_LAME(lame_get_lametag_frame);
-  KV_LAME(lame_close);
-#undef KV_LAME
-  lame_global_flags *gf = lame_init_();
-  lame_set_in_samplerate_(gf, rate);
-  lame_set_num_channels_(gf, 2);
-  lame_set_brate_(gf, kbps);
-  lame_set_free_format_(gf, freeFormat);
-  lame_init_params_(gf);
+  lame_global_flags *gf = lame.lame_init_();
+  lame.lame_set_in_samplerate_(gf, rate);
+  lame.lame_set_num_channels_(gf, 2);
+  lame.lame_set_brate_(gf, kbps);
+  lame.lame_set_free_format_(gf, freeFormat);
+  lame.lame_init_params_(gf);
   const int frames = int(pcm16.size() / 2);
   std::vector<short> in(pcm16.begin(), pcm16.end());
   std::vector<unsigned char> out(size_t(frames) * 5 / 4 + 7200 * 2);
-  int n = lame_encode_buffer_interleaved_(gf, in.data(), frames, out.data(), int(out.size()));
-  n += lame_encode_flush_(gf, out.data() + n, int(out.size()) - n);
+  int n = lame.lame_encode_buffer_interleaved_(gf, in.data(), frames, out.data(), int(out.size()));
+  n += lame.lame_encode_flush_(gf, out.data() + n, int(out.size()) - n);
   // The first frame holds the encoder's delay and padding, so decoders know
   // the exact length.
   unsigned char tag[4096];
-  const size_t tagLen = lame_get_lametag_frame_(gf, tag, sizeof tag);
+  const size_t tagLen = lame.lame_get_lametag_frame_(gf, tag, sizeof tag);
   if (tagLen > 0 && tagLen <= size_t(n))
     std::copy(tag, tag + tagLen, out.begin());
-  lame_close_(gf);
-  dlclose(lib);
+  lame.lame_close_(gf);
   WriteBytes(path, QByteArray(reinterpret_cast<const char *>(out.data()), n));
   return true;
 }

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <mpg123.h>
 #include <optional>
-#include <sndfile.h>
 
 #include "AudioFixtures.h"
+#include "RefAudio.h"
 #include "TestHelpers.h"
 #include "app/Main.h"
 #include "audio/Sndtools.h"
@@ -37,16 +37,7 @@ TPcm Slice(const TPcm &pcm, qint64 fromFrame, qint64 frames) {
 
 void Append(TPcm &to, const TPcm &more) { to.insert(to.end(), more.begin(), more.end()); }
 
-TPcm ReadWav(const QString &path) {
-  SF_INFO info{};
-  SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-  if (!f)
-    return {};
-  TPcm pcm(size_t(info.frames) * 2);
-  pcm.resize(size_t(sf_readf_short(f, pcm.data(), info.frames)) * 2);
-  sf_close(f);
-  return pcm;
-}
+TPcm ReadWav(const QString &path) { return ReadPcm16(QFile::encodeName(path).toStdString()); }
 
 // A file as libmpg123 decodes it on its own in gapless mode.
 TPcm Mpg123Gapless(const QString &path) {
