@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -213,8 +214,14 @@ bool InitOutput(int device, int rateHz) {
     return Fail(ErrDevice, false);
   // Before the output's thread starts, which renders into it.
   const QByteArray record = qgetenv("KORVANE_AUDIO_RECORD");
-  if (!record.isEmpty())
-    lib.recorder = TWavRecorder::Create(record.toStdString());
+  if (!record.isEmpty()) {
+    std::string why;
+    lib.recorder = TWavRecorder::Create(record.toStdString(), &why);
+    // Asked for by the user, so its absence is said; playing goes on without it.
+    if (!lib.recorder)
+      std::fprintf(stderr, "korvane: KORVANE_AUDIO_RECORD: %s cannot be written (%s); playing without a recording\n",
+                   record.constData(), why.c_str());
+  }
   if (device == 1)
     lib.output = TSdlOutput::Open(&Render);
   else

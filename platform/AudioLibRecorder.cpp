@@ -6,14 +6,17 @@
 
 void TWavRecorder::Closer::operator()(sf_private_tag *f) const { sf_close(f); }
 
-std::unique_ptr<TWavRecorder> TWavRecorder::Create(const std::string &path) {
+std::unique_ptr<TWavRecorder> TWavRecorder::Create(const std::string &path, std::string *why) {
   SF_INFO info{};
   info.samplerate = 44100;
   info.channels = 2;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   SNDFILE *f = OpenSndfile(path.c_str(), SFM_WRITE, &info);
-  if (!f)
+  if (!f) {
+    if (why)
+      *why = sf_strerror(nullptr);
     return nullptr;
+  }
   // The header's sizes follow every write: a program ended by a signal (Ctrl-C,
   // a logout) never closes the file, and it must still be a whole WAV.
   sf_command(f, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);

@@ -13,8 +13,8 @@ struct sf_private_tag;
 
 class TWavRecorder {
 public:
-  // Null when the file cannot be created.
-  static std::unique_ptr<TWavRecorder> Create(const std::string &path);
+  // Null when the file cannot be created, with libsndfile's reason in *why.
+  static std::unique_ptr<TWavRecorder> Create(const std::string &path, std::string *why = nullptr);
   // Called on the output's thread only.
   void Write(const int32_t *mix, int frames);
 

@@ -519,4 +519,20 @@ TEST(AudioRecording, TheFileIsAWholeWavAfterEveryWrite) {
   }
 }
 
+// A recording asked for that cannot be written is said once, and the output
+// plays all the same.
+TEST(AudioRecording, AFileThatCannotBeWrittenIsSaidAndPlayingGoesOn) {
+  QTemporaryDir dir;
+  const QByteArray path = QFile::encodeName(dir.path() + "/no such folder/played.wav");
+  qputenv("KORVANE_AUDIO_RECORD", path);
+  testing::internal::CaptureStderr();
+  const bool opened = InitOutput(0, OutputRate);
+  const std::string said = testing::internal::GetCapturedStderr();
+  qunsetenv("KORVANE_AUDIO_RECORD");
+  EXPECT_TRUE(opened);
+  FreeOutput();
+  EXPECT_NE(said.find("KORVANE_AUDIO_RECORD: " + path.toStdString() + " cannot be written"), std::string::npos)
+      << said;
+}
+
 } // namespace
