@@ -49,6 +49,20 @@ struct TLame : TLameLib {
   }
 };
 
+// One of our jobs against the reference command (best of five each, in
+// turns), reported as figure; false, said on stderr, when the job wrote less
+// than minBytes to out: it did not run.
+template <class F, class G>
+bool JobFigure(const char *figure, const char *reference, const QString &out, qint64 minBytes, F ours, G cli) {
+  const auto [oursSeconds, cliSeconds] = BenchBestOfEach(5, ours, cli);
+  if (QFileInfo(out).size() < minBytes) {
+    std::fprintf(stderr, "bench_convert: the job for %s did not run\n", figure);
+    return false;
+  }
+  BenchReport(figure, oursSeconds, "s", reference, cliSeconds);
+  return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -99,31 +113,23 @@ int main(int argc, char **argv) {
   BenchReport("encode_mp3_lib_s", oursAgain, "s", "LAME library, bare loop", bare);
 
   const QString ourWav = QString::fromStdString(d + "/ours.wav");
-  const auto [oursWav, cliWav] = BenchBestOfEach(
-      5,
-      [&] {
-        Tools->AddMp3ToWavJob(qmp3, ourWav, mp3Length);
-        Tools->RunMp3ToWavJobs();
-      },
-      [&] { BenchRun("mpg123 -q -w '" + d + "/cli.wav' '" + mp3 + "'"); });
-  if (QFileInfo(ourWav).size() < 30000000) {
-    std::fprintf(stderr, "bench_convert: the WAV job did not run\n");
+  if (!JobFigure(
+          "convert_wav_s", "mpg123 -w", ourWav, 30000000,
+          [&] {
+            Tools->AddMp3ToWavJob(qmp3, ourWav, mp3Length);
+            Tools->RunMp3ToWavJobs();
+          },
+          [&] { BenchRun("mpg123 -q -w '" + d + "/cli.wav' '" + mp3 + "'"); }))
     return 1;
-  }
-  BenchReport("convert_wav_s", oursWav, "s", "mpg123 -w", cliWav);
 
   const QString ourFlac = QString::fromStdString(d + "/ours.flac");
-  const auto [oursFlac, cliFlac] = BenchBestOfEach(
-      5,
-      [&] {
-        Tools->AddFileJob(qmusic, ourFlac, wavLength, "WAV", TOutputFormat::Flac, {});
-        Tools->RunFileJobs();
-      },
-      [&] { BenchRun("flac -5 -s -f -o '" + d + "/cli.flac' '" + music + "'"); });
-  if (QFileInfo(ourFlac).size() < 5000000) {
-    std::fprintf(stderr, "bench_convert: the FLAC job did not run\n");
+  if (!JobFigure(
+          "encode_flac_s", "flac -5", ourFlac, 5000000,
+          [&] {
+            Tools->AddFileJob(qmusic, ourFlac, wavLength, "WAV", TOutputFormat::Flac, {});
+            Tools->RunFileJobs();
+          },
+          [&] { BenchRun("flac -5 -s -f -o '" + d + "/cli.flac' '" + music + "'"); }))
     return 1;
-  }
-  BenchReport("encode_flac_s", oursFlac, "s", "flac -5", cliFlac);
   return 0;
 }
