@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 #include "library/ListStoreText.h"
 #include "platform/Parallel.h"
@@ -148,7 +147,7 @@ struct TListStore::TEarlySave::TImpl {
   std::mutex m;
   std::condition_variable changed;
   bool go = false, abandon = false;
-  std::thread writer;
+  TBackground<void> writer; // valid from its start until it is joined
   bool written = false;
   QString why;
   std::exception_ptr failure;
@@ -183,7 +182,7 @@ TListStore::TEarlySave::TEarlySave(TListStore &store) : impl_(std::make_unique<T
   if (d.plain)
     return;
   d.before = store.order_;
-  d.writer = std::thread([&d] {
+  d.writer = TBackground<void>([&d] {
     const std::vector<const TListSection *> *all = &d.before;
     size_t at = 0, taken = 0;
     std::vector<QByteArray> batch;
@@ -200,14 +199,14 @@ TListStore::TEarlySave::TEarlySave(TListStore &store) : impl_(std::make_unique<T
 TListStore::TEarlySave::~TEarlySave() { Abandon(); }
 
 void TListStore::TEarlySave::Abandon() {
-  if (!impl_->writer.joinable())
+  if (!impl_->writer.Valid())
     return;
   {
     std::lock_guard<std::mutex> lock(impl_->m);
     impl_->abandon = true;
   }
   impl_->changed.notify_all();
-  impl_->writer.join();
+  impl_->writer.Get();
 }
 
 void TListStore::TEarlySave::Stop() {
@@ -231,7 +230,7 @@ void TListStore::TEarlySave::Finish() {
     d.go = true;
   }
   d.changed.notify_all();
-  d.writer.join();
+  d.writer.Get();
   if (d.failure)
     std::rethrow_exception(d.failure);
   if (!d.written)

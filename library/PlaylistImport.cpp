@@ -6,12 +6,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
-#include <future>
 
 #include "library/ImportJob.h"
 #include "library/ImportProgress.h"
 #include "library/Playlist.h"
 #include "library/SuspendRedraw.h"
+#include "platform/Parallel.h"
 
 namespace {
 // How often the window shows the job's progress.
@@ -122,7 +122,7 @@ void TListMgr::AddImported(const std::vector<TImportedSong> &songs, TListStore::
   // The rest of the file is written on another core while the tree takes the
   // new songs: both only read the store. Its failure reaches the caller once
   // the tree shows the store.
-  std::future<void> saved = std::async(std::launch::async, [&save] { save.Finish(); });
+  TBackground<void> saved([&save] { save.Finish(); });
   if (Tree) {
     TSuspendRedraw suspend(Tree);
     // In place, what the user expanded staying so, unless the songs are so
@@ -134,5 +134,5 @@ void TListMgr::AddImported(const std::vector<TImportedSong> &songs, TListStore::
       if (QTreeWidgetItem *artist = Tree->topLevelItem(i); artists.contains(artist->text(0)))
         artist->setExpanded(true);
   }
-  saved.get();
+  saved.Get();
 }
