@@ -76,6 +76,20 @@ TEST(RipCueSheet, WhatALineCannotHoldIsLeftOutOrMended) {
   }
 }
 
+// A pre-gap is in the file before only when that file is the track before's:
+// with that track not ripped, it stays PREGAP silence.
+TEST(RipCueSheet, APreGapWhoseTrackBeforeIsNotRippedStaysPregap) {
+  TCueDisc disc;
+  disc.tracks = {{1, "Track01.wav", "", "", "", 0, 300}, {3, "Track03.wav", "", "", "", 75, 200}};
+  EXPECT_EQ(CueSheetText(disc), "FILE \"Track01.wav\" WAVE\r\n"
+                                "  TRACK 01 AUDIO\r\n"
+                                "    INDEX 01 00:00:00\r\n"
+                                "FILE \"Track03.wav\" WAVE\r\n"
+                                "  TRACK 03 AUDIO\r\n"
+                                "    PREGAP 00:01:00\r\n"
+                                "    INDEX 01 00:00:00\r\n");
+}
+
 // Each ripped file runs to the next track's INDEX 01, so it holds the next
 // track's pre-gap; the sheet beside the rip must place that pre-gap in it, not
 // add it again as silence, or the sheet describes a longer disc.
