@@ -5,11 +5,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "platform/Fonts.h"
 #include "platform/PathShorten.h"
 
 TfrmImport::TfrmImport(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setWindowTitle("Import Songs");
+  setFont(FormFont()); // the captions' sizes are laid out for it, as in every form
   setFixedSize(441, 300);
   // The library must not change under the reading threads: the window takes
   // all input while they run, and everything else keeps being drawn.

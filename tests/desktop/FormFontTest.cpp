@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QInputDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "convert/Mp3towav.h"
 #include "convert/Wavtomp3_blade.h"
 #include "library/Addlist.h"
+#include "library/ImportProgress.h"
 #include "library/Listedit.h"
 #include "settings/Preferences.h"
 
@@ -46,12 +48,15 @@ TEST(FormFont, EveryFormUsesOne) {
   const TfrmWavToMp3 toMp3(frmMain);
   TfrmAddToList add(frmMain);
   const TfrmEdit edit(frmMain);
+  TfrmImport import(frmMain);
+  import.setAttribute(Qt::WA_DeleteOnClose, false); // it lives on the stack here
   const struct {
     const char *what;
     const QWidget *w;
   } forms[] = {{"ripper", &ripper},      {"MP3 to WAV", &toWav},        {"WAV to MP3", &toMp3},
                {"progress", frmProgress}, {"add songs", &add},           {"its grid", add.ListEditor},
-               {"edit", &edit},           {"its file name", edit.LabelFile}};
+               {"edit", &edit},           {"its file name", edit.LabelFile},
+               {"import", &import},       {"its log", import.Memo}};
   for (const auto &f : forms) {
     const std::string expected = f.w == edit.LabelFile ? form + " bold" : form;
     EXPECT_EQ(Drawn(f.w), expected) << f.what;
