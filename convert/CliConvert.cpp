@@ -63,6 +63,14 @@ QString ParseOptions(const QStringList &args, const TWriteChoices &stored, int d
   for (const QStringList &names : {QStringList{"q", "quiet"}, {"h", "help"}, {"r", "recursive"},
                                    {"0", "null"}})
     p.addOption(QCommandLineOption(names));
+  // The log check is a mode of its own, told by the first argument; found
+  // later it is no unknown option but one in the wrong place.
+  for (const QString &a : args) {
+    if (a == "--")
+      break;
+    if (a == "--check-log")
+      return "--check-log goes first, before the logs: korvane-convert --check-log LOG...";
+  }
   if (!p.parse(QStringList{"korvane-convert"} + args))
     return p.errorText();
 

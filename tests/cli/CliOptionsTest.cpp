@@ -87,6 +87,8 @@ TEST(CliOptions, ParsedAsTheHelpSays) {
        [](TOptions &o) { o.Recursive = o.NulSeparated = true, o.FilesFrom = "-", o.Files.clear(); }},
       {{"-0", "a.wav"}, "--files-from", {}},
       {{"--files-from="}, "--files-from", {}},
+      {{"-q", "--check-log", "rip.log"}, "--check-log goes first", {}},
+      {{"--", "--check-log"}, "", [](TOptions &o) { o.Files = {"--check-log"}; }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
