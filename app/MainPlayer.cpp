@@ -3,7 +3,9 @@
 // ends, hands the engine the entry to join without a gap, and moves its
 // selection when that join happens.
 #include <QEvent>
+#include <QPainter>
 #include <QProxyStyle>
+#include <QStyleOptionProgressBar>
 #include <QScopedValueRollback>
 
 #include "app/Main.h"
@@ -23,6 +25,46 @@ public:
   }
 };
 
+// The level meters: a flat bar in the palette's highlight colour on its base
+// colour, as a smooth classic progress bar is drawn. The meters change 50
+// times a second, so each change costs as little as it can: the bar covers
+// every pixel itself (opaque), so nothing beneath it is redrawn, and a new
+// level repaints only where it moves the bar's end by a pixel.
+class TMeterStyle : public QProxyStyle {
+public:
+  void polish(QWidget *widget) override {
+    QProxyStyle::polish(widget); // which clears the attribute on progress bars
+    widget->setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+  int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                  const QWidget *widget) const override {
+    if (metric == PM_ProgressBarChunkWidth)
+      return 1;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+  QRect subElementRect(SubElement element, const QStyleOption *option,
+                       const QWidget *widget) const override {
+    if (element == SE_ProgressBarGroove || element == SE_ProgressBarContents)
+      return option->rect;
+    return QProxyStyle::subElementRect(element, option, widget);
+  }
+  void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                   const QWidget *widget) const override {
+    const auto *bar = qstyleoption_cast<const QStyleOptionProgressBar *>(option);
+    if (element != CE_ProgressBar || !bar) {
+      QProxyStyle::drawControl(element, option, painter, widget);
+      return;
+    }
+    const QRect r = bar->rect;
+    const qint64 span = qint64(bar->maximum) - bar->minimum;
+    const qint64 done = qBound<qint64>(0, qint64(bar->progress) - bar->minimum, span);
+    const int filled = span > 0 ? int(done * r.width() / span) : 0;
+    painter->fillRect(r.x(), r.y(), filled, r.height(), bar->palette.color(QPalette::Highlight));
+    painter->fillRect(r.x() + filled, r.y(), r.width() - filled, r.height(),
+                      bar->palette.color(QPalette::Base));
+  }
+};
+
 int SelectedIndex(QTreeWidget *list) {
   const QList<QTreeWidgetItem *> sel = list->selectedItems();
   return sel.isEmpty() ? -1 : list->indexOfTopLevelItem(sel.first());
@@ -33,6 +75,10 @@ void TfrmMain::InitPlayer() {
   auto *seekStyle = new TSeekBarStyle; // over the application's style, which it does not own
   seekStyle->setParent(TrackPlay);
   TrackPlay->setStyle(seekStyle);
+  auto *meterStyle = new TMeterStyle;
+  meterStyle->setParent(this);
+  PBarLeft->setStyle(meterStyle);
+  PBarRight->setStyle(meterStyle);
   connect(ImgButReverse, &TImage::Clicked, this, &TfrmMain::ActionBackExecute);
   connect(ImgButPlay, &TImage::Clicked, this, &TfrmMain::ActionPlayExecute);
   connect(ImgButPause, &TImage::Clicked, this, &TfrmMain::ActionPauseExecute);

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <functional>
+#include <map>
+#include <QWindow>
 
 #include "PlayerFixture.h"
 
@@ -103,6 +105,43 @@ TEST_F(PlayerTest, TheMetersLookTheSameBeforeTheFirstSongAsAfterIt) {
   EXPECT_EQ(Display(), kIdle);
   for (const QProgressBar *bar : {frmMain->PBarLeft, frmMain->PBarRight})
     EXPECT_EQ(MeterLook(bar), "#00ff00 on #000000/#000000");
+}
+
+// Counts the paint events of the widgets it watches.
+struct TPaintCounter : QObject {
+  std::map<const QObject *, int> paints;
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (e->type() == QEvent::Paint)
+      ++paints[o];
+    return false;
+  }
+};
+
+TEST_F(PlayerTest, ANewLevelRepaintsTheMeterAloneAndOnlyWhereItMovesTheBar) {
+  QProgressBar *bar = frmMain->PBarRight;
+  ASSERT_TRUE(WaitFor(1000, [] { return frmMain->windowHandle() && frmMain->windowHandle()->isExposed(); }));
+  bar->setValue(16384);
+  QCoreApplication::processEvents();
+  TPaintCounter counter;
+  const QList<QWidget *> beneath{frmMain, frmMain->PToolBar, frmMain->PbRight};
+  for (QWidget *w : beneath)
+    w->installEventFilter(&counter);
+  bar->installEventFilter(&counter);
+  // A pixel of the 202 is 32768 / 202, some 162.
+  const struct {
+    int level;
+    bool repaints;
+  } steps[] = {{16384 + 100, false}, {16384 + 300, true}, {16384 + 250, false},
+               {30000, true},        {0, true},           {0, false}};
+  for (const auto &step : steps) {
+    counter.paints.clear();
+    bar->setValue(step.level);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), step.level);
+    EXPECT_EQ(counter.paints[bar], step.repaints ? 1 : 0) << step.level;
+    for (QWidget *w : beneath)
+      EXPECT_EQ(counter.paints[w], 0) << step.level << ": nothing beneath the bar is redrawn";
+  }
 }
 
 TEST_F(PlayerTest, PauseFreezesStopClearsAndPlayGoesOn) {
