@@ -175,8 +175,10 @@ bool TReg::ReadBool(const QString &section, const QString &name, bool def) const
   QString v;
   if (!ReadValue(section, name, v))
     return def;
+  // Spaces around a word count as little as around a number.
+  v = v.trimmed();
   bool ok = false;
-  qlonglong n = v.trimmed().toLongLong(&ok);
+  qlonglong n = v.toLongLong(&ok);
   if (ok)
     return n != 0;
   if (v.compare("true", Qt::CaseInsensitive) == 0)

@@ -50,6 +50,7 @@ TEST_F(SettingsStore, TypedReadsFallBackToTheCallersDefault) {
       {"-7", "-7", -7, true},
       {"abc", "abc", 42, false},
       {"true", "true", 42, true},
+      {"\"TRUE\\t\"", "TRUE\t", 42, true}, // a word with space around it, as a number may have
       {"12abc", "12abc", 42, false},
       {"a, b", "def", 42, false}, // a list is none of our types
       {"", "", 42, false},
