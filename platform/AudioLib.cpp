@@ -37,7 +37,7 @@ qint64 PlayChain(TChannel *c, int16_t *out, qint64 frames, quint64 blockNo,
   TChannelPtr keep; // a successor that took over, alive while it plays here (even if freed)
   std::unique_lock<std::mutex> held; // and its lock, given back before it
   for (;;) {
-    const qint64 n = c->decoder->Read(out + done * 2, frames - done);
+    const qint64 n = c->Pull(out + done * 2, frames - done);
     c->Remember(out + done * 2, n);
     c->posFrames += n;
     done += n;

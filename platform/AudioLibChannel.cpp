@@ -33,8 +33,10 @@ bool ChannelPlay(Handle h, bool restart) {
     return Fail(ErrDecode, false);
   if (!Lib().output)
     return Fail(ErrInit, false);
-  if (restart && c->decoder->Seek(0))
+  if (restart && c->decoder->Seek(0)) {
+    c->DropAhead();
     c->posFrames = 0;
+  }
   c->state = StatePlaying;
   c.lock.unlock();
   Lib().output->Wake();
@@ -71,6 +73,7 @@ bool ChannelSetPosition(Handle h, qint64 bytes) {
     return Fail(ErrPosition, false);
   if (!c->decoder->Seek(frame))
     return Fail(ErrPosition, false);
+  c->DropAhead();
   c->posFrames = frame;
   if (c->Decode())
     c->state = frame < c->lengthFrames ? StatePlaying : StateStopped;

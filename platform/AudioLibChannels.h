@@ -2,11 +2,13 @@
 // The audio layer's channels and its one table of them, shared by the units
 // that implement AudioLib.h: the output and streams (AudioLib.cpp) and the
 // channel calls (AudioLibChannel.cpp). Not for use outside them.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/AudioDecoder.h"
 #include "platform/AudioLib.h"
@@ -16,6 +18,10 @@
 namespace AudioLib::Internal {
 
 constexpr int kLevelFrames = OutputRate / 50; // 20 ms of history for the level
+// Playback decodes half a second at a time, whatever the output's block: one
+// long decode costs less than ten short ones, as the decoder's tables and
+// code stay in the processor's caches for it.
+constexpr int kAheadFrames = OutputRate / 2;
 
 struct TChannel;
 using TChannelPtr = std::shared_ptr<TChannel>;
@@ -33,8 +39,31 @@ struct TChannel {
   qint64 posFrames = 0; // played (decode streams: read)
   std::array<int16_t, kLevelFrames * 2> recent{}; // last frames played, a ring
   size_t recentPos = 0;
+  std::vector<int16_t> ahead; // decoded, not yet played: samples aheadPos..aheadEnd
+  size_t aheadPos = 0, aheadEnd = 0;
 
   bool Decode() const { return flags & FlagDecode; }
+  // Playback's read: up to `frames` frames through the read-ahead; fewer only
+  // where the data end.
+  qint64 Pull(int16_t *out, qint64 frames) {
+    qint64 done = 0;
+    while (done < frames) {
+      if (aheadPos == aheadEnd) {
+        ahead.resize(size_t(kAheadFrames) * 2);
+        aheadPos = 0;
+        aheadEnd = size_t(decoder->Read(ahead.data(), kAheadFrames)) * 2;
+        if (aheadEnd == 0)
+          break;
+      }
+      const size_t take = std::min(size_t(frames - done) * 2, aheadEnd - aheadPos);
+      std::copy_n(ahead.data() + aheadPos, take, out + done * 2);
+      aheadPos += take;
+      done += qint64(take / 2);
+    }
+    return done;
+  }
+  // After the decoder moved: what was read ahead belongs to the old place.
+  void DropAhead() { aheadPos = aheadEnd = 0; }
   void Remember(const int16_t *pcm, qint64 frames) {
     const size_t samples = size_t(frames) * 2;
     if (samples >= recent.size()) { // a block longer than the history: its end only
