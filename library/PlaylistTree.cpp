@@ -157,21 +157,44 @@ bool MoveTreeNodes(QTreeWidget *tree, const TListStore &store, const std::vector
   }
   // Songs of one album mostly come together (an import's walk, an album's
   // delete): the last album found is looked for first. Nothing is removed
-  // from here on, so the nodes found stay.
+  // from here on, so the nodes found stay. A new artist or album is filled
+  // before it goes into the tree: each node added below one in the tree is a
+  // change to the tree's model, and an import brings whole albums.
   QTreeWidgetItem *artist = nullptr, *album = nullptr;
+  bool artistNew = false, albumNew = false; // not in the tree yet
+  const auto placeAlbum = [&] {
+    if (albumNew)
+      artist->insertChild(FindCaption(tree, artist, album->text(0)).first, album);
+    albumNew = false;
+  };
+  const auto placeArtist = [&] {
+    placeAlbum();
+    if (artistNew)
+      tree->insertTopLevelItem(FindCaption(tree, nullptr, artist->text(0)).first, artist);
+    artistNew = false;
+  };
   for (const TTreePlace &p : places) {
     const TListSection *last = store.Find(p.key);
     for (const TListSection *s = last; s; s = s->prevSame) {
       const TShown r = Shown(store, *s);
       if (!artist || artist->text(0) != *r.artist) {
-        artist = Group(tree, nullptr, *r.artist, true);
+        placeArtist();
+        artist = Group(tree, nullptr, *r.artist, false);
+        if ((artistNew = !artist))
+          artist = new TArtistNode(*r.artist);
         album = nullptr;
       }
-      if (!album || album->text(0) != *r.album)
-        album = Group(tree, artist, *r.album, true);
+      if (!album || album->text(0) != *r.album) {
+        placeAlbum();
+        // Below a new artist, a new album goes straight in: that is no change to the model.
+        album = Group(tree, artist, *r.album, artistNew);
+        if ((albumNew = !album))
+          album = new QTreeWidgetItem(QStringList{*r.album});
+      }
       InsertTitle(album, new TSongNode(s->name, *r.title, s->seq));
     }
   }
+  placeArtist();
   return true;
 }
 

@@ -63,6 +63,16 @@ TEST_F(TreeUpdates, EachChangeLeavesTheTreeAFreshOpenWouldBuild) {
       {"add a path differing in case", [] { ListMgr->SaveSong("/m/Song.mp3", "Zed", "Z", "Capital"); }},
       {"add several, one file twice",
        [] { ListMgr->SaveSongs("Copper", {{"/m/x.mp3", "New", "X"}, {"/m/c1.mp3", "New", "Y"}, {"/m/x.mp3", "New", "X2"}}); }},
+      {"add a new artist's albums in turns, titles out of order",
+       [] {
+         ListMgr->SaveSongs("Marble", {{"/m/n1.mp3", "Second", "b"}, {"/m/n2.mp3", "First", "z"},
+                                       {"/m/n3.mp3", "Second", "a"}, {"/m/n4.mp3", "First", "c"}});
+       }},
+      {"add to a new and an old album of one artist in turns",
+       [] {
+         ListMgr->SaveSongs("Quill", {{"/m/n1.mp3", "Alpha", "b"}, {"/m/n2.mp3", "First", "Zz"},
+                                      {"/m/n3.mp3", "Alpha", "a"}, {"/m/n4.mp3", "Beta", "x"}});
+       }},
       {"edit: to another artist and album, the old ones emptied",
        [] { ListMgr->SaveSong("/m/solo.mp3", "Quill", "Second", "One"); }},
       {"edit: a title that moves within its album", [] { ListMgr->SaveSong("/m/c2.mp3", "Copper", "Lanterns", "Avant"); }},
