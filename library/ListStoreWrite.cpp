@@ -147,6 +147,7 @@ struct TListStore::TEarlySave::TImpl {
   std::mutex m;
   std::condition_variable changed;
   bool go = false, abandon = false;
+  bool synced = false; // the pause for the disk taken
   TBackground<void> writer; // valid from its start until it is joined
   bool written = false;
   QString why;
@@ -167,6 +168,12 @@ struct TListStore::TEarlySave::TImpl {
       if (all == &appended)
         return QByteArray();
       std::unique_lock<std::mutex> lock(m);
+      if (!go && !abandon && !synced) {
+        // The old library is written well before the import ends: it goes to
+        // disk now rather than with the new songs.
+        synced = true;
+        return QByteArray("");
+      }
       changed.wait(lock, [this] { return go || abandon; });
       if (abandon)
         throw TAbandoned(); // the unfinished file goes, and the old one stays

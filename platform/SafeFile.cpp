@@ -1,6 +1,7 @@
 #include "platform/SafeFile.h"
 
 #include <QSaveFile>
+#include <unistd.h>
 #include <utility>
 
 bool ReplaceFileAtomically(const QString &path, const QByteArray &bytes, QString *why) {
@@ -19,7 +20,9 @@ bool ReplaceFileAtomically(const QString &path, const std::function<QByteArray()
     return false;
   }
   for (QByteArray bytes = nextPiece(); !bytes.isNull(); bytes = nextPiece())
-    if (f.write(bytes) != bytes.size()) {
+    if (bytes.isEmpty())
+      ::fdatasync(int(f.handle())); // a failure shows at the commit's own sync
+    else if (f.write(bytes) != bytes.size()) {
       if (why)
         *why = f.errorString();
       f.cancelWriting();
