@@ -11,6 +11,7 @@
 #include "platform/CdSources.h"
 #include "platform/CueSheet.h"
 #include "platform/FileExists.h"
+#include "platform/NativePath.h"
 #include "platform/SndfileStream.h"
 
 namespace CdAudio {
@@ -49,11 +50,10 @@ private:
     if (!FileExists(f.path)) // never a pipe or a device, whatever now stands there
       return false;
     if (f.type == CueSheet::TFileType::Binary) {
-      bin_.setFileName(f.path);
-      return bin_.open(QIODevice::ReadOnly);
+      return OpenNative(bin_, f.path, QIODevice::ReadOnly);
     }
     SF_INFO info{};
-    wav_ = OpenSndfile(QFile::encodeName(f.path).constData(), SFM_READ, &info);
+    wav_ = OpenSndfile(NativePath(f.path).constData(), SFM_READ, &info);
     if (wav_ && (info.channels != 2 || info.samplerate != 44100)) {
       sf_close(wav_);
       wav_ = nullptr;

@@ -7,8 +7,10 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include "platform/FileExists.h"
+#include "platform/NativePath.h"
 #include "platform/SndfileStream.h"
 
 namespace CueSheet {
@@ -393,10 +395,16 @@ std::optional<qint64> MeasureFile(const TFile &file, QString *why) {
     *why = "is missing";
     return std::nullopt;
   }
-  if (file.type == TFileType::Binary)
-    return QFileInfo(file.path).size();
+  if (file.type == TFileType::Binary) {
+    struct stat st {};
+    if (::stat(NativePath(file.path).constData(), &st) != 0) {
+      *why = "is missing";
+      return std::nullopt;
+    }
+    return qint64(st.st_size);
+  }
   SF_INFO info{};
-  SNDFILE *sf = OpenSndfile(QFile::encodeName(file.path).constData(), SFM_READ, &info);
+  SNDFILE *sf = OpenSndfile(NativePath(file.path).constData(), SFM_READ, &info);
   if (!sf) {
     *why = "cannot be read as sound";
     return std::nullopt;
@@ -411,8 +419,8 @@ std::optional<qint64> MeasureFile(const TFile &file, QString *why) {
 }
 
 std::optional<TSheet> Read(const QString &cuePath, QString *why) {
-  QFile f(cuePath);
-  if (!FileExists(cuePath) || !f.open(QIODevice::ReadOnly)) {
+  QFile f;
+  if (!FileExists(cuePath) || !OpenNative(f, cuePath, QIODevice::ReadOnly)) {
     *why = "missing or unreadable";
     return std::nullopt;
   }
@@ -421,7 +429,7 @@ std::optional<TSheet> Read(const QString &cuePath, QString *why) {
     *why = "too large for a cue sheet";
     return std::nullopt;
   }
-  return Parse(text, QFileInfo(cuePath).absolutePath(), MeasureFile, why);
+  return Parse(text, FolderOf(AbsolutePath(cuePath)), MeasureFile, why);
 }
 
 } // namespace CueSheet

@@ -1,9 +1,13 @@
 // The cue sheet reader: what a sheet makes of the disc, and the rules that
 // make a sheet unreadable, over files measured by the test.
 #include <QMap>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "platform/CueSheet.h"
+#include "platform/NativePath.h"
 
 using CdAudio::TToc;
 using CdAudio::TTocTrack;
@@ -229,6 +233,27 @@ TEST(CueSheetText, ByteOrderMarkLineEndsCaseAndLatin1) {
     EXPECT_EQ(sheet->toc.text.title, c.title);
     EXPECT_EQ(sheet->toc.tracks, (std::vector<TTocTrack>{{1, true, 0, 100, 0, "", {}}}));
   }
+}
+
+// A folder whose name is no UTF-8 text: the sheet and the image it names are
+// still found there.
+TEST(CueSheetFiles, ASheetInAFolderNamedInAnotherEncodingIsRead) {
+  QTemporaryDir tmp;
+  const QByteArray folder = QFile::encodeName(tmp.path()) + "/Caf\xE9";
+  ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+  const auto write = [](const QByteArray &path, const QByteArray &bytes) {
+    FILE *f = std::fopen(path.constData(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+    std::fclose(f);
+  };
+  write(folder + "/a.bin", QByteArray(10 * kSector, '\0'));
+  write(folder + "/a.cue", "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+  QString why;
+  const auto sheet = CueSheet::Read(PathFromNative(folder + "/a.cue"), &why);
+  ASSERT_TRUE(sheet) << why.toStdString();
+  EXPECT_EQ(sheet->toc.tracks, (std::vector<TTocTrack>{{1, true, 0, 10, 0, "", {}}}));
+  EXPECT_EQ(NativePath(sheet->files.at(0).path), folder + "/a.bin");
 }
 
 } // namespace
