@@ -1,5 +1,6 @@
 #include "platform/AudioLibRecorder.h"
 
+#include <cstdio>
 #include <sndfile.h>
 
 #include "platform/SndfileStream.h"
@@ -22,11 +23,12 @@ std::unique_ptr<TWavRecorder> TWavRecorder::Create(const std::string &path, std:
   sf_command(f, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
   std::unique_ptr<TWavRecorder> r(new TWavRecorder);
   r->sf_.reset(f);
+  r->path_ = path;
   return r;
 }
 
 void TWavRecorder::Write(const int32_t *mix, int frames) {
-  if (frames <= 0)
+  if (frames <= 0 || failed_)
     return;
   if (frames > bufFrames_) {
     buf_.reset(new int16_t[size_t(frames) * 2]);
@@ -36,5 +38,9 @@ void TWavRecorder::Write(const int32_t *mix, int frames) {
     const int32_t v = mix[i];
     buf_[size_t(i)] = int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
   }
-  sf_writef_short(sf_.get(), buf_.get(), frames);
+  if (sf_writef_short(sf_.get(), buf_.get(), frames) != frames) {
+    failed_ = true;
+    std::fprintf(stderr, "korvane: KORVANE_AUDIO_RECORD: %s could not be written further (%s); the recording stops here\n",
+                 path_.c_str(), sf_strerror(sf_.get()));
+  }
 }

@@ -15,7 +15,8 @@ class TWavRecorder {
 public:
   // Null when the file cannot be created, with libsndfile's reason in *why.
   static std::unique_ptr<TWavRecorder> Create(const std::string &path, std::string *why = nullptr);
-  // Called on the output's thread only.
+  // Called on the output's thread only. After a failed write (a full disk)
+  // the reason is said once and the recording stops where it failed.
   void Write(const int32_t *mix, int frames);
 
 private:
@@ -25,4 +26,6 @@ private:
   std::unique_ptr<sf_private_tag, Closer> sf_;
   std::unique_ptr<int16_t[]> buf_;
   int bufFrames_ = 0;
+  std::string path_;
+  bool failed_ = false;
 };

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -533,6 +535,35 @@ TEST(AudioRecording, AFileThatCannotBeWrittenIsSaidAndPlayingGoesOn) {
   FreeOutput();
   EXPECT_NE(said.find("KORVANE_AUDIO_RECORD: " + path.toStdString() + " cannot be written"), std::string::npos)
       << said;
+}
+
+} // namespace
+
+namespace {
+
+// A disk that fills while recording (here a file size limit): said once, and
+// nothing more is tried.
+TEST(AudioRecording, AWriteThatFailsIsSaidOnceAndTheRecordingStops) {
+  QTemporaryDir dir;
+  const std::string path = QFile::encodeName(dir.path() + "/played.wav").toStdString();
+  std::unique_ptr<TWavRecorder> r = TWavRecorder::Create(path);
+  ASSERT_TRUE(r);
+  std::vector<int32_t> mix(2 * 4096, 1000);
+  rlimit was{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  const rlimit small{64 * 1024, was.rlim_max};
+  void (*oldSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 64; ++i)
+    r->Write(mix.data(), 4096);
+  const std::string said = testing::internal::GetCapturedStderr();
+  setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, oldSignal);
+  const std::string line = path + " could not be written further";
+  const size_t at = said.find(line);
+  EXPECT_NE(at, std::string::npos) << said;
+  EXPECT_EQ(said.find(line, at + 1), std::string::npos) << said;
 }
 
 } // namespace
