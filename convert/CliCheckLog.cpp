@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/LogSeal.h"
+#include "platform/NativePath.h"
 
 namespace CliCheckLog {
 
@@ -31,15 +32,23 @@ int Main(const QStringList &args) {
   }
   int status = 0;
   for (const QString &file : files) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-      std::fprintf(stderr, "korvane-convert: %s: %s\n", file.toLocal8Bit().constData(),
-                   f.errorString().toLocal8Bit().constData());
+    QFile f;
+    QString why;
+    // By the name's exact bytes, as the argument gave it: not every name is UTF-8.
+    QByteArray log;
+    if (OpenNative(f, file, QIODevice::ReadOnly, &why)) {
+      log = f.readAll();
+      if (f.error() != QFileDevice::NoError)
+        why = f.errorString(); // a folder opens, but does not read
+    }
+    if (!why.isEmpty()) {
+      std::fprintf(stderr, "korvane-convert: %s: %s\n", NativePath(file).constData(),
+                   why.toLocal8Bit().constData());
       status = 2;
       continue;
     }
     bool matches = false;
-    std::puts(Verdict(file, f.readAll(), &matches).toLocal8Bit().constData());
+    std::puts(NativePath(Verdict(file, log, &matches)).constData()); // the name as its bytes
     if (!matches && status == 0)
       status = 1;
   }
