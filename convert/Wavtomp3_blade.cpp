@@ -27,9 +27,9 @@ TMp3Controls TfrmWavToMp3::Mp3Controls() const {
 }
 
 void TfrmWavToMp3::AddJob(const QString &source, qint64 length) {
-  const TMp3Choice c = Mp3Controls().Read();
-  Tools->AddWavToMp3Job(source, ChangeFileExt(source, ".mp3"), length, c.BitRate, c.Crc,
-                        c.Original, c.Private);
+  // The choice whole, as the ripper hands its own over: nothing of it is left behind.
+  Tools->AddFileJob(source, ChangeFileExt(source, ".mp3"), length, "WAV", TOutputFormat::Mp3,
+                    {Mp3Controls().Read()});
 }
 
 void TfrmWavToMp3::RunJobs() { Tools->RunWavToMp3Jobs(); }
