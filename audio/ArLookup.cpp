@@ -29,7 +29,8 @@ QString ArBaseUrl() {
 }
 
 TArLookup LookUpDisc(const AccurateRip::TDiscId &disc, const QString &cacheFolder,
-                     const QString &baseUrl, int timeoutMs) {
+                     const QString &baseUrl, int timeoutMs,
+                     const std::function<bool()> &cancelled) {
   TArLookup r;
   const QString cached = QDir(cacheFolder).filePath(disc.FileName());
   // A kept copy that no longer reads as the disc's is fetched again.
@@ -43,13 +44,16 @@ TArLookup LookUpDisc(const AccurateRip::TDiscId &disc, const QString &cacheFolde
   QString base = baseUrl;
   if (!base.endsWith('/'))
     base += '/';
-  const THttpResult got = HttpGet(QUrl(base + disc.Path()), timeoutMs, kMaxResponseBytes);
+  const THttpResult got = HttpGet(QUrl(base + disc.Path()), timeoutMs, kMaxResponseBytes, cancelled);
   switch (got.status) {
   case THttpResult::NotFound:
     r.status = TArLookup::NotInDatabase;
     return r;
   case THttpResult::TimedOut:
     r.status = TArLookup::TimedOut;
+    return r;
+  case THttpResult::Stopped:
+    r.status = TArLookup::Cancelled;
     return r;
   case THttpResult::TooLarge:
     r.status = TArLookup::Damaged;
@@ -86,6 +90,8 @@ QString TArLookup::ProblemText() const {
         .arg(ArTimeoutMs / 1000);
   case Damaged:
     return " AccurateRip: the database's response is damaged; the rip is not verified.";
+  case Cancelled:
+    return " AccurateRip: the lookup was cancelled; the rip is not verified.";
   case Found:
   case NotInDatabase:
     break;

@@ -4,6 +4,7 @@
 // otherwise fetched over HTTP and kept there for next time. A lookup that
 // fails leaves the rip as it is; the log says why it is unverified.
 #include <QString>
+#include <functional>
 
 #include "platform/AccurateRip.h"
 
@@ -14,6 +15,7 @@ struct TArLookup {
     Unreachable,   // no network, a refused connection, a server error
     TimedOut,
     Damaged, // the response is not a response for this disc
+    Cancelled, // the user ended the wait
   };
   Status status = Unreachable;
   AccurateRip::TBlocks blocks;
@@ -33,5 +35,7 @@ QString ArBaseUrl();
 constexpr int ArTimeoutMs = 5000;
 
 // cacheFolder: the program folder's AccurateRip/ (made when first needed).
+// cancelled: see HttpGet's stopped.
 TArLookup LookUpDisc(const AccurateRip::TDiscId &disc, const QString &cacheFolder,
-                     const QString &baseUrl, int timeoutMs = ArTimeoutMs);
+                     const QString &baseUrl, int timeoutMs = ArTimeoutMs,
+                     const std::function<bool()> &cancelled = {});

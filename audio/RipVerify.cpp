@@ -126,12 +126,13 @@ QStringList TRipVerify::EndTrack() {
 }
 
 TRipReport TRipVerify::Finish(const QStringList &batchLines, const QString &cacheFolder,
-                              const QString &baseUrl, int timeoutMs) {
+                              const QString &baseUrl, int timeoutMs,
+                              const std::function<bool()> &cancelled) {
   TRipReport r;
   QStringList verdicts; // one a ripped track, in the order ripped
   QStringList discLines;
   if (id_ && !done_.empty()) {
-    const TArLookup lookup = LookUpDisc(*id_, cacheFolder, baseUrl, timeoutMs);
+    const TArLookup lookup = LookUpDisc(*id_, cacheFolder, baseUrl, timeoutMs, cancelled);
     const QString problem = lookup.ProblemText();
     for (const TDone &d : done_) {
       // The database lists a disc's tracks by number, a data track first

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,9 +59,10 @@ public:
   // verdicts and the disc's lines for the progress log, and the files'
   // contents. batchLines: every line the batch logged, the opening lines
   // first; the verdict of each ripped track follows its checksum line in the
-  // log file.
+  // log file. cancelled: see LookUpDisc.
   TRipReport Finish(const QStringList &batchLines, const QString &cacheFolder,
-                    const QString &baseUrl, int timeoutMs = ArTimeoutMs);
+                    const QString &baseUrl, int timeoutMs = ArTimeoutMs,
+                    const std::function<bool()> &cancelled = {});
   // Writes "<disc id>.log" and "<disc id>.cue" into folder, each replaced
   // whole; false, with why, when either cannot be written.
   bool WriteFiles(const TRipReport &report, const QString &folder, QString *why) const;

@@ -144,9 +144,11 @@ bool TTools::TrackChecked() {
 void TTools::FinishVerifiedRip(const QString &folder) {
   const QStringList batch = frmProgress->Memo->toPlainText().split('\n');
   PumpMessages(); // the last lines show while the database is asked
+  // The wait runs the progress window, whose Cancel ends it: the rip is
+  // written all the same and its log says it is not verified.
   const TRipReport report =
       rip_->Finish(batch, ListMgr ? ListMgr->AppPath + "AccurateRip" : folder + "/AccurateRip",
-                   ArBaseUrl());
+                   ArBaseUrl(), ArTimeoutMs, [this] { return Cancelled; });
   for (const QString &line : report.lines)
     frmProgress->AddLine(line);
   QString why;

@@ -1,5 +1,6 @@
 #include "platform/HttpFetch.h"
 
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -7,7 +8,8 @@
 #include <QTimer>
 #include <memory>
 
-THttpResult HttpGet(const QUrl &url, int timeoutMs, qint64 maxBytes) {
+THttpResult HttpGet(const QUrl &url, int timeoutMs, qint64 maxBytes,
+                    const std::function<bool()> &stopped) {
   THttpResult r;
   QNetworkAccessManager net;
   QNetworkRequest request(url);
@@ -17,7 +19,7 @@ THttpResult HttpGet(const QUrl &url, int timeoutMs, qint64 maxBytes) {
   QEventLoop loop;
   QTimer timer;
   timer.setSingleShot(true);
-  bool timedOut = false, tooLarge = false;
+  bool timedOut = false, tooLarge = false, wasStopped = false;
   QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
     timedOut = true;
     loop.quit();
@@ -29,12 +31,24 @@ THttpResult HttpGet(const QUrl &url, int timeoutMs, qint64 maxBytes) {
       loop.quit();
     }
   });
+  // Asked before the loop sleeps, that is after every round of events: no
+  // timer needed to see a click.
+  if (stopped)
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     &loop, [&] {
+                       if (!wasStopped && !reply->isFinished() && stopped()) {
+                         wasStopped = true;
+                         loop.quit();
+                       }
+                     });
   timer.start(timeoutMs);
   if (!reply->isFinished())
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-  if (timedOut || tooLarge) {
+    loop.exec();
+  if (timedOut || tooLarge || wasStopped) {
     reply->abort();
-    r.status = timedOut ? THttpResult::TimedOut : THttpResult::TooLarge;
+    r.status = wasStopped ? THttpResult::Stopped
+               : timedOut ? THttpResult::TimedOut
+                          : THttpResult::TooLarge;
     return r;
   }
   const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -22,6 +22,8 @@ void TLoopbackServer::Serve(QTcpSocket *s) {
   const QString path = QString::fromLatin1(request_.split(' ').value(1)).mid(3); // less "/ar"
   request_.clear();
   asked << path;
+  if (onAsked)
+    onAsked();
   const Answer a = answers.value(path, Answer{404, "not here"});
   if (a.silent)
     return;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <array>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -26,6 +27,7 @@ public:
   };
   QMap<QString, Answer> answers; // by path below Base(), "/9/1/4/dBAR-....bin"
   QStringList asked;
+  std::function<void()> onAsked; // after each request is read
 
   TLoopbackServer();
   QString Base() const; // "http://127.0.0.1:<port>/ar"

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -134,6 +135,31 @@ TEST_F(VerifiedRip, TestAndCopyThatDifferStopTheRip) {
   EXPECT_EQ(log.filter("TEST AND COPY DIFFER").size(), 1) << log.join('\n').toStdString();
   EXPECT_FALSE(QFile::exists(out + "Track02.wav")) << "the batch stops";
   EXPECT_TRUE(QDir(out).entryList({"*.log", "*.cue"}).isEmpty());
+}
+
+// The database is slow to answer: the progress window runs meanwhile and
+// its Cancel ends the wait. The rip and its files stay, marked unverified.
+TEST_F(VerifiedRip, CancelEndsTheWaitForTheDatabase) {
+  const std::optional<CdAudio::TToc> toc = CdAudio::DiscToc(disc.Root());
+  ASSERT_TRUE(toc);
+  const std::optional<AccurateRip::TDiscId> id = AccurateRip::DiscId(*toc);
+  ASSERT_TRUE(id);
+  server.answers["/" + id->Path()] = {200, "", true};
+  server.onAsked = [] { QTimer::singleShot(0, frmProgress->ButCancel, &QPushButton::click); };
+  Tools->AddCdToWavJob(disc.Root() + "Track01.cda", out + "Track01.wav", 0);
+  Tools->AddCdToWavJob(disc.Root() + "Track02.cda", out + "Track02.wav", 0);
+  Tools->RunCdToWavJobs();
+
+  EXPECT_EQ(server.asked, QStringList{"/" + id->Path()});
+  EXPECT_TRUE(prompts.shown.empty());
+  const QStringList log = Log();
+  EXPECT_TRUE(log.contains("AccurateRip: the lookup was cancelled; the rip is not verified."))
+      << log.join('\n').toStdString();
+  EXPECT_TRUE(QFile::exists(out + "Track02.wav"));
+  QFile file(out + id->Text() + ".log");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().count("\n Not checked in AccurateRip\n"), 2);
+  EXPECT_TRUE(QFile::exists(out + id->Text() + ".cue"));
 }
 
 } // namespace
