@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -30,19 +31,24 @@ struct TReport {
 };
 
 // Plays channel c into out (`frames` frames) and, where its data end, its
-// successors after it. Returns the frames delivered; c is locked by the caller.
+// successors after it. Returns the frames delivered and, in *left, the frames
+// the channel playing at the end has still to give (-1 when the chain ended);
+// c is locked by the caller.
 qint64 PlayChain(TChannel *c, int16_t *out, qint64 frames, quint64 blockNo,
-                 std::vector<TReport> &reports) {
+                 std::vector<TReport> &reports, qint64 *left) {
   qint64 done = 0;
   TChannelPtr keep; // a successor that took over, alive while it plays here (even if freed)
   std::unique_lock<std::mutex> held; // and its lock, given back before it
+  *left = -1;
   for (;;) {
     const qint64 n = c->Pull(out + done * 2, frames - done);
     c->Remember(out + done * 2, n);
     c->posFrames += n;
     done += n;
-    if (done == frames)
+    if (done == frames) {
+      *left = c->lengthFrames - c->posFrames;
       return done;
+    }
     c->state = StateStopped; // exhausted
     TChannelPtr next = std::move(c->next);
     if (!next) {
@@ -63,10 +69,10 @@ qint64 PlayChain(TChannel *c, int16_t *out, qint64 frames, quint64 blockNo,
   }
 }
 
-// The output thread's side: every playing channel delivers `frames` frames,
-// mixed at the output gain. Channels that run out of data stop, or hand over
-// to their successor.
-bool Render(int16_t *out, int frames) {
+// The output's side: every playing channel delivers `frames` frames, mixed
+// at the output gain into out (when given). Channels that run out of data
+// stop, or hand over to their successor. Called by one renderer at a time.
+int Render(int16_t *out, int frames) {
   thread_local std::vector<TChannelPtr> playing;
   thread_local std::vector<int16_t> block;
   thread_local std::vector<int32_t> mix;
@@ -82,27 +88,35 @@ bool Render(int16_t *out, int frames) {
       if (!c->Decode())
         playing.push_back(c);
   }
-  mix.assign(size_t(frames) * 2, 0);
+  // Nobody hears a null output: only a recording needs the mix then.
+  const bool mixing = out || lib.recorder;
+  if (mixing)
+    mix.assign(size_t(frames) * 2, 0);
   block.resize(size_t(frames) * 2);
-  bool any = false;
-  qint64 played = 0; // frames the streams delivered, for the recording
+  qint64 soonest = -1; // frames until the first playing song's data end
+  qint64 played = 0;   // frames the streams delivered, for the recording
   for (const TChannelPtr &c : playing) {
     std::lock_guard<std::mutex> lk(c->m);
     if (c->state != StatePlaying || c->tookOver == blockNo)
       continue;
-    const qint64 n = PlayChain(c.get(), block.data(), frames, blockNo, reports);
-    for (qint64 i = 0; i < n * 2; ++i)
-      mix[size_t(i)] += block[size_t(i)];
+    qint64 left = -1;
+    const qint64 n = PlayChain(c.get(), block.data(), frames, blockNo, reports, &left);
+    if (mixing)
+      for (qint64 i = 0; i < n * 2; ++i)
+        mix[size_t(i)] += block[size_t(i)];
     played = qMax(played, n);
-    any = any || n == frames;
+    if (left >= 0)
+      soonest = soonest < 0 ? left : qMin(soonest, left);
   }
   playing.clear(); // a freed stream's decoder goes here, not at the next block
   if (lib.recorder)
     lib.recorder->Write(mix.data(), int(played));
-  const int gain = lib.volume.load();
-  for (size_t i = 0; i < mix.size(); ++i) {
-    const int32_t v = mix[i] * gain / 100;
-    out[i] = int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+  if (out) {
+    const int gain = lib.volume.load();
+    for (size_t i = 0; i < mix.size(); ++i) {
+      const int32_t v = mix[i] * gain / 100;
+      out[i] = int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+    }
   }
   if (!reports.empty()) {
     std::shared_ptr<const EventHandler> handler;
@@ -114,7 +128,8 @@ bool Render(int16_t *out, int frames) {
       for (const TReport &r : reports)
         (*handler)(r.event, r.from, r.to);
   }
-  return any;
+  // A song still playing past its stated length ends at a later look.
+  return soonest < 0 ? 0 : int(qBound<qint64>(1, soonest, qint64(INT_MAX)));
 }
 
 } // namespace
@@ -159,6 +174,8 @@ void SetEventHandler(EventHandler handler) {
 
 void FreeOutput() {
   TLibrary &lib = Lib();
+  if (lib.output)
+    lib.output->CatchUp(); // a recording holds everything played until now
   lib.output.reset(); // stops the output thread before the streams go
   lib.recorder.reset();
   TSdlOutput::ReleaseSystem();
@@ -277,6 +294,8 @@ Handle StreamCreateDecoder(std::unique_ptr<TDecoder> decoder, quint32 flags) {
 }
 
 void StreamFree(Handle h) {
+  if (const TChannelPtr c = Find(h); c && !c->Decode())
+    CatchUp(); // it played until now
   TChannelPtr gone;
   TLibrary &lib = Lib();
   std::lock_guard<std::mutex> lk(lib.mapMutex);

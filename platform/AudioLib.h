@@ -5,9 +5,11 @@
 // these operations.
 //
 // Every operation is called on the user-interface thread. Playback itself runs
-// on the output's own thread (the sound system's callback, or the silent
-// device's clock); each channel has a lock of its own, so a call from the
-// interface thread never waits for more than one block of decoding.
+// on the output's own thread: the sound system's callback, or the silent
+// device's clock, which renders only when a song is due to end or half a
+// second has passed, and otherwise lets each call on a playback channel
+// render first what is due by then. Each channel has a lock of its own, so a
+// call never waits for more than one block of decoding.
 //
 // Like any C audio library, each call sets the last-error code (Ok on success),
 // and a failed open returns handle 0, which later calls answer with Handle.
@@ -78,9 +80,11 @@ enum Event {
   EventEnded,  // `from` ran out of data and stopped
   EventJoined, // `from` ran out and its successor `to` took over in the same block
 };
-// Called on the output's thread, with none of the library's locks held, at
-// the moment the output renders the block: keep it short (post it to your
-// own thread). Replaces the handler before; an empty one ends the reports.
+// Called on the thread that renders the block (the output's, or that of a
+// call the silent clock caught up in), with no channel locked, at the moment
+// the block is rendered: keep it short and do not call the library from it
+// (post it to your own thread). Replaces the handler before; an empty one
+// ends the reports.
 using EventHandler = std::function<void(Event event, Handle from, Handle to)>;
 void SetEventHandler(EventHandler handler);
 // Streams opened later play on this device; it must be the initialised one.

@@ -65,7 +65,7 @@ bool ChannelStop(Handle h) {
 }
 
 bool ChannelSetPosition(Handle h, qint64 bytes) {
-  const TLockedChannel c = Lock(h);
+  TLockedChannel c = Lock(h);
   if (!c)
     return false;
   const qint64 frame = bytes / 4;
@@ -75,8 +75,15 @@ bool ChannelSetPosition(Handle h, qint64 bytes) {
     return Fail(ErrPosition, false);
   c->DropAhead();
   c->posFrames = frame;
-  if (c->Decode())
+  if (c->Decode()) {
     c->state = frame < c->lengthFrames ? StatePlaying : StateStopped;
+    return true;
+  }
+  c.lock.unlock();
+  // The song's end moved: a clock waiting for it looks again.
+  if (TAudioOutput *out = Lib().output.get())
+    out->Wake();
+  lastError = ErrOk;
   return true;
 }
 

@@ -65,16 +65,16 @@ struct TChannel {
   // After the decoder moved: what was read ahead belongs to the old place.
   void DropAhead() { aheadPos = aheadEnd = 0; }
   void Remember(const int16_t *pcm, qint64 frames) {
-    const size_t samples = size_t(frames) * 2;
+    size_t samples = size_t(frames) * 2;
     if (samples >= recent.size()) { // a block longer than the history: its end only
       std::copy(pcm + samples - recent.size(), pcm + samples, recent.begin());
       recentPos = 0;
       return;
     }
-    for (size_t i = 0; i < samples; ++i) {
-      recent[recentPos] = pcm[i];
-      recentPos = (recentPos + 1) % recent.size();
-    }
+    const size_t first = std::min(samples, recent.size() - recentPos);
+    std::copy_n(pcm, first, recent.begin() + std::ptrdiff_t(recentPos));
+    std::copy_n(pcm + first, samples - first, recent.begin());
+    recentPos = (recentPos + samples) % recent.size();
   }
 };
 
@@ -84,7 +84,7 @@ struct TLibrary {
   Handle next = 1;
   int device = -1; // initialised device, -1 none
   std::unique_ptr<TAudioOutput> output;
-  std::unique_ptr<TWavRecorder> recorder; // used by the output's thread only
+  std::unique_ptr<TWavRecorder> recorder; // used by the renderer only
   std::atomic<int> volume{100};
   std::mutex handlerMutex;
   std::shared_ptr<const EventHandler> handler; // under handlerMutex
@@ -124,10 +124,21 @@ struct TLockedChannel {
   TChannel *operator->() const { return c.get(); }
 };
 
+// The output renders what is due by now (a clock renders late): called with
+// no channel locked, before a playback channel is looked at or changed.
+inline void CatchUp() {
+  if (TAudioOutput *out = Lib().output.get())
+    out->CatchUp();
+}
+
+// Lock(h) after the output caught up, for a playback channel: what the caller
+// sees or changes is the channel as it stands at this moment.
 inline TLockedChannel Lock(Handle h) {
   TChannelPtr c = Find(h);
   if (!c)
     return {};
+  if (!c->Decode())
+    CatchUp();
   std::unique_lock<std::mutex> lock(c->m);
   return {std::move(c), std::move(lock)};
 }

@@ -15,7 +15,7 @@ class TWavRecorder {
 public:
   // Null when the file cannot be created, with libsndfile's reason in *why.
   static std::unique_ptr<TWavRecorder> Create(const std::string &path, std::string *why = nullptr);
-  // Called on the output's thread only. After a failed write (a full disk)
+  // Called by one renderer at a time. After a failed write (a full disk)
   // the reason is said once and the recording stops where it failed.
   void Write(const int32_t *mix, int frames);
 

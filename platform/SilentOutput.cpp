@@ -1,12 +1,15 @@
 #include "platform/SilentOutput.h"
 
-#include <chrono>
+#include <algorithm>
 
 namespace {
-// Blocks of 50 ms: positions, levels and ends stay true to a block, and the
-// clock wakes twenty times a second rather than a hundred.
-constexpr auto kTick = std::chrono::milliseconds(50);
-constexpr long kMaxFrames = 44100; // a stall (suspend, debugger) skips, never floods
+constexpr int kRate = 44100;
+// The longest the clock sleeps while something plays: it keeps the decoding
+// and a recording going when no one asks, in steps a caller can catch up.
+constexpr auto kLongest = std::chrono::milliseconds(500);
+constexpr auto kShortest = std::chrono::milliseconds(10);
+constexpr long long kMaxFrames = 2 * kRate; // a stall (suspend, debugger) skips, never floods
+constexpr int kChunk = 4096;                // frames a render call takes at most
 } // namespace
 
 TSilentOutput::TSilentOutput(Render render) : render_(std::move(render)) {
@@ -30,41 +33,67 @@ void TSilentOutput::Wake() {
   cv_.notify_all();
 }
 
+void TSilentOutput::CatchUp() {
+  std::lock_guard<std::mutex> lk(renderMutex_);
+  if (running_)
+    RenderDue();
+}
+
+int TSilentOutput::RenderDue() {
+  const auto elapsed = Clock::now() - start_;
+  const long long due =
+      std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kRate / 1000000;
+  long long frames = due - rendered_;
+  if (frames > kMaxFrames) {
+    rendered_ = due - kMaxFrames;
+    frames = kMaxFrames;
+  }
+  while (frames > 0) {
+    const int n = int(std::min<long long>(frames, kChunk));
+    hint_ = render_(nullptr, n);
+    rendered_ += n;
+    frames -= n;
+  }
+  return hint_;
+}
+
 void TSilentOutput::Run() {
-  using Clock = std::chrono::steady_clock;
   std::unique_lock<std::mutex> lk(m_);
   for (;;) {
     // Idle: sleep until a channel starts, then count time from that moment.
     cv_.wait(lk, [this] { return quit_ || woken_; });
     if (quit_)
       return;
-    woken_ = false;
-    const Clock::time_point start = Clock::now();
-    long long rendered = 0;
-    bool playing = true;
-    while (playing) {
-      if (cv_.wait_for(lk, kTick, [this] { return quit_; }))
-        return;
-      const auto elapsed = Clock::now() - start;
-      const long long due =
-          std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * 44100 / 1000000;
-      long frames = long(due - rendered);
-      if (frames > kMaxFrames) {
-        rendered = due - kMaxFrames;
-        frames = kMaxFrames;
-      }
-      if (frames <= 0)
-        continue;
-      scratch_.resize(size_t(frames) * 2);
+    for (;;) {
+      woken_ = false;
       lk.unlock();
-      playing = render_(scratch_.data(), int(frames));
-      lk.lock();
-      rendered += frames;
-      // A Wake during this pass means a channel started: stay awake for it.
-      if (!playing && woken_) {
-        playing = true;
-        woken_ = false;
+      int hint;
+      {
+        std::lock_guard<std::mutex> r(renderMutex_);
+        if (!running_) {
+          running_ = true;
+          start_ = Clock::now();
+          rendered_ = 0;
+          hint_ = 1; // look again soon: what started is not rendered yet
+        }
+        hint = RenderDue();
       }
+      lk.lock();
+      if (quit_)
+        return;
+      if (woken_)
+        continue; // a channel started or moved: render now and aim again
+      if (hint == 0) {
+        // Nothing plays; a Wake from here on starts the clock afresh.
+        std::lock_guard<std::mutex> r(renderMutex_);
+        running_ = false;
+        break;
+      }
+      // Just past the frame the first end is due at, so it is rendered then.
+      const auto toEnd = std::chrono::microseconds(1000000LL * hint / kRate + 1000);
+      const auto sleep = std::clamp<Clock::duration>(toEnd, kShortest, kLongest);
+      if (cv_.wait_for(lk, sleep, [this] { return quit_ || woken_; }) && quit_)
+        return;
     }
   }
 }

@@ -1,7 +1,9 @@
 // The audio library layer: what every file turns into, and how a channel
 // behaves on the silent device.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -398,6 +400,43 @@ TEST_F(AudioLibChannel, PlaysAtTheRealRatePausesSeeksAndEnds) {
   StreamFree(h);
   EXPECT_EQ(ChannelState(h), StateStopped);
   EXPECT_EQ(LastError(), ErrHandle);
+}
+
+// The silent clock renders late, when nobody asks; a change must still take
+// effect at the moment it is made, as on a sound card. No call looks at the
+// streams between the moments below, so only the change itself can bring
+// the clock up to date. Bounds come from the clock read around each call.
+TEST_F(AudioLibChannel, AChangeTakesEffectAtTheMomentItIsMade) {
+  const double slack = 0.015; // the clock's own steps and a call's duration
+  QElapsedTimer clock;
+  const Handle a = StreamCreateFile(Path("a.wav"), FlagPlayback);
+  const Handle b = StreamCreateFile(Path("a.wav"), FlagPlayback);
+  ASSERT_TRUE(ChannelPlay(a, false));
+  clock.start();
+  QThread::msleep(300);
+
+  // b starts now: the time a played before it is not b's.
+  const double bBefore = clock.nsecsElapsed() / 1e9;
+  ASSERT_TRUE(ChannelPlay(b, false));
+  const double bAfter = clock.nsecsElapsed() / 1e9;
+  QThread::msleep(150);
+
+  // a pauses now: what it played until then counts, and nothing after.
+  const double before = clock.nsecsElapsed() / 1e9;
+  ASSERT_TRUE(ChannelPause(a));
+  const double after = clock.nsecsElapsed() / 1e9;
+  const double aAt = ChannelBytesToSeconds(a, ChannelPositionBytes(a));
+  EXPECT_GE(aAt, before - slack);
+  EXPECT_LE(aAt, after + slack);
+  const double bAt = ChannelBytesToSeconds(b, ChannelPositionBytes(b));
+  const double now = clock.nsecsElapsed() / 1e9;
+  EXPECT_GE(bAt, before - bAfter - slack) << "b played from its own start";
+  EXPECT_LE(bAt, now - bBefore + slack);
+
+  QThread::msleep(100);
+  EXPECT_DOUBLE_EQ(ChannelBytesToSeconds(a, ChannelPositionBytes(a)), aAt) << "paused";
+  StreamFree(a);
+  StreamFree(b);
 }
 
 TEST_F(AudioLibChannel, DecodeStreamsAreReadNotPlayedAndVolumeIsBounded) {
