@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <vector>
+
+#include "platform/ReadAheadFile.h"
 
 namespace {
 // Bytes of the MPEG audio frame at p (`avail` bytes on), and in `kind` the
@@ -150,14 +151,11 @@ bool InfoCountImpossible(const unsigned char *p, size_t avail, off_t dataBytes) 
 // Whether the file holds MPEG audio frames near its start, after any ID3v2
 // tags (whose size says how much to pass over, pictures and padding included);
 // in `badCount` whether a Xing or Info header is to be ignored.
-bool LooksLikeMpegAudio(const std::string &path, bool *badCount) {
-  std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f)
-    return false;
+bool LooksLikeMpegAudio(TReadAheadFile &f, bool *badCount) {
   off_t start = 0;
   unsigned char tag[10];
-  while (fseeko(f.get(), start, SEEK_SET) == 0 && std::fread(tag, 1, 10, f.get()) == 10 &&
-         tag[0] == 'I' && tag[1] == 'D' && tag[2] == '3' && tag[3] != 0xFF && tag[4] != 0xFF) {
+  while (f.Seek(start, SEEK_SET) >= 0 && f.Read(tag, 10) == 10 && tag[0] == 'I' &&
+         tag[1] == 'D' && tag[2] == '3' && tag[3] != 0xFF && tag[4] != 0xFF) {
     off_t size = 0;
     const bool syncsafe = !((tag[6] | tag[7] | tag[8] | tag[9]) & 0x80);
     for (int i = 6; i < 10; ++i)
@@ -166,16 +164,16 @@ bool LooksLikeMpegAudio(const std::string &path, bool *badCount) {
   }
   std::vector<unsigned char> buf(SearchBytes +
                                  ChainFrames * 3 * size_t(std::max(MaxFrameBytes, MaxFreeFrameBytes)));
-  if (fseeko(f.get(), start, SEEK_SET) != 0)
+  if (f.Seek(start, SEEK_SET) < 0)
     return false;
-  buf.resize(std::fread(buf.data(), 1, buf.size(), f.get()));
-  std::error_code ec;
-  const off_t fileBytes = off_t(std::filesystem::file_size(path, ec));
+  const ssize_t got = f.Read(buf.data(), buf.size());
+  buf.resize(got > 0 ? size_t(got) : 0);
+  const off_t fileBytes = f.Size();
   for (size_t at = 0; at < SearchBytes && at < buf.size(); ++at)
     if (StreamAt(buf, at)) {
       // mpg123 reads the header in the first frame it takes, which may come
       // before the chain: it asks for fewer frames in a row.
-      for (size_t p = 0; p <= at && !ec && !*badCount; ++p)
+      for (size_t p = 0; p <= at && fileBytes >= 0 && !*badCount; ++p)
         *badCount = InfoCountImpossible(&buf[p], buf.size() - p, fileBytes - start - off_t(p));
       return true;
     }
@@ -188,7 +186,7 @@ bool LooksLikeMpegAudio(const std::string &path, bool *badCount) {
 // that count needs: a cut file would otherwise keep its whole length.
 // Without that header (whose encoder delay mpg123 reports) the count is a guess
 // from the first frame's size, short for a variable rate that starts high.
-bool HeaderLengthHolds(mpg123_handle *h, const std::string &path) {
+bool HeaderLengthHolds(mpg123_handle *h, off_t size) {
   long accurate = 0, delay = -1;
   mpg123_frameinfo2 fi{};
   if (mpg123_getstate(h, MPG123_ACCURATE, &accurate, nullptr) != MPG123_OK || !accurate ||
@@ -196,30 +194,38 @@ bool HeaderLengthHolds(mpg123_handle *h, const std::string &path) {
       mpg123_info2(h, &fi) != MPG123_OK || fi.vbr != MPG123_CBR || fi.framesize <= 0)
     return false;
   const off_t frames = mpg123_framelength(h);
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (frames <= 0 || ec)
+  if (frames <= 0 || size < 0)
     return false;
   // Frames differ by one padding byte: allow for it and a little more.
   const double needed = double(frames) * double(fi.framesize + 4) * 0.98;
   return double(size) >= needed;
 }
+ssize_t ReadFile(void *file, void *to, size_t bytes) {
+  return static_cast<TReadAheadFile *>(file)->Read(to, bytes);
+}
+
+off_t SeekFile(void *file, off_t offset, int whence) {
+  return static_cast<TReadAheadFile *>(file)->Seek(offset, whence);
+}
 } // namespace
 
 void TMpg123Stream::Closer::operator()(mpg123_handle_struct *h) const { mpg123_delete(h); }
+TMpg123Stream::~TMpg123Stream() = default;
 
 std::unique_ptr<TMpg123Stream> TMpg123Stream::Open(const std::string &path) {
   static std::once_flag once;
   std::call_once(once, [] { mpg123_init(); });
 
+  std::unique_ptr<TReadAheadFile> file = TReadAheadFile::Open(path);
   bool badCount = false;
-  if (!LooksLikeMpegAudio(path, &badCount))
+  if (!file || !LooksLikeMpegAudio(*file, &badCount) || file->Seek(0, SEEK_SET) != 0)
     return nullptr;
   int err = MPG123_OK;
   mpg123_handle *h = mpg123_new(nullptr, &err);
   if (!h)
     return nullptr;
   std::unique_ptr<TMpg123Stream> s(new TMpg123Stream);
+  s->file_ = std::move(file);
   s->mh_.reset(h);
   // Damaged files are ours to report; mpg123 would otherwise print to stderr.
   mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
@@ -232,7 +238,9 @@ std::unique_ptr<TMpg123Stream> TMpg123Stream::Open(const std::string &path) {
   mpg123_format_none(h);
   if (mpg123_format(h, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK)
     return nullptr;
-  if (mpg123_open(h, path.c_str()) != MPG123_OK)
+  // The stream owns the file and outlives mpg123's use of it: no cleanup call.
+  if (mpg123_replace_reader_handle(h, ReadFile, SeekFile, nullptr) != MPG123_OK ||
+      mpg123_open_handle(h, s->file_.get()) != MPG123_OK)
     return nullptr;
   long rate = 0;
   int channels = 0, encoding = 0;
@@ -243,7 +251,7 @@ std::unique_ptr<TMpg123Stream> TMpg123Stream::Open(const std::string &path) {
   // Found by its first frames, the song may search further past a damaged
   // stretch than a file of unknown content may at its start.
   mpg123_param(h, MPG123_RESYNC_LIMIT, -1, 0);
-  if (!HeaderLengthHolds(h, path) && mpg123_scan(h) != MPG123_OK)
+  if (!HeaderLengthHolds(h, s->file_->Size()) && mpg123_scan(h) != MPG123_OK)
     return nullptr;
   const off_t len = mpg123_length(h);
   if (len <= 0)
