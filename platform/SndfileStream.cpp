@@ -1,9 +1,12 @@
 #include "platform/SndfileStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <sndfile.h>
 #include <soxr.h>
+
+#include "platform/ReadAheadFile.h"
 
 namespace {
 constexpr qint64 kChunk = 4096; // source frames per read
@@ -12,6 +15,29 @@ constexpr qint64 kChunk = 4096; // source frames per read
 constexpr int kMinRate = 1000, kMaxRate = 768000; // Hz
 constexpr int kMaxChannels = 64;
 
+// The turns OpenSndfile's callers take, which the stream's own open takes too.
+std::mutex &OpenLock() {
+  static std::mutex opening;
+  return opening;
+}
+
+TReadAheadFile &File(void *file) { return *static_cast<TReadAheadFile *>(file); }
+
+// libsndfile reads through these as it would through the file's own calls.
+SF_VIRTUAL_IO ReadAheadIo() {
+  SF_VIRTUAL_IO io{};
+  io.get_filelen = [](void *f) -> sf_count_t { return File(f).Size(); };
+  io.seek = [](sf_count_t offset, int whence, void *f) -> sf_count_t {
+    return File(f).Seek(off_t(offset), whence);
+  };
+  // libsndfile takes any return as a count: an error reads as the end.
+  io.read = [](void *to, sf_count_t bytes, void *f) -> sf_count_t {
+    return bytes > 0 ? std::max<sf_count_t>(0, File(f).Read(to, size_t(bytes))) : 0;
+  };
+  io.tell = [](void *f) -> sf_count_t { return File(f).Tell(); };
+  return io;
+}
+
 int16_t ToInt16(float x) {
   const long v = lrintf(x * 32768.0f);
   return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
@@ -19,20 +45,29 @@ int16_t ToInt16(float x) {
 } // namespace
 
 sf_private_tag *OpenSndfile(const char *path, int mode, SF_INFO *info) {
-  static std::mutex opening;
-  const std::lock_guard<std::mutex> lock(opening);
+  const std::lock_guard<std::mutex> lock(OpenLock());
   return sf_open(path, mode, info);
 }
 
 void TSndfileStream::FileCloser::operator()(sf_private_tag *f) const { sf_close(f); }
 void TSndfileStream::SoxrDeleter::operator()(soxr *s) const { soxr_delete(s); }
+TSndfileStream::~TSndfileStream() = default;
 
 std::unique_ptr<TSndfileStream> TSndfileStream::Open(const std::string &path) {
+  std::unique_ptr<TReadAheadFile> file = TReadAheadFile::Open(path);
+  if (!file)
+    return nullptr;
   SF_INFO info{};
-  SNDFILE *f = OpenSndfile(path.c_str(), SFM_READ, &info);
+  SF_VIRTUAL_IO io = ReadAheadIo();
+  SNDFILE *f = nullptr;
+  {
+    const std::lock_guard<std::mutex> lock(OpenLock());
+    f = sf_open_virtual(&io, SFM_READ, &info, file.get());
+  }
   if (!f)
     return nullptr;
   std::unique_ptr<TSndfileStream> s(new TSndfileStream);
+  s->file_ = std::move(file);
   s->sf_.reset(f);
   const int major = info.format & SF_FORMAT_TYPEMASK;
   if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64 &&

@@ -11,6 +11,7 @@
 struct sf_private_tag;
 struct soxr;
 struct SF_INFO;
+class TReadAheadFile;
 
 // sf_open for every caller in the process. libsndfile keeps the error of a
 // failed open in one global, which opens on several threads (the command
@@ -21,7 +22,9 @@ class TSndfileStream : public TDecoder {
 public:
   // Null when libsndfile cannot read the file as WAV (RIFF, RF64 or Wave64) or FLAC, or
   // its header claims a rate outside 1 to 768 kHz or more than 64 channels.
+  // `path` is the file name's exact bytes.
   static std::unique_ptr<TSndfileStream> Open(const std::string &path);
+  ~TSndfileStream() override;
 
   qint64 LengthFrames() const override { return length_; }
   qint64 Read(int16_t *out, qint64 frames) override;
@@ -38,6 +41,8 @@ private:
   qint64 ReadStereoFloat(qint64 frames);
   qint64 ReadResampled(int16_t *out, qint64 frames);
 
+  // libsndfile reads through file_ to its last call: declared first, freed last.
+  std::unique_ptr<TReadAheadFile> file_;
   std::unique_ptr<sf_private_tag, FileCloser> sf_;
   std::unique_ptr<soxr, SoxrDeleter> soxr_; // null when the file is already 44100 Hz
   int rate_ = 0, channels_ = 0;
