@@ -22,6 +22,7 @@
 #include "TestHelpers.h"
 #include "platform/AudioLib.h"
 #include "platform/AudioLibRecorder.h"
+#include "platform/NativePath.h"
 
 using namespace AudioLib;
 
@@ -313,6 +314,47 @@ TEST_F(AudioLibFiles, AFrameCountTheFileCannotHoldIsNotBelieved) {
     ASSERT_NE(d.handle, 0u) << "error " << d.error;
     EXPECT_EQ(d.length, w.length);
     EXPECT_TRUE(d.pcm == w.pcm);
+  }
+}
+
+// A seek lands on the very sample a straight read reaches there, before and
+// after the parts of the file read so far and backwards, whether the MP3's
+// length came from its header or from a scan. The names hold a byte that is
+// no part of UTF-8, as names from old archives do: each file is opened by its
+// exact bytes.
+TEST_F(AudioLibFiles, ASeekLandsOnTheSampleAStraightReadReaches) {
+  const TSine sine{8.0};
+  WriteWav(Path("cd.wav"), sine, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  WriteWav(Path("cd.flac"), sine, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  const bool lame = WriteMp3(Path("counted.mp3"), sine, 320);
+  if (lame) {
+    QByteArray mp3 = ReadBytes(Path("counted.mp3"));
+    const qsizetype info = mp3.indexOf("Info");
+    ASSERT_TRUE(info > 0 && info < 1044) << "the first frame counts the frames";
+    WriteBytes(Path("scanned.mp3"), mp3.replace(info, 4, QByteArray(4, 0)));
+  }
+  const qint64 frames = qint64(sine.seconds * 44100);
+  const qint64 at[] = {1, 3 * 44100 + 7, frames - 1000, 2000, 6 * 44100 + 555, 44100 * 5 / 2};
+  for (const char *name : {"cd.wav", "cd.flac", "counted.mp3", "scanned.mp3"}) {
+    SCOPED_TRACE(name);
+    if (QByteArray(name).endsWith(".mp3") && !lame)
+      continue;
+    const QByteArray odd = QFile::encodeName(dir.path()) + "/odd\xff " + name;
+    ASSERT_EQ(::rename(QFile::encodeName(Path(name)).constData(), odd.constData()), 0);
+    const TDecoded whole = Decode(PathFromNative(odd));
+    ASSERT_NE(whole.handle, 0u) << "error " << whole.error;
+    ASSERT_EQ(qint64(whole.pcm.size()) * 2, whole.length);
+    const Handle h = StreamCreateFile(PathFromNative(odd), FlagDecode);
+    ASSERT_NE(h, 0u);
+    std::vector<int16_t> got(2 * 3000);
+    for (const qint64 frame : at) {
+      SCOPED_TRACE(frame);
+      ASSERT_TRUE(ChannelSetPosition(h, frame * 4));
+      const qint64 n = ChannelReadData(h, got.data(), qint64(got.size()) * 2) / 4;
+      ASSERT_EQ(n, std::min<qint64>(3000, whole.length / 4 - frame));
+      EXPECT_TRUE(std::equal(got.begin(), got.begin() + n * 2, whole.pcm.begin() + frame * 2));
+    }
+    StreamFree(h);
   }
 }
 
