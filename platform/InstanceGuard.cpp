@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -246,10 +247,12 @@ void TInstanceGuard::OnNewConnection() {
     deadline->setSingleShot(true);
     connect(deadline, &QTimer::timeout, s, &QLocalSocket::abort);
     deadline->start(PeerTimeoutMs);
-    connect(s, &QLocalSocket::readyRead, this, [this, s] { OnReadyRead(s); });
+    // The reader lives as long as the connection does.
+    auto reader = std::make_shared<TGuardReader>();
+    connect(s, &QLocalSocket::readyRead, this, [this, s, reader] { OnReadyRead(s, *reader); });
     connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
     if (s->bytesAvailable() > 0)
-      OnReadyRead(s);
+      OnReadyRead(s, *reader);
   }
 }
 
@@ -273,83 +276,91 @@ QByteArray TInstanceGuard::ImportBytes(const QList<QByteArray> &paths) {
   return msg;
 }
 
-namespace {
-// The paths of an import message, read as ParseMessage says.
-TGuardMessage ParseImport(const QByteArray &buf) {
+TGuardMessage TInstanceGuard::ParseMessage(const QByteArray &buf) {
+  return TGuardReader().Add(buf);
+}
+
+TGuardMessage TGuardReader::Add(const QByteArray &piece) {
+  buf_ += piece;
   TGuardMessage m;
-  if (buf.size() > MaxImportBytes) {
+  if (buf_.size() < 4)
+    return m;
+  switch (qFromLittleEndian<quint32>(buf_.constData())) {
+  case KindFront:
+    m.kind = TGuardMessage::BringToFront;
+    return m;
+  case KindImport:
+    return ReadImport();
+  case KindHandOver:
+    return ReadHandOver();
+  }
+  m.kind = TGuardMessage::Malformed;
+  return m;
+}
+
+TGuardMessage TGuardReader::ReadHandOver() const {
+  TGuardMessage m;
+  if (buf_.size() < 12)
+    return m;
+  const quint32 length = qFromLittleEndian<quint32>(buf_.constData() + 8);
+  // More bytes than the length says: not a message of ours.
+  if (length > MaxPathBytes || quint32(buf_.size()) > 12 + length) {
     m.kind = TGuardMessage::Malformed;
     return m;
   }
-  if (buf.size() < 8)
+  if (quint32(buf_.size()) < 12 + length)
+    return m; // the rest is still on its way
+  m.kind = TGuardMessage::HandOver;
+  m.tag = qFromLittleEndian<quint32>(buf_.constData() + 4);
+  m.data = buf_.mid(12, qsizetype(length));
+  return m;
+}
+
+TGuardMessage TGuardReader::ReadImport() {
+  TGuardMessage m;
+  if (buf_.size() > MaxImportBytes) {
+    m.kind = TGuardMessage::Malformed;
     return m;
-  const quint32 count = qFromLittleEndian<quint32>(buf.constData() + 4);
+  }
+  if (buf_.size() < 8)
+    return m;
+  const quint32 count = qFromLittleEndian<quint32>(buf_.constData() + 4);
   if (count == 0 || count > MaxImportPaths) {
     m.kind = TGuardMessage::Malformed;
     return m;
   }
-  // Every length checked before a path is copied: the bytes arrive in pieces,
-  // and each piece is read anew from the start.
-  qsizetype at = 8;
-  for (quint32 i = 0; i < count; ++i) {
-    if (buf.size() < at + 4)
+  // Each length read once, when the bytes before it are in, and checked
+  // before any path is copied.
+  for (; lengthsRead_ < count; ++lengthsRead_) {
+    if (buf_.size() < next_ + 4)
       return m;
-    const quint32 length = qFromLittleEndian<quint32>(buf.constData() + at);
+    const quint32 length = qFromLittleEndian<quint32>(buf_.constData() + next_);
     if (length == 0 || length > MaxPathBytes) {
       m.kind = TGuardMessage::Malformed;
       return m;
     }
-    at += 4 + qsizetype(length);
+    next_ += 4 + qsizetype(length);
   }
-  if (buf.size() < at)
+  if (buf_.size() < next_)
     return m;
-  if (buf.size() > at) {
+  if (buf_.size() > next_) {
     m.kind = TGuardMessage::Malformed; // more than the message: not one of ours
     return m;
   }
-  for (qsizetype p = 8; p < at;) {
-    const quint32 length = qFromLittleEndian<quint32>(buf.constData() + p);
-    m.paths.append(buf.mid(p + 4, qsizetype(length)));
+  for (qsizetype p = 8; p < next_;) {
+    const quint32 length = qFromLittleEndian<quint32>(buf_.constData() + p);
+    m.paths.append(buf_.mid(p + 4, qsizetype(length)));
     p += 4 + qsizetype(length);
   }
   m.kind = TGuardMessage::Import;
   return m;
 }
-} // namespace
 
-TGuardMessage TInstanceGuard::ParseMessage(const QByteArray &buf) {
-  TGuardMessage m;
-  if (buf.size() < 4)
-    return m;
-  const quint32 kind = qFromLittleEndian<quint32>(buf.constData());
-  if (kind == KindFront) {
-    m.kind = TGuardMessage::BringToFront;
-    return m;
-  }
-  if (kind == KindImport)
-    return ParseImport(buf);
-  if (kind != KindHandOver) {
-    m.kind = TGuardMessage::Malformed;
-    return m;
-  }
-  if (buf.size() < 12)
-    return m;
-  const quint32 length = qFromLittleEndian<quint32>(buf.constData() + 8);
-  // More bytes than the length says: not a message of ours.
-  if (length > MaxPathBytes || quint32(buf.size()) > 12 + length) {
-    m.kind = TGuardMessage::Malformed;
-    return m;
-  }
-  if (quint32(buf.size()) < 12 + length)
-    return m; // the rest is still on its way
-  m.kind = TGuardMessage::HandOver;
-  m.tag = qFromLittleEndian<quint32>(buf.constData() + 4);
-  m.data = buf.mid(12, qsizetype(length));
-  return m;
-}
-
-void TInstanceGuard::OnReadyRead(QLocalSocket *s) {
-  const TGuardMessage m = ParseMessage(s->peek(s->bytesAvailable()));
+void TInstanceGuard::OnReadyRead(QLocalSocket *s, TGuardReader &reader) {
+  const TGuardMessage m = reader.Add(s->readAll());
+  // What may follow a whole message is read as a new one.
+  if (m.kind != TGuardMessage::Incomplete && m.kind != TGuardMessage::Malformed)
+    reader = TGuardReader();
   if (m.kind != TGuardMessage::Incomplete)
     if (QTimer *deadline = s->findChild<QTimer *>("deadline"))
       deadline->stop();
@@ -360,7 +371,6 @@ void TInstanceGuard::OnReadyRead(QLocalSocket *s) {
     s->abort();
     return;
   case TGuardMessage::BringToFront:
-    s->readAll();
     s->disconnectFromServer();
     if (OnBringToFront)
       OnBringToFront();
@@ -369,7 +379,6 @@ void TInstanceGuard::OnReadyRead(QLocalSocket *s) {
   case TGuardMessage::Import:
     break;
   }
-  s->readAll();
   const int result = m.kind == TGuardMessage::Import ? (OnImport ? OnImport(m.paths) : 0)
                      : OnHandOver                    ? OnHandOver(m.tag, m.data)
                                                      : 0;

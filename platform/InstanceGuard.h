@@ -47,6 +47,24 @@ struct TGuardMessage {
   QList<QByteArray> paths; // Import only
 };
 
+// One connection's message read as its pieces arrive: each length is read
+// once, when the bytes before it are in, and the paths are copied once the
+// last one is, so an import of many paths costs no more for arriving in many
+// pieces. Add gives what all the bytes added so far hold, as ParseMessage
+// of them would.
+class TGuardReader {
+public:
+  TGuardMessage Add(const QByteArray &piece);
+
+private:
+  TGuardMessage ReadImport();
+  TGuardMessage ReadHandOver() const;
+  QByteArray buf_;
+  // Import: the paths whose length has been read, and where the next one's is.
+  quint32 lengthsRead_ = 0;
+  qsizetype next_ = 8;
+};
+
 class TInstanceGuard : public QObject {
   Q_OBJECT
 public:
@@ -104,7 +122,7 @@ public:
 
 private:
   void OnNewConnection();
-  void OnReadyRead(QLocalSocket *s);
+  void OnReadyRead(QLocalSocket *s, TGuardReader &reader);
   TInstanceLock lock_; // released only after the socket is closed
   QLocalServer *server_ = nullptr;
 };

@@ -1,4 +1,5 @@
 // Single instance and hand-over between real processes over the local socket.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -157,6 +158,59 @@ TEST(ImportMessage, ReadsBackWholeAndRefusesWhatIsNotOne) {
     EXPECT_EQ(TInstanceGuard::ParseMessage(c.bytes).kind, TGuardMessage::Malformed) << c.name;
 }
 
+// A connection delivers a message in pieces: after each, what the reader
+// holds is what all the bytes so far hold, a fault showing in the piece that
+// brings it; and the size limit counts every piece.
+TEST(ImportMessage, PiecesReadAsTheBytesSoFar) {
+  QList<QByteArray> paths;
+  for (int i = 0; i < 300; ++i)
+    paths << "/music/" + QByteArray(i % 50 + 1, char('a' + i % 26));
+  const QByteArray wire = TInstanceGuard::ImportBytes(paths);
+  QByteArray emptyPath = wire; // the second path's length
+  qToLittleEndian<quint32>(0, emptyPath.data() + 8 + 4 + paths[0].size());
+  const QByteArray handOver = TInstanceGuard::HandOverBytes(3961, "/song.wav");
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+  } cases[] = {
+      {"an import", wire},
+      {"more than the import", wire + "x"},
+      {"an empty path", emptyPath},
+      {"a hand-over", handOver},
+      {"more than the hand-over", handOver + "x"},
+  };
+  for (const Case &c : cases)
+    for (const qsizetype size : {1, 5, 4096}) {
+      SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(size));
+      TGuardReader reader;
+      TGuardMessage m;
+      for (qsizetype at = 0; at < c.bytes.size(); at += size) {
+        m = reader.Add(c.bytes.mid(at, size));
+        ASSERT_EQ(m.kind, TInstanceGuard::ParseMessage(c.bytes.left(at + size)).kind) << at;
+      }
+      const TGuardMessage whole = TInstanceGuard::ParseMessage(c.bytes);
+      EXPECT_EQ(m.paths, whole.paths);
+      EXPECT_EQ(m.tag, whole.tag);
+      EXPECT_EQ(m.data, whole.data);
+    }
+
+  // Well-formed paths, past 32 MB in all, a megabyte a piece.
+  auto u32 = [](quint32 v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 4);
+  };
+  QByteArray piece;
+  for (int i = 0; i < 16; ++i)
+    piece += u32(64 * 1024) + QByteArray(64 * 1024, 'p');
+  TGuardReader reader;
+  qsizetype total = 8;
+  EXPECT_EQ(reader.Add(u32(3) + u32(600)).kind, TGuardMessage::Incomplete);
+  for (; total + piece.size() <= 32 * 1024 * 1024; total += piece.size())
+    ASSERT_EQ(reader.Add(piece).kind, TGuardMessage::Incomplete) << total;
+  EXPECT_EQ(reader.Add(piece).kind, TGuardMessage::Malformed);
+}
+
 TEST_F(HandOver, ImportGoesToTheRunningInstanceOrIsDoneByANewOne) {
   QDir().mkpath(temp.Path("music/Glasshouse/Rooms"));
   temp.WriteFile("music/Glasshouse/Rooms/one.mp3", TagFixture::TaggedMp3("One", "", ""));
@@ -185,6 +239,34 @@ TEST_F(HandOver, ImportGoesToTheRunningInstanceOrIsDoneByANewOne) {
   EXPECT_EQ(first.state(), QProcess::Running);
   first.terminate();
   first.waitForFinished(5000);
+}
+
+// Many paths in small pieces, each read on its own by the running instance.
+TEST_F(HandOver, ALongImportInSmallPiecesArrivesWhole) {
+  TInstanceGuard guard;
+  ASSERT_TRUE(guard.Listen());
+  QList<QByteArray> got;
+  guard.OnImport = [&](const QList<QByteArray> &p) {
+    got = p;
+    return 1;
+  };
+  QList<QByteArray> paths;
+  for (int i = 0; i < 3000; ++i)
+    paths << QFile::encodeName(temp.Path(QString("music/album %1/track.mp3").arg(i)));
+  const QByteArray wire = TInstanceGuard::ImportBytes(paths);
+  QLocalSocket s;
+  s.connectToServer(TInstanceGuard::SocketPath());
+  ASSERT_TRUE(s.waitForConnected(2000));
+  // A turn of the event loop after each piece lets the guard read it alone;
+  // the first pieces split the kind, the count and the first length.
+  for (qsizetype at = 0, size = 1; at < wire.size(); at += size, size = at < 16 ? 3 : 4096) {
+    s.write(wire.mid(at, size));
+    ASSERT_TRUE(s.waitForBytesWritten(2000));
+    QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(WaitFor(5000, [&] { return s.bytesAvailable() >= 4; }));
+  EXPECT_EQ(qFromLittleEndian<quint32>(s.read(4).constData()), 1u);
+  EXPECT_EQ(got, paths);
 }
 
 TEST_F(HandOver, AKilledFirstInstanceLeavesNothingThatBlocksTheNextStart) {
