@@ -170,6 +170,25 @@ int main(int argc, char **argv) {
   // Target: at most 0.5 % of one core.
   BenchReport("play_cpu_percent", cpuShare, "%", "decoding it alone", decodeShare);
 
+  // What the meters' 20 ms tick costs before it does anything: the same
+  // window shown and an empty timer at that interval, nothing playing. On a
+  // virtual machine a thread's wake-up alone can cost tens of microseconds,
+  // so this is the part of the figure above that no playback code removes.
+  double floorShare = -1;
+  {
+    TModules modules(dir.path() + "/");
+    frmMain->show();
+    RunEventsFor(500);
+    QTimer tick;
+    tick.setInterval(20);
+    QObject::connect(&tick, &QTimer::timeout, [] {});
+    const double wall0 = BenchNow(), cpu0 = CpuSeconds();
+    tick.start();
+    RunEventsFor(10000);
+    floorShare = 100.0 * (CpuSeconds() - cpu0) / (BenchNow() - wall0);
+  }
+  BenchReport("play_tick_floor_percent", floorShare, "%", "play_cpu_percent", cpuShare);
+
   // The window shown and nothing playing: what wakes the program up.
   double wakeups = -1;
   {
