@@ -27,8 +27,8 @@ public:
   // of the file (0 there) or before a read error; -1 for an error with
   // nothing read.
   ssize_t Read(void *to, size_t bytes);
-  // As POSIX lseek: the new position from the start, or -1 for a negative
-  // one (the position then stays). SEEK_END asks the system for the size.
+  // As POSIX lseek: the new position from the start; -1, the position left
+  // as it was, for one before the start. SEEK_END asks the system for the size.
   off_t Seek(off_t offset, int whence);
   off_t Tell() const { return pos_; }
   // The file's size now, in bytes; -1 when the system cannot tell.
