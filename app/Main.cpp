@@ -145,7 +145,7 @@ void TfrmMain::BuildControls() {
   auto meter = [&](int x, QProgressBar *&bar) {
     QWidget *holder = Place(new QWidget(PToolBar), x, 82, 200, 14);
     // The bar is one pixel larger on every side so its border is clipped away.
-    bar = Place(new QProgressBar(holder), -1, -1, 202, 16);
+    bar = Place(NewMeter(holder), -1, -1, 202, 16);
     bar->setRange(0, 32768);
     bar->setValue(0);
     bar->setTextVisible(false);

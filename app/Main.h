@@ -77,6 +77,8 @@ public:
 
   // The level meters' look, stopped or playing: lime on black (MainPlayer.cpp).
   static void DressMeter(QProgressBar *bar);
+  // A level meter's bar: a progress bar that shows no text (MainPlayer.cpp).
+  static QProgressBar *NewMeter(QWidget *parent);
 
   // --- play queue (MainPlayer.cpp) ---
   // On, the queue starts the entry after the selected one whenever the player

@@ -65,6 +65,24 @@ public:
   }
 };
 
+// A level meter's bar. It never shows its text, yet the bar asks for it each
+// time it checks or paints a new level, 50 times a second, and the stock text
+// formats three numbers through the system locale. It also remembers whether
+// its colours still hold, so the tick need not read the palette back.
+class TMeterBar : public QProgressBar {
+public:
+  using QProgressBar::QProgressBar;
+  QString text() const override { return {}; }
+  bool dressed = false;
+
+protected:
+  void changeEvent(QEvent *e) override {
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange)
+      dressed = false;
+    QProgressBar::changeEvent(e);
+  }
+};
+
 int SelectedIndex(QTreeWidget *list) {
   const QList<QTreeWidgetItem *> sel = list->selectedItems();
   return sel.isEmpty() ? -1 : list->indexOfTopLevelItem(sel.first());
@@ -264,16 +282,24 @@ void TfrmMain::QueListDblClick() {
     Tools->PlayFile(path, caption);
 }
 
+QProgressBar *TfrmMain::NewMeter(QWidget *parent) { return new TMeterBar(parent); }
+
 void TfrmMain::DressMeter(QProgressBar *bar) {
-  // Set only when something (a skin, a style) changed it: the engine calls
-  // this every 20 ms, and a palette change restyles the bar.
+  // The engine calls this every 20 ms: a meter's palette is looked at again
+  // only after a palette or style change, and set only when that change
+  // undid the colours, since setting it restyles the bar.
+  auto *meter = dynamic_cast<TMeterBar *>(bar);
+  if (meter && meter->dressed)
+    return;
   static const QColor lime(0, 255, 0), black(0, 0, 0);
   QPalette p = bar->palette();
-  if (p.color(QPalette::Highlight) == lime && p.color(QPalette::Base) == black &&
-      p.color(QPalette::Window) == black)
-    return;
-  p.setColor(QPalette::Highlight, lime);
-  p.setColor(QPalette::Base, black);
-  p.setColor(QPalette::Window, black);
-  bar->setPalette(p);
+  if (p.color(QPalette::Highlight) != lime || p.color(QPalette::Base) != black ||
+      p.color(QPalette::Window) != black) {
+    p.setColor(QPalette::Highlight, lime);
+    p.setColor(QPalette::Base, black);
+    p.setColor(QPalette::Window, black);
+    bar->setPalette(p);
+  }
+  if (meter)
+    meter->dressed = true; // after the palette change it announced
 }

@@ -107,6 +107,20 @@ TEST_F(PlayerTest, TheMetersLookTheSameBeforeTheFirstSongAsAfterIt) {
     EXPECT_EQ(MeterLook(bar), "#00ff00 on #000000/#000000");
 }
 
+TEST_F(PlayerTest, TheNextTickUndoesAPaletteChangeOnTheMeters) {
+  frmMain->show();
+  Tools->UpdateLevelMeters();
+  for (QProgressBar *bar : {frmMain->PBarLeft, frmMain->PBarRight}) {
+    QPalette p = bar->palette();
+    p.setColor(QPalette::Highlight, Qt::red);
+    p.setColor(QPalette::Window, Qt::white);
+    bar->setPalette(p);
+  }
+  Tools->UpdateLevelMeters();
+  for (const QProgressBar *bar : {frmMain->PBarLeft, frmMain->PBarRight})
+    EXPECT_EQ(MeterLook(bar), "#00ff00 on #000000/#000000");
+}
+
 // Counts the paint events of the widgets it watches.
 struct TPaintCounter : QObject {
   std::map<const QObject *, int> paints;
