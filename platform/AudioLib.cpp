@@ -25,11 +25,6 @@ using namespace Internal;
 
 namespace {
 
-struct TReport {
-  Event event;
-  Handle from, to;
-};
-
 // Plays channel c into out (`frames` frames) and, where its data end, its
 // successors after it. Returns the frames delivered and, in *left, the frames
 // the channel playing at the end has still to give (-1 when the chain ended);
@@ -71,8 +66,9 @@ qint64 PlayChain(TChannel *c, int16_t *out, qint64 frames, quint64 blockNo,
 
 // The output's side: every playing channel delivers `frames` frames, mixed
 // at the output gain into out (when given). Channels that run out of data
-// stop, or hand over to their successor. Called by one renderer at a time.
-int Render(int16_t *out, int frames) {
+// stop, or hand over to their successor; what happened waits for Report.
+// Called by one renderer at a time.
+TAudioOutput::TRendered Render(int16_t *out, int frames) {
   thread_local std::vector<TChannelPtr> playing;
   thread_local std::vector<int16_t> block;
   thread_local std::vector<int32_t> mix;
@@ -118,18 +114,37 @@ int Render(int16_t *out, int frames) {
       out[i] = int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
     }
   }
-  if (!reports.empty()) {
-    std::shared_ptr<const EventHandler> handler;
-    {
-      std::lock_guard<std::mutex> lk(lib.handlerMutex);
-      handler = lib.handler;
-    }
-    if (handler && *handler)
-      for (const TReport &r : reports)
-        (*handler)(r.event, r.from, r.to);
-  }
+  TAudioOutput::TRendered done;
   // A song still playing past its stated length ends at a later look.
-  return soonest < 0 ? 0 : int(qBound<qint64>(1, soonest, qint64(INT_MAX)));
+  done.untilEnd = soonest < 0 ? 0 : int(qBound<qint64>(1, soonest, qint64(INT_MAX)));
+  if (!reports.empty()) {
+    std::lock_guard<std::mutex> lk(lib.reportMutex);
+    lib.pending.insert(lib.pending.end(), reports.begin(), reports.end());
+    done.reported = true;
+  }
+  return done;
+}
+
+// The output's thread hands what its blocks reported to the listener, in
+// the order the blocks were rendered, holding none of the library's locks.
+void Report() {
+  TLibrary &lib = Lib();
+  thread_local std::vector<TReport> reports;
+  {
+    std::lock_guard<std::mutex> lk(lib.reportMutex);
+    if (lib.pending.empty())
+      return;
+    reports.swap(lib.pending);
+  }
+  std::shared_ptr<const EventHandler> handler;
+  {
+    std::lock_guard<std::mutex> lk(lib.handlerMutex);
+    handler = lib.handler;
+  }
+  if (handler && *handler)
+    for (const TReport &r : reports)
+      (*handler)(r.event, r.from, r.to);
+  reports.clear();
 }
 
 } // namespace
@@ -153,9 +168,9 @@ bool InitOutput(int device, int rateHz) {
                    record.constData(), why.c_str());
   }
   if (device == 1)
-    lib.output = TSdlOutput::Open(&Render);
+    lib.output = TSdlOutput::Open(&Render, &Report);
   else
-    lib.output = std::make_unique<TSilentOutput>(&Render);
+    lib.output = std::make_unique<TSilentOutput>(&Render, &Report);
   if (!lib.output) {
     lib.recorder.reset();
     return Fail(ErrDevice, false);
@@ -178,6 +193,10 @@ void FreeOutput() {
     lib.output->CatchUp(); // a recording holds everything played until now
   lib.output.reset(); // stops the output thread before the streams go
   lib.recorder.reset();
+  {
+    std::lock_guard<std::mutex> lk(lib.reportMutex);
+    lib.pending.clear(); // about streams that go now
+  }
   TSdlOutput::ReleaseSystem();
   std::map<Handle, TChannelPtr> gone;
   {

@@ -80,11 +80,10 @@ enum Event {
   EventEnded,  // `from` ran out of data and stopped
   EventJoined, // `from` ran out and its successor `to` took over in the same block
 };
-// Called on the thread that renders the block (the output's, or that of a
-// call the silent clock caught up in), with no channel locked, at the moment
-// the block is rendered: keep it short and do not call the library from it
-// (post it to your own thread). Replaces the handler before; an empty one
-// ends the reports.
+// Called on the output's thread, with none of the library's locks held, once
+// the block is rendered (when a call caught the silent clock up, its thread
+// reports at once after): keep it short (post it to your own thread).
+// Replaces the handler before; an empty one ends the reports.
 using EventHandler = std::function<void(Event event, Handle from, Handle to)>;
 void SetEventHandler(EventHandler handler);
 // Streams opened later play on this device; it must be the initialised one.

@@ -78,6 +78,12 @@ struct TChannel {
   }
 };
 
+// What the output's blocks made happen, for the listener.
+struct TReport {
+  Event event;
+  Handle from, to;
+};
+
 struct TLibrary {
   std::mutex mapMutex; // guards channels and next
   std::map<Handle, TChannelPtr> channels;
@@ -86,6 +92,8 @@ struct TLibrary {
   std::unique_ptr<TAudioOutput> output;
   std::unique_ptr<TWavRecorder> recorder; // used by the renderer only
   std::atomic<int> volume{100};
+  std::mutex reportMutex;
+  std::vector<TReport> pending; // under reportMutex: rendered, not yet reported
   std::mutex handlerMutex;
   std::shared_ptr<const EventHandler> handler; // under handlerMutex
 };

@@ -11,7 +11,7 @@ void QuietAlsa(const char *, int, const char *, int, const char *, ...) {}
 bool systemHeld = false;
 } // namespace
 
-std::unique_ptr<TSdlOutput> TSdlOutput::Open(Render render) {
+std::unique_ptr<TSdlOutput> TSdlOutput::Open(Render render, Report report) {
   // ALSA prints every failed probe of a missing card; SDL's ALSA backend
   // shares this process's libasound, so one handler silences both.
   snd_lib_error_set_handler(QuietAlsa);
@@ -21,7 +21,7 @@ std::unique_ptr<TSdlOutput> TSdlOutput::Open(Render render) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     return nullptr;
-  std::unique_ptr<TSdlOutput> out(new TSdlOutput(std::move(render)));
+  std::unique_ptr<TSdlOutput> out(new TSdlOutput(std::move(render), std::move(report)));
   SDL_AudioSpec want{}, have{};
   want.freq = 44100;
   want.format = AUDIO_S16SYS;
@@ -54,5 +54,7 @@ void TSdlOutput::ReleaseSystem() {
 }
 
 void TSdlOutput::Callback(void *self, unsigned char *stream, int len) {
-  static_cast<TSdlOutput *>(self)->render_(reinterpret_cast<int16_t *>(stream), len / 4);
+  auto *out = static_cast<TSdlOutput *>(self);
+  if (out->render_(reinterpret_cast<int16_t *>(stream), len / 4).reported)
+    out->report_();
 }

@@ -12,7 +12,8 @@ constexpr long long kMaxFrames = 2 * kRate; // a stall (suspend, debugger) skips
 constexpr int kChunk = 4096;                // frames a render call takes at most
 } // namespace
 
-TSilentOutput::TSilentOutput(Render render) : render_(std::move(render)) {
+TSilentOutput::TSilentOutput(Render render, Report report)
+    : render_(std::move(render)), report_(std::move(report)) {
   thread_ = TBackground<void>([this] { Run(); });
 }
 
@@ -34,12 +35,18 @@ void TSilentOutput::Wake() {
 }
 
 void TSilentOutput::CatchUp() {
-  std::lock_guard<std::mutex> lk(renderMutex_);
-  if (running_)
-    RenderDue();
+  bool reported = false;
+  {
+    std::lock_guard<std::mutex> lk(renderMutex_);
+    if (running_)
+      reported = RenderDue().reported;
+  }
+  // Reports go out from the clock's own thread, never from a caller's.
+  if (reported)
+    Wake();
 }
 
-int TSilentOutput::RenderDue() {
+TAudioOutput::TRendered TSilentOutput::RenderDue() {
   const auto elapsed = Clock::now() - start_;
   const long long due =
       std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kRate / 1000000;
@@ -48,13 +55,16 @@ int TSilentOutput::RenderDue() {
     rendered_ = due - kMaxFrames;
     frames = kMaxFrames;
   }
+  TRendered done{untilEnd_, false};
   while (frames > 0) {
     const int n = int(std::min<long long>(frames, kChunk));
-    hint_ = render_(nullptr, n);
+    const TRendered r = render_(nullptr, n);
+    done.untilEnd = untilEnd_ = r.untilEnd;
+    done.reported = done.reported || r.reported;
     rendered_ += n;
     frames -= n;
   }
-  return hint_;
+  return done;
 }
 
 void TSilentOutput::Run() {
@@ -74,10 +84,11 @@ void TSilentOutput::Run() {
           running_ = true;
           start_ = Clock::now();
           rendered_ = 0;
-          hint_ = 1; // look again soon: what started is not rendered yet
+          untilEnd_ = 1; // look again soon: what started is not rendered yet
         }
-        hint = RenderDue();
+        hint = RenderDue().untilEnd;
       }
+      report_(); // what this render or a caller's made
       lk.lock();
       if (quit_)
         return;

@@ -17,7 +17,7 @@
 
 class TSilentOutput : public TAudioOutput {
 public:
-  explicit TSilentOutput(Render render);
+  TSilentOutput(Render render, Report report);
   ~TSilentOutput() override;
   void Wake() override;
   void CatchUp() override;
@@ -25,8 +25,9 @@ public:
 private:
   using Clock = std::chrono::steady_clock;
   void Run();
-  int RenderDue(); // under renderMutex_
+  TRendered RenderDue(); // under renderMutex_
   Render render_;
+  Report report_;
   std::mutex m_; // guards quit_ and woken_, and the thread's sleep
   std::condition_variable cv_;
   bool quit_ = false, woken_ = false;
@@ -34,6 +35,6 @@ private:
   bool running_ = false;   // the clock runs: something played since it started
   Clock::time_point start_;
   long long rendered_ = 0; // frames rendered since start_
-  int hint_ = 0;           // the last render's answer
+  int untilEnd_ = 0;       // the last render's answer
   TBackground<void> thread_;
 };
