@@ -107,6 +107,20 @@ TEST_F(PlayerTest, TheMetersLookTheSameBeforeTheFirstSongAsAfterIt) {
     EXPECT_EQ(MeterLook(bar), "#00ff00 on #000000/#000000");
 }
 
+TEST_F(PlayerTest, ATickWhilePausedOrStoppedShowsEmptyMeters) {
+  Tools->PlayFile(Song("a.wav", 3.0), "A");
+  const std::function<void()> halts[] = {[] { frmMain->ActionPauseExecute(); },
+                                         [] { frmMain->ActionStopExecute(); }};
+  for (const auto &halt : halts) {
+    frmMain->ActionPlayExecute();
+    ASSERT_TRUE(WaitFor(500, [] { return frmMain->PBarLeft->value() > 0; }));
+    halt();
+    Tools->UpdateLevelMeters(); // one already due when the song halted
+    EXPECT_EQ(frmMain->PBarLeft->value(), 0);
+    EXPECT_EQ(frmMain->PBarRight->value(), 0);
+  }
+}
+
 TEST_F(PlayerTest, TheNextTickUndoesAPaletteChangeOnTheMeters) {
   frmMain->show();
   Tools->UpdateLevelMeters();
