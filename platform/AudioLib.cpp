@@ -27,8 +27,9 @@ namespace {
 
 // Plays channel c into out (`frames` frames) and, where its data end, its
 // successors after it. Returns the frames delivered and, in *left, the frames
-// the channel playing at the end has still to give (-1 when the chain ended);
-// c is locked by the caller.
+// the channel playing at the end has still to give by its stated length (0
+// once past it, though it plays on to its data's end; -1 when the chain
+// ended); c is locked by the caller.
 qint64 PlayChain(TChannel *c, int16_t *out, qint64 frames, quint64 blockNo,
                  std::vector<TReport> &reports, qint64 *left) {
   qint64 done = 0;
@@ -41,7 +42,7 @@ qint64 PlayChain(TChannel *c, int16_t *out, qint64 frames, quint64 blockNo,
     c->posFrames += n;
     done += n;
     if (done == frames) {
-      *left = c->lengthFrames - c->posFrames;
+      *left = qMax<qint64>(0, c->lengthFrames - c->posFrames);
       return done;
     }
     c->state = StateStopped; // exhausted

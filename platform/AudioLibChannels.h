@@ -65,7 +65,7 @@ struct TChannel {
   // After the decoder moved: what was read ahead belongs to the old place.
   void DropAhead() { aheadPos = aheadEnd = 0; }
   void Remember(const int16_t *pcm, qint64 frames) {
-    size_t samples = size_t(frames) * 2;
+    const size_t samples = size_t(frames) * 2;
     if (samples >= recent.size()) { // a block longer than the history: its end only
       std::copy(pcm + samples - recent.size(), pcm + samples, recent.begin());
       recentPos = 0;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 
 #include "AudioFixtures.h"
 #include "TestHelpers.h"
+#include "platform/AudioDecoder.h"
 #include "platform/AudioLib.h"
 #include "platform/AudioLibRecorder.h"
 #include "platform/NativePath.h"
@@ -520,6 +522,42 @@ struct TEvents {
     return list.size();
   }
 };
+
+// A decoder whose data run past the length it states, as a file whose header
+// undercounts it may: quiet frames until `frames`, then the end.
+class TLongerThanStated : public TDecoder {
+public:
+  TLongerThanStated(qint64 stated, qint64 frames) : stated_(stated), frames_(frames) {}
+  qint64 LengthFrames() const override { return stated_; }
+  qint64 Read(int16_t *out, qint64 frames) override {
+    const qint64 n = qMin(frames, frames_ - pos_);
+    std::fill_n(out, n * 2, int16_t(0));
+    pos_ += n;
+    return n;
+  }
+  bool Seek(qint64 frame) override {
+    pos_ = frame;
+    return true;
+  }
+
+private:
+  qint64 stated_, frames_, pos_ = 0;
+};
+
+// Past its stated length a song goes on playing until its data end, and then
+// it ends as any other: the clock neither stops early nor waits for good.
+TEST_F(AudioLibChannel, ASongLongerThanItsLengthPlaysToItsEnd) {
+  TEvents events;
+  const Handle h =
+      StreamCreateDecoder(std::make_unique<TLongerThanStated>(OutputRate / 10, OutputRate / 2),
+                          FlagPlayback);
+  ASSERT_NE(h, 0u);
+  ASSERT_TRUE(ChannelPlay(h, false));
+  ASSERT_TRUE(WaitFor(3000, [&] { return events.Count() == 1; })) << "the end is reported";
+  EXPECT_EQ(ChannelState(h), StateStopped);
+  EXPECT_EQ(ChannelPositionBytes(h), qint64(OutputRate / 2) * 4) << "every frame played";
+  StreamFree(h);
+}
 
 TEST_F(AudioLibChannel, ASuccessorTakesOverOnlyWhileItIsThere) {
   WriteWav(Path("short.wav"), {0.2}, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
