@@ -76,7 +76,7 @@ endef
 # The threaded tests under ThreadSanitizer: the library's parts on several
 # cores, the command line's workers, encoder streams on many threads. Qt is
 # not built with it, so its own locks are unseen; the pool's hand-over is
-# marked in platform/Parallel.h. A test that starts a program forks while its
+# marked in platform/base/Parallel.h. A test that starts a program forks while its
 # threads run; ThreadSanitizer would end such a child at its first thread,
 # which is no race and not what is checked here.
 TSAN_BUILD ?= build-tsan

@@ -13,10 +13,10 @@
 #include <QUrl>
 #include <cmath>
 
+#include "platform/desktop/ShellOpen.h"
+#include "platform/ui/ColorText.h"
+#include "platform/ui/Fonts.h"
 #include "widgets/Controls.h"
-#include "platform/ColorText.h"
-#include "platform/Fonts.h"
-#include "platform/ShellOpen.h"
 
 namespace {
 const char *const kCredits =

@@ -15,9 +15,9 @@
 #include "audio/Progress.h"
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
-#include "platform/InstanceGuard.h"
-#include "platform/NativePath.h"
-#include "platform/Prompts.h"
+#include "platform/base/NativePath.h"
+#include "platform/desktop/InstanceGuard.h"
+#include "platform/ui/Prompts.h"
 #include "settings/Regdata.h"
 #include "skins/Skinsdata.h"
 

@@ -10,7 +10,7 @@
 
 #include "app/Main.h"
 #include "audio/Sndtools.h"
-#include "platform/FileExists.h"
+#include "platform/base/FileExists.h"
 
 namespace {
 // A left click in the position bar's groove moves the thumb to the clicked

@@ -11,9 +11,9 @@
 
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
-#include "platform/ColorText.h"
-#include "platform/FileExists.h"
-#include "platform/Fonts.h"
+#include "platform/base/FileExists.h"
+#include "platform/ui/ColorText.h"
+#include "platform/ui/Fonts.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "app/Main.h"
 #include "audio/Sndtools.h"
-#include "platform/DesktopEntry.h"
-#include "platform/InstanceGuard.h"
-#include "platform/NativePath.h"
+#include "platform/base/NativePath.h"
+#include "platform/desktop/DesktopEntry.h"
+#include "platform/desktop/InstanceGuard.h"
 
 using namespace AudioLib;
 

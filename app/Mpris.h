@@ -4,8 +4,8 @@
 // key does exactly what the picture button does.
 #include <QDBusConnection>
 
-#include "platform/AudioLib.h"
-#include "platform/MprisService.h"
+#include "platform/audio/AudioLib.h"
+#include "platform/desktop/MprisService.h"
 
 class TMprisBridge : public QObject, public TMprisPlayer {
   Q_OBJECT

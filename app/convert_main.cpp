@@ -3,7 +3,7 @@
 
 #include "convert/CliCheckLog.h"
 #include "convert/CliConvert.h"
-#include "platform/NativePath.h"
+#include "platform/base/NativePath.h"
 #include "settings/Regdata.h"
 
 int main(int argc, char **argv) {

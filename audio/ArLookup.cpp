@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "platform/HttpFetch.h"
-#include "platform/SafeFile.h"
+#include "platform/base/SafeFile.h"
+#include "platform/desktop/HttpFetch.h"
 
 namespace {
 const char *const kPublicServer = "http://www.accuraterip.com/accuraterip/";

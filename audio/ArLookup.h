@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-#include "platform/AccurateRip.h"
+#include "platform/cd/AccurateRip.h"
 
 struct TArLookup {
   enum Status {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/Tags.h"
+#include "platform/tags/Tags.h"
 #include "settings/EncoderSettings.h"
 
 // Why writing a file, or the job around it, failed. Each has one name, the

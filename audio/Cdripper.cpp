@@ -14,7 +14,7 @@
 #include "audio/PreviewButton.h"
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
-#include "platform/Fonts.h"
+#include "platform/ui/Fonts.h"
 #include "settings/Mp3Controls.h"
 
 namespace {

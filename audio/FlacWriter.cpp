@@ -1,7 +1,7 @@
 #include "audio/FlacWriter.h"
 
-#include "platform/FileExists.h"
-#include "platform/NativePath.h"
+#include "platform/base/FileExists.h"
+#include "platform/base/NativePath.h"
 
 TWriteError TFlacWriter::Failed(TWriteError error) {
   failed_ = true;

@@ -2,7 +2,7 @@
 // FLAC files at the chosen compression level: lossless, so decoding gives back
 // exactly the samples the job delivered.
 #include "audio/AudioWriter.h"
-#include "platform/FlacEncoder.h"
+#include "platform/codec/FlacEncoder.h"
 
 class TFlacWriter : public TAudioWriter {
 public:

@@ -1,9 +1,9 @@
 #include "audio/Mp3Writer.h"
 
-#include "platform/BladeEnc.h"
-#include "platform/FileExists.h"
-#include "platform/NativePath.h"
-#include "platform/TagBlocks.h"
+#include "platform/base/FileExists.h"
+#include "platform/base/NativePath.h"
+#include "platform/codec/BladeEnc.h"
+#include "platform/tags/TagBlocks.h"
 
 TMp3Writer::~TMp3Writer() { Abort(); }
 

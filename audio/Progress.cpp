@@ -7,7 +7,7 @@
 #include <climits>
 
 #include "audio/Sndtools.h"
-#include "platform/Fonts.h"
+#include "platform/ui/Fonts.h"
 
 TfrmProgress *frmProgress = nullptr;
 

@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "audio/RipCueSheet.h"
-#include "platform/LogSeal.h"
+#include "platform/cd/LogSeal.h"
 #include <QFile>
 #include <cerrno>
 #include <cstdio>

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "audio/ArLookup.h"
-#include "platform/AccurateRip.h"
-#include "platform/BlockWorker.h"
-#include "platform/CdToc.h"
-#include "platform/RipChecksums.h"
+#include "platform/base/BlockWorker.h"
+#include "platform/cd/AccurateRip.h"
+#include "platform/cd/CdToc.h"
+#include "platform/cd/RipChecksums.h"
 #include "settings/RipSettings.h"
 
 // What a batch leaves when it is done.

@@ -3,8 +3,8 @@
 #include "app/Main.h"
 #include "audio/Progress.h"
 #include "audio/RipVerify.h"
-#include "platform/BladeEnc.h"
-#include "platform/Prompts.h"
+#include "platform/codec/BladeEnc.h"
+#include "platform/ui/Prompts.h"
 
 TTools *Tools = nullptr;
 int PeakLeft = 0, PeakRight = 0;

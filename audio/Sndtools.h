@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "audio/AudioWriter.h"
-#include "platform/AudioLib.h"
+#include "platform/audio/AudioLib.h"
 #include "settings/RipSettings.h"
 
 class TRipVerify;

@@ -4,7 +4,7 @@
 #include "audio/WriteJob.h"
 #include "library/LibraryTags.h"
 #include "library/Playlist.h"
-#include "platform/BladeEnc.h"
+#include "platform/codec/BladeEnc.h"
 
 using namespace AudioLib;
 

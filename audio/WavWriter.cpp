@@ -2,9 +2,9 @@
 
 #include <QtEndian>
 
-#include "platform/FileExists.h"
-#include "platform/NativePath.h"
-#include "platform/TagBlocks.h"
+#include "platform/base/FileExists.h"
+#include "platform/base/NativePath.h"
+#include "platform/tags/TagBlocks.h"
 
 namespace {
 QByteArray U32(quint32 v) {

@@ -1,7 +1,7 @@
 #pragma once
 // WAV files: a 44-byte RIFF header for 16-bit stereo PCM at 44100 Hz, the
 // decoded data as the audio library delivers them, the tags in chunks after
-// the data (platform/TagBlocks.h), and the two size fields patched once the
+// the data (platform/tags/TagBlocks.h), and the two size fields patched once the
 // data stop.
 #include <QFile>
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "audio/AudioWriter.h"
-#include "platform/AudioLib.h"
+#include "platform/audio/AudioLib.h"
 
 enum class TCopyResult { Completed, Stopped, Failed };
 

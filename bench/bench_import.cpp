@@ -18,8 +18,8 @@
 #include "BenchLibrary.h"
 #include "BenchReport.h"
 #include "library/ImportProgress.h"
-#include "platform/Parallel.h"
 #include "library/Playlist.h"
+#include "platform/base/Parallel.h"
 #include "settings/Regdata.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "library/Addlist.h"
 #include "library/Listedit.h"
 #include "library/Playlist.h"
-#include "platform/InstanceGuard.h"
+#include "platform/desktop/InstanceGuard.h"
 #include "settings/Regdata.h"
 
 namespace {

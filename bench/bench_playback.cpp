@@ -21,7 +21,7 @@
 #include "app/Application.h"
 #include "app/Main.h"
 #include "audio/Sndtools.h"
-#include "platform/AudioLib.h"
+#include "platform/audio/AudioLib.h"
 
 namespace {
 

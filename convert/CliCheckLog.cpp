@@ -3,8 +3,8 @@
 #include <QFile>
 #include <cstdio>
 
-#include "platform/LogSeal.h"
-#include "platform/NativePath.h"
+#include "platform/base/NativePath.h"
+#include "platform/cd/LogSeal.h"
 
 namespace CliCheckLog {
 

@@ -13,9 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/AudioLib.h"
-#include "platform/FileNames.h"
-#include "platform/NativePath.h"
+#include "platform/audio/AudioLib.h"
+#include "platform/base/FileNames.h"
+#include "platform/base/NativePath.h"
+#include "platform/codec/FileKind.h"
 #include "settings/Regdata.h"
 
 namespace CliConvert {
@@ -254,7 +255,7 @@ std::vector<TPlanned> Plan(const TOptions &opt) {
       continue;
     }
     job.To = opt.To                    ? *opt.To
-             : AudioLib::IsWavHeader(head) ? TOutputFormat::Mp3
+             : FileKind::IsWavHeader(head) ? TOutputFormat::Mp3
                                            : TOutputFormat::Wav;
     job.Dest = OutputPath(source, job.To, opt.OutDir.isEmpty() ? QString() : opt.OutDir + '/' + below);
     const QString dest = Identity(job.Dest);
@@ -262,7 +263,7 @@ std::vector<TPlanned> Plan(const TOptions &opt) {
       job.Error = outDirError;
     else if (dest == Identity(source))
       // A file named .wav that is not a WAV: say why it is not one first.
-      job.Error = AudioLib::IsWavHeader(head) || SourceLength(source, &job.Error) >= 0
+      job.Error = FileKind::IsWavHeader(head) || SourceLength(source, &job.Error) >= 0
                       ? "the output would replace its own source"
                       : job.Error;
     else if (sources.contains(dest))

@@ -30,10 +30,10 @@
 #include <unistd.h>
 
 #include "library/LibraryTags.h"
-#include "platform/AudioLib.h"
-#include "platform/BladeEnc.h"
-#include "platform/NativePath.h"
-#include "platform/Parallel.h"
+#include "platform/audio/AudioLib.h"
+#include "platform/base/NativePath.h"
+#include "platform/base/Parallel.h"
+#include "platform/codec/BladeEnc.h"
 
 namespace CliConvert {
 namespace {

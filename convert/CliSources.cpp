@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 #include "convert/CliConvert.h"
-#include "platform/NativePath.h"
+#include "platform/base/NativePath.h"
 
 namespace CliConvert {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "audio/PreviewButton.h"
 #include "audio/Sndtools.h"
-#include "platform/Fonts.h"
-#include "platform/Prompts.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Prompts.h"
 
 namespace {
 enum { ColTrack, ColLength, ColBytes };

@@ -1,7 +1,7 @@
 #include "convert/Mp3towav.h"
 
 #include "audio/Sndtools.h"
-#include "platform/FileNames.h"
+#include "platform/base/FileNames.h"
 
 TfrmMp3ToWav::TfrmMp3ToWav(QWidget *parent)
     : TfrmConvertFiles(parent, "Convert MP3 Files to Wav Files", "MP3 Files (*.mp3)",

@@ -8,7 +8,7 @@
 
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
-#include "platform/FileNames.h"
+#include "platform/base/FileNames.h"
 #include "settings/Mp3Controls.h"
 
 TfrmWavToMp3::TfrmWavToMp3(QWidget *parent)

@@ -15,10 +15,10 @@
 #include "library/NameCombo.h"
 #include "library/PathEdit.h"
 #include "library/Playlist.h"
-#include "platform/Fonts.h"
-#include "platform/NativePath.h"
-#include "platform/Prompts.h"
-#include "platform/SongTags.h"
+#include "platform/base/NativePath.h"
+#include "platform/tags/SongTags.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Prompts.h"
 #include "widgets/Controls.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Collate.h"
-#include "platform/Parallel.h"
+#include "platform/base/Collate.h"
+#include "platform/base/Parallel.h"
 
 TCollationOrder::TCollationOrder(const std::vector<QString> &names, bool caseLast) : names_(names) {
   const qsizetype n = qsizetype(names.size());

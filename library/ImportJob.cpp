@@ -9,8 +9,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "platform/NativePath.h"
-#include "platform/Parallel.h"
+#include "platform/base/NativePath.h"
+#include "platform/base/Parallel.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/Parallel.h"
-#include "platform/SongTags.h"
+#include "platform/base/Parallel.h"
+#include "platform/tags/SongTags.h"
 
 // One record to add.
 struct TImportedSong {

@@ -5,8 +5,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "platform/Fonts.h"
-#include "platform/PathShorten.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/PathShorten.h"
 
 TfrmImport::TfrmImport(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {

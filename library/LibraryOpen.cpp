@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <utility>
 
-#include "platform/Parallel.h"
+#include "platform/base/Parallel.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The library's record of a song file as the tags of an output made from it:
 // the title, artist and album the user gave the song.
 #include "library/ListStore.h"
-#include "platform/Tags.h"
+#include "platform/tags/Tags.h"
 
 class TLibraryTags : public TTagSource {
 public:
@@ -15,6 +15,14 @@ public:
 
 private:
   const TListStore &store_;
+};
+
+// A CD track file's number, the one thing every track knows of itself, and
+// the disc's CD-Text (a drive's, or a disc image's TITLE and PERFORMER lines).
+// For one thread at a time, as the CD layer is.
+class TCdTrackTags : public TTagSource {
+public:
+  TTags TagsOf(const QString &trackFile) const override;
 };
 
 // The tags of an output made from `source`, the same for the window's jobs

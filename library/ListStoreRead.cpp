@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "library/ListStoreText.h"
-#include "platform/Parallel.h"
+#include "platform/base/Parallel.h"
 
 using ListStoreText::Fail;
 using ListStoreText::SameName;

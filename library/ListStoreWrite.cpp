@@ -7,8 +7,8 @@
 #include <mutex>
 
 #include "library/ListStoreText.h"
-#include "platform/Parallel.h"
-#include "platform/SafeFile.h"
+#include "platform/base/Parallel.h"
+#include "platform/base/SafeFile.h"
 
 using ListStoreText::Fail;
 

@@ -8,9 +8,9 @@
 
 #include "library/NameCombo.h"
 #include "library/Playlist.h"
-#include "platform/Fonts.h"
-#include "platform/PathShorten.h"
-#include "platform/Prompts.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/PathShorten.h"
+#include "platform/ui/Prompts.h"
 #include "widgets/Controls.h"
 
 TfrmEdit::TfrmEdit(QWidget *parent) : QDialog(parent) {

@@ -21,8 +21,8 @@
 #include "library/Listedit.h"
 #include "library/SuspendRedraw.h"
 #include "library/TreeBuild.h"
-#include "platform/Parallel.h"
-#include "platform/Prompts.h"
+#include "platform/base/Parallel.h"
+#include "platform/ui/Prompts.h"
 #include "settings/Regdata.h"
 
 TListMgr *ListMgr = nullptr;

@@ -11,7 +11,7 @@
 #include "library/ImportProgress.h"
 #include "library/Playlist.h"
 #include "library/SuspendRedraw.h"
-#include "platform/Parallel.h"
+#include "platform/base/Parallel.h"
 
 namespace {
 // How often the window shows the job's progress.

@@ -9,7 +9,7 @@
 
 #include "library/SongNode.h"
 #include "library/TreeShown.h"
-#include "platform/Collate.h"
+#include "platform/base/Collate.h"
 
 namespace {
 

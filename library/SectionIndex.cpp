@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Parallel.h"
+#include "platform/base/Parallel.h"
 
 size_t TSectionIndex::SlotOf(const QString &name, size_t hash) const {
   const size_t mask = slots_.size() - 1;

@@ -7,8 +7,8 @@
 #include "library/CollationOrder.h"
 #include "library/PlaylistTree.h"
 #include "library/TreeShown.h"
-#include "platform/Collate.h"
-#include "platform/Parallel.h"
+#include "platform/base/Collate.h"
+#include "platform/base/Parallel.h"
 
 // A store is built in runs of artists, in these steps:
 //   MeetArtists    each part of the store read on a core: every record as

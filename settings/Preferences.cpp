@@ -10,7 +10,7 @@
 #include <QSpinBox>
 
 #include "library/Playlist.h"
-#include "platform/Fonts.h"
+#include "platform/ui/Fonts.h"
 #include "settings/Mp3Controls.h"
 #include "settings/Regdata.h"
 #include "widgets/Controls.h"

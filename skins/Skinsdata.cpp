@@ -7,7 +7,7 @@
 #include <array>
 
 #include "app/Main.h"
-#include "platform/ColorText.h"
+#include "platform/ui/ColorText.h"
 
 TSkins *Skins = nullptr;
 

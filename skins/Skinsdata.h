@@ -13,7 +13,7 @@
 #include <QString>
 #include <memory>
 
-#include "platform/IniFile.h"
+#include "platform/base/IniFile.h"
 
 class TSkins : public QObject {
   Q_OBJECT

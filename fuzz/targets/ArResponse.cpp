@@ -4,7 +4,7 @@
 #include <QtEndian>
 
 #include "fuzz/targets/FuzzTargets.h"
-#include "platform/AccurateRip.h"
+#include "platform/cd/AccurateRip.h"
 
 void FuzzArResponse(const uint8_t *data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));

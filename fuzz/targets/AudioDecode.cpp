@@ -5,7 +5,7 @@
 
 #include "fuzz/targets/FuzzSupport.h"
 #include "fuzz/targets/FuzzTargets.h"
-#include "platform/AudioLib.h"
+#include "platform/audio/AudioLib.h"
 
 namespace {
 

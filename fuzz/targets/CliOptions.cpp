@@ -4,8 +4,8 @@
 
 #include "convert/CliConvert.h"
 #include "fuzz/targets/FuzzTargets.h"
-#include "platform/FileNames.h"
-#include "platform/NativePath.h"
+#include "platform/base/FileNames.h"
+#include "platform/base/NativePath.h"
 
 using namespace CliConvert;
 

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "fuzz/targets/FuzzTargets.h"
-#include "platform/ColorText.h"
+#include "platform/ui/ColorText.h"
 
 void FuzzColorText(const uint8_t *data, size_t size) {
   const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));

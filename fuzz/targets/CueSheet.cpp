@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "fuzz/targets/FuzzTargets.h"
-#include "platform/CueSheet.h"
+#include "platform/cd/CueSheet.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QtEndian>
 
 #include "fuzz/targets/FuzzTargets.h"
-#include "platform/InstanceGuard.h"
+#include "platform/desktop/InstanceGuard.h"
 
 void FuzzHandOver(const uint8_t *data, size_t size) {
   const QByteArray received(reinterpret_cast<const char *>(data), qsizetype(size));

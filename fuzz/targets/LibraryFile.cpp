@@ -13,7 +13,7 @@
 
 #include "fuzz/targets/FuzzTargets.h"
 #include "library/ListStore.h"
-#include "platform/Parallel.h"
+#include "platform/base/Parallel.h"
 
 namespace {
 

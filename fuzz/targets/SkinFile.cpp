@@ -7,7 +7,7 @@
 
 #include "fuzz/targets/FuzzSupport.h"
 #include "fuzz/targets/FuzzTargets.h"
-#include "platform/ColorText.h"
+#include "platform/ui/ColorText.h"
 #include "skins/Skinsdata.h"
 
 namespace {

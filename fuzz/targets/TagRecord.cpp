@@ -7,7 +7,7 @@
 #include "fuzz/targets/FuzzTargets.h"
 #include "library/ImportJob.h"
 #include "library/ListStore.h"
-#include "platform/SongTags.h"
+#include "platform/tags/SongTags.h"
 
 namespace {
 

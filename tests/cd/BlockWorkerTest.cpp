@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "platform/BlockWorker.h"
+#include "platform/base/BlockWorker.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "CdFixtures.h"
 #include "audio/Sndtools.h"
-#include "platform/AudioLib.h"
-#include "platform/CdAudio.h"
-#include "platform/CdSources.h"
+#include "platform/audio/AudioLib.h"
+#include "platform/cd/CdAudio.h"
+#include "platform/cd/CdSources.h"
 
 using namespace AudioLib;
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "platform/CdAudio.h"
+#include "platform/cd/CdAudio.h"
 
 TDiscImage::TDiscImage(const QString &dir, const QString &name,
                        const std::vector<TDiscTrack> &tracks)

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
-#include "platform/CueSheet.h"
-#include "platform/NativePath.h"
+#include "platform/base/NativePath.h"
+#include "platform/cd/CueSheet.h"
 
 using CdAudio::TToc;
 using CdAudio::TTocTrack;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "TestHelpers.h"
-#include "platform/LogSeal.h"
+#include "platform/cd/LogSeal.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "RipTestSupport.h"
-#include "platform/AccurateRip.h"
-#include "platform/RipChecksums.h"
+#include "platform/cd/AccurateRip.h"
+#include "platform/cd/RipChecksums.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "CdFixtures.h"
 #include "audio/RipCueSheet.h"
 #include "audio/Sndtools.h"
-#include "platform/CdAudio.h"
-#include "platform/CueSheet.h"
+#include "platform/cd/CdAudio.h"
+#include "platform/cd/CueSheet.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "RipTestSupport.h"
 #include "audio/RipVerify.h"
-#include "platform/LogSeal.h"
+#include "platform/cd/LogSeal.h"
 
 namespace {
 

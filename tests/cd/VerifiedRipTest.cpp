@@ -14,9 +14,9 @@
 #include "RipTestSupport.h"
 #include "audio/Progress.h"
 #include "audio/Sndtools.h"
-#include "platform/AccurateRip.h"
-#include "platform/CdAudio.h"
-#include "platform/LogSeal.h"
+#include "platform/cd/AccurateRip.h"
+#include "platform/cd/CdAudio.h"
+#include "platform/cd/LogSeal.h"
 #include "settings/Regdata.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "TestHelpers.h"
 #include "audio/Sndtools.h"
 #include "convert/CliConvert.h"
-#include "platform/AudioLib.h"
+#include "platform/audio/AudioLib.h"
 
 using namespace CliConvert;
 

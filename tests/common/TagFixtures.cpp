@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-#include "platform/FlacEncoder.h"
+#include "platform/codec/FlacEncoder.h"
 
 namespace TagFixture {
 

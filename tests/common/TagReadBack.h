@@ -7,7 +7,7 @@
 #include <vector>
 #include <iosfwd>
 
-#include "platform/Tags.h"
+#include "platform/tags/Tags.h"
 
 // TagLib's view: the file's main tag (for a WAV its "id3 " chunk).
 TTags TagLibTags(const QString &path);

@@ -14,7 +14,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "platform/Prompts.h"
+#include "platform/ui/Prompts.h"
 
 class QProcess;
 class TModules;

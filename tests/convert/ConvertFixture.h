@@ -16,7 +16,7 @@
 #include "ModulesFixture.h"
 #include "audio/Progress.h"
 #include "audio/Sndtools.h"
-#include "platform/AudioLib.h"
+#include "platform/audio/AudioLib.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 

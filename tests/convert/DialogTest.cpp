@@ -15,7 +15,7 @@
 #include "convert/Mp3towav.h"
 #include "convert/Wavtomp3_blade.h"
 #include "library/Playlist.h"
-#include "platform/FileNames.h"
+#include "platform/base/FileNames.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "ConvertFixture.h"
 #include "convert/Convertfiles.h"
-#include "platform/FileNames.h"
-#include "platform/TagBlocks.h"
+#include "platform/base/FileNames.h"
+#include "platform/tags/TagBlocks.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "ConvertFixture.h"
 #include "TagReadBack.h"
-#include "library/Playlist.h"
-#include "platform/TagBlocks.h"
 #include "TestHelpers.h"
+#include "library/Playlist.h"
+#include "platform/tags/TagBlocks.h"
 
 namespace {
 

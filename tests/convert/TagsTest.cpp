@@ -10,9 +10,9 @@
 #include "AudioFixtures.h"
 #include "ConvertFixture.h"
 #include "TagReadBack.h"
-#include "platform/AudioLib.h"
-#include "platform/TagBlocks.h"
-#include "platform/Tags.h"
+#include "platform/audio/AudioLib.h"
+#include "platform/tags/TagBlocks.h"
+#include "platform/tags/Tags.h"
 
 namespace {
 

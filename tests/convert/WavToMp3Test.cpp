@@ -6,7 +6,7 @@
 #include "ConvertFixture.h"
 #include "Mp3Frames.h"
 #include "convert/Convertfiles.h"
-#include "platform/FileNames.h"
+#include "platform/base/FileNames.h"
 
 namespace {
 

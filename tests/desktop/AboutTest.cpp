@@ -11,8 +11,8 @@
 #include "TestHelpers.h"
 #include "app/About.h"
 #include "app/Main.h"
-#include "platform/ColorText.h"
-#include "platform/ShellOpen.h"
+#include "platform/desktop/ShellOpen.h"
+#include "platform/ui/ColorText.h"
 
 namespace {
 

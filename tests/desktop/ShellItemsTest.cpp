@@ -9,8 +9,8 @@
 
 #include "DesktopFixtures.h"
 #include "TestHelpers.h"
-#include "platform/DesktopEntry.h"
-#include "platform/InstanceGuard.h"
+#include "platform/desktop/DesktopEntry.h"
+#include "platform/desktop/InstanceGuard.h"
 #include "settings/Regdata.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Mp3Frames.h"
-#include "platform/BladeEnc.h"
-#include "platform/Mpg123Stream.h"
+#include "platform/codec/BladeEnc.h"
+#include "platform/codec/Mpg123Stream.h"
 
 namespace {
 using namespace BladeEnc;

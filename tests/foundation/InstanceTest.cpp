@@ -15,7 +15,7 @@
 
 #include "TagFixtures.h"
 #include "TestHelpers.h"
-#include "platform/InstanceGuard.h"
+#include "platform/desktop/InstanceGuard.h"
 
 namespace {
 

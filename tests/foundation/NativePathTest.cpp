@@ -3,7 +3,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "platform/NativePath.h"
+#include "platform/base/NativePath.h"
 
 namespace {
 

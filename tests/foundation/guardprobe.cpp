@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "platform/InstanceGuard.h"
+#include "platform/desktop/InstanceGuard.h"
 
 namespace {
 void Print(const QByteArray &line) {

@@ -18,7 +18,7 @@
 #include "library/Listedit.h"
 #include "library/PathEdit.h"
 #include "library/Playlist.h"
-#include "platform/PathShorten.h"
+#include "platform/ui/PathShorten.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "TestHelpers.h"
 #include "app/Main.h"
 #include "library/Playlist.h"
-#include "platform/Collate.h"
+#include "platform/base/Collate.h"
 #include "settings/Regdata.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "TagFixtures.h"
-#include "platform/SongTags.h"
+#include "platform/tags/SongTags.h"
 
 using namespace TagFixture;
 using SongTags::TFormat;

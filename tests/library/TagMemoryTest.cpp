@@ -10,7 +10,7 @@
 #include <new>
 
 #include "TagFixtures.h"
-#include "platform/SongTags.h"
+#include "platform/tags/SongTags.h"
 
 namespace {
 std::atomic<qint64> live{0}, peak{0};

@@ -14,7 +14,7 @@
 #include "app/Main.h"
 #include "library/Addlist.h"
 #include "library/Playlist.h"
-#include "platform/ColorText.h"
+#include "platform/ui/ColorText.h"
 
 namespace {
 

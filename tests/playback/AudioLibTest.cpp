@@ -21,10 +21,10 @@
 
 #include "AudioFixtures.h"
 #include "TestHelpers.h"
-#include "platform/AudioDecoder.h"
-#include "platform/AudioLib.h"
-#include "platform/AudioLibRecorder.h"
-#include "platform/NativePath.h"
+#include "platform/audio/AudioLib.h"
+#include "platform/audio/AudioLibRecorder.h"
+#include "platform/base/NativePath.h"
+#include "platform/codec/AudioDecoder.h"
 
 using namespace AudioLib;
 

@@ -17,8 +17,8 @@
 
 #include "PlayerFixture.h"
 #include "app/Mpris.h"
-#include "platform/AudioLib.h"
-#include "platform/NativePath.h"
+#include "platform/audio/AudioLib.h"
+#include "platform/base/NativePath.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "PlayerFixture.h"
 #include "library/Playlist.h"
-#include "platform/FileExists.h"
-#include "platform/InstanceGuard.h"
-#include "platform/NativePath.h"
+#include "platform/base/FileExists.h"
+#include "platform/base/NativePath.h"
+#include "platform/desktop/InstanceGuard.h"
 
 namespace {
 

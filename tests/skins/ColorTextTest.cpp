@@ -4,7 +4,7 @@
 #include <QPalette>
 #include <gtest/gtest.h>
 
-#include "platform/ColorText.h"
+#include "platform/ui/ColorText.h"
 
 namespace {
 

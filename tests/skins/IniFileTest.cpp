@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestHelpers.h"
-#include "platform/IniFile.h"
+#include "platform/base/IniFile.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "TestHelpers.h"
 #include "app/Main.h"
-#include "platform/ColorText.h"
-#include "platform/IniFile.h"
+#include "platform/base/IniFile.h"
+#include "platform/ui/ColorText.h"
 #include "skins/Skinsdata.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <QStandardPaths>
 #include <cstdio>
 
-#include "platform/DesktopEntry.h"
-#include "platform/SafeFile.h"
+#include "platform/base/SafeFile.h"
+#include "platform/desktop/DesktopEntry.h"
 
 namespace {
 int Fail(const QString &why) {

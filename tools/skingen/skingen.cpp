@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "platform/ColorText.h"
+#include "platform/ui/ColorText.h"
 
 namespace {
 

@@ -1,0 +1,160 @@
+#include "platform/audio/AudioLib.h"
+
+#include <QtGlobal>
+
+#include "platform/audio/AudioLibChannels.h"
+
+namespace AudioLib {
+using namespace Internal;
+
+bool ChannelSetNext(Handle h, Handle next) {
+  TChannelPtr n;
+  if (next) {
+    n = Find(next);
+    if (!n)
+      return false;
+    if (n->Decode() || next == h)
+      return Fail(ErrIllParam, false);
+  }
+  const TLockedChannel c = Lock(h);
+  if (!c)
+    return false;
+  if (c->Decode())
+    return Fail(ErrDecode, false);
+  c->next = std::move(n);
+  return true;
+}
+
+bool ChannelPlay(Handle h, bool restart) {
+  TLockedChannel c = Lock(h);
+  if (!c)
+    return false;
+  if (c->Decode())
+    return Fail(ErrDecode, false);
+  if (!Lib().output)
+    return Fail(ErrInit, false);
+  if (restart && c->decoder->Seek(0)) {
+    c->DropAhead();
+    c->posFrames = 0;
+  }
+  c->state = StatePlaying;
+  c.lock.unlock();
+  Lib().output->Wake();
+  lastError = ErrOk;
+  return true;
+}
+
+bool ChannelPause(Handle h) {
+  const TLockedChannel c = Lock(h);
+  if (!c)
+    return false;
+  if (c->Decode())
+    return Fail(ErrDecode, false);
+  if (c->state != StatePlaying)
+    return Fail(ErrNoPlay, false);
+  c->state = StatePaused;
+  return true;
+}
+
+bool ChannelStop(Handle h) {
+  const TLockedChannel c = Lock(h);
+  if (!c)
+    return false;
+  c->state = StateStopped;
+  return true;
+}
+
+bool ChannelSetPosition(Handle h, qint64 bytes) {
+  TLockedChannel c = Lock(h);
+  if (!c)
+    return false;
+  const qint64 frame = bytes / 4;
+  if (bytes < 0 || (frame >= c->lengthFrames && frame != 0))
+    return Fail(ErrPosition, false);
+  if (!c->decoder->Seek(frame))
+    return Fail(ErrPosition, false);
+  c->DropAhead();
+  c->posFrames = frame;
+  if (c->Decode()) {
+    c->state = frame < c->lengthFrames ? StatePlaying : StateStopped;
+    return true;
+  }
+  c.lock.unlock();
+  // The song's end moved: a clock waiting for it looks again.
+  if (TAudioOutput *out = Lib().output.get())
+    out->Wake();
+  lastError = ErrOk;
+  return true;
+}
+
+int ChannelState(Handle h) {
+  const TLockedChannel c = Lock(h);
+  return c ? c->state : StateStopped;
+}
+
+qint64 ChannelLengthBytes(Handle h) {
+  const TLockedChannel c = Lock(h);
+  return c ? c->lengthFrames * 4 : -1;
+}
+
+qint64 ChannelPositionBytes(Handle h) {
+  const TLockedChannel c = Lock(h);
+  return c ? c->posFrames * 4 : -1;
+}
+
+double ChannelBytesToSeconds(Handle h, qint64 bytes) {
+  if (!Find(h))
+    return -1;
+  return double(bytes) / double(BytesPerSecond);
+}
+
+quint32 ChannelLevel(Handle h) {
+  const TLockedChannel c = Lock(h);
+  if (!c)
+    return 0xFFFFFFFFu;
+  if (c->Decode())
+    return Fail(ErrNotAvail, 0xFFFFFFFFu);
+  if (c->state != StatePlaying)
+    return 0;
+  quint32 left = 0, right = 0;
+  for (size_t i = 0; i < c->recent.size(); i += 2) {
+    left = qMax(left, quint32(qAbs(int(c->recent[i]))));
+    right = qMax(right, quint32(qAbs(int(c->recent[i + 1]))));
+  }
+  return left | (right << 16);
+}
+
+qint64 ChannelReadData(Handle h, void *buf, qint64 bytes) {
+  const TLockedChannel c = Lock(h);
+  if (!c)
+    return -1;
+  if (!c->Decode())
+    return Fail(ErrNotAvail, qint64(-1));
+  if (!buf || bytes < 0)
+    return Fail(ErrIllParam, qint64(-1));
+  if (c->state == StateStopped)
+    return Fail(ErrEnded, qint64(0));
+  const qint64 frames = bytes / 4;
+  const qint64 n = c->decoder->Read(static_cast<int16_t *>(buf), frames);
+  c->posFrames += n;
+  if (n < frames || c->posFrames >= c->lengthFrames)
+    c->state = StateStopped;
+  return n * 4;
+}
+
+int LastError() { return lastError; }
+
+bool SetVolume(int volume) {
+  if (volume < 0 || volume > 100)
+    return Fail(ErrIllParam, false);
+  Lib().volume = volume;
+  lastError = ErrOk;
+  return true;
+}
+
+int GetVolume() {
+  lastError = ErrOk;
+  return Lib().volume;
+}
+
+} // namespace AudioLib

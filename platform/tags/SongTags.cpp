@@ -1,0 +1,422 @@
+#include "platform/tags/SongTags.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <taglib/apetag.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2frame.h>
+#include <taglib/id3v2framefactory.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
+#include <taglib/tbytevectorstream.h>
+#include <taglib/tfile.h>
+#include <taglib/tiostream.h>
+#include <taglib/xiphcomment.h>
+
+#include "platform/codec/FileKind.h"
+
+namespace SongTags {
+
+namespace {
+
+// A TagLib file over a stream, without a format of its own: the tags are
+// read at the places found here, so that their sizes can be checked first.
+class TRawFile : public TagLib::File {
+public:
+  explicit TRawFile(TagLib::IOStream *stream) : TagLib::File(stream) {}
+  TagLib::Tag *tag() const override { return nullptr; }
+  TagLib::AudioProperties *audioProperties() const override { return nullptr; }
+  bool save() override { return false; }
+};
+
+// A song file opened for reading its tags: its first and last bytes, where
+// the tags lie, read once each, and everything else read where it is asked
+// for. A buffered stream would read anew after every seek, and a tag read
+// looks at both ends of the file several times.
+class TTagStream : public TagLib::IOStream {
+public:
+  // fd: open for reading, owned from here on.
+  TTagStream(int fd, qint64 size) : fd_(fd), size_(size) {
+    head_ = ReadAt(0, qMin<qint64>(size, kHeadBytes));
+    const qint64 tailFrom = qMax<qint64>(head_.size(), size - kTailBytes);
+    tail_ = ReadAt(tailFrom, size - tailFrom);
+    tailFrom_ = tailFrom;
+  }
+  ~TTagStream() override { ::close(fd_); }
+  TagLib::FileName name() const override { return ""; }
+  TagLib::ByteVector readBlock(unsigned long length) override {
+    const qint64 n = qBound<qint64>(0, qint64(length), size_ - pos_);
+    TagLib::ByteVector b;
+    if (pos_ + n <= head_.size())
+      b = head_.mid(unsigned(pos_), unsigned(n));
+    else if (pos_ >= tailFrom_)
+      b = tail_.mid(unsigned(pos_ - tailFrom_), unsigned(n));
+    else
+      b = ReadAt(pos_, n);
+    pos_ += b.size();
+    return b;
+  }
+  void writeBlock(const TagLib::ByteVector &) override {}
+  void insert(const TagLib::ByteVector &, unsigned long, unsigned long) override {}
+  void removeBlock(unsigned long, unsigned long) override {}
+  bool readOnly() const override { return true; }
+  bool isOpen() const override { return true; }
+  void seek(long offset, Position p) override {
+    const qint64 from = p == Beginning ? 0 : p == Current ? pos_ : size_;
+    pos_ = qMax<qint64>(0, from + offset);
+  }
+  long tell() const override { return long(pos_); }
+  long length() override { return long(size_); }
+  void truncate(long) override {}
+
+private:
+  // Tags and the first frames lie within these in all but a few files.
+  static constexpr qint64 kHeadBytes = 16 * 1024, kTailBytes = 4 * 1024;
+  TagLib::ByteVector ReadAt(qint64 at, qint64 n) const {
+    TagLib::ByteVector b(unsigned(qMax<qint64>(0, n)), '\0');
+    qint64 got = 0;
+    while (got < n) {
+      const ssize_t r = ::pread(fd_, b.data() + got, size_t(n - got), off_t(at + got));
+      if (r < 0 && errno == EINTR)
+        continue;
+      if (r <= 0)
+        break;
+      got += r;
+    }
+    b.resize(unsigned(got));
+    return b;
+  }
+  const int fd_;
+  const qint64 size_;
+  qint64 pos_ = 0, tailFrom_ = 0;
+  TagLib::ByteVector head_, tail_;
+};
+
+// TagLib names a frame's header type only to its own classes and to frames.
+class TFrameNames : public TagLib::ID3v2::Frame {
+public:
+  using THeader = TagLib::ID3v2::Frame::Header;
+};
+
+// Parses only the frames of the four fields, and of those none too large to
+// be a name or compressed (a small compressed frame may inflate a
+// thousandfold). Every other frame stays an unparsed block that shares the
+// tag's bytes, so a 16 MB picture or comment costs nothing more.
+class TNameFrames : public TagLib::ID3v2::FrameFactory {
+public:
+  static const TNameFrames *Instance() {
+    static const TNameFrames factory;
+    return &factory;
+  }
+
+protected:
+  bool updateFrame(TFrameNames::THeader *h) const override {
+    static const char *const wanted[] = {"TIT2", "TPE1", "TALB", "TRCK", // 2.3 and 2.4
+                                         "TT2", "TP1", "TAL", "TRK"};   // 2.2
+    const TagLib::ByteVector id = h->frameID();
+    bool want = false;
+    for (const char *w : wanted)
+      want = want || id == w;
+    if (!want || h->compression() || h->frameSize() > kMaxTagTextBytes)
+      return false;
+    return FrameFactory::updateFrame(h);
+  }
+};
+
+// Blanks and control characters off both ends; line breaks and other
+// control characters inside become spaces (each value is one line of the
+// library file), and half a UTF-16 pair (a damaged frame) the replacement
+// character, which the file can hold.
+QString Clean(QString s) {
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const QChar c = s[i];
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+      s[i] = QLatin1Char(' ');
+    else if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+      ++i;
+    else if (c.isSurrogate())
+      s[i] = QChar::ReplacementCharacter;
+  }
+  return s.trimmed();
+}
+
+QString FromTagLib(const TagLib::String &s) { return Clean(QString::fromStdWString(s.toWString())); }
+
+// ID3v1 has no encoding of its own: TagLib reads it as Latin-1, which keeps
+// every byte; taggers that wrote UTF-8 get their text back.
+QString FromLatinBytes(const TagLib::String &s) {
+  const TagLib::ByteVector b = s.data(TagLib::String::Latin1);
+  const QByteArrayView bytes(b.data(), qsizetype(b.size()));
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  QString text = utf8.decode(bytes);
+  if (utf8.hasError())
+    text = QString::fromLatin1(bytes);
+  return Clean(text);
+}
+
+// Fields already found win: the tags are taken best first.
+void Merge(TTags &into, const QString &title, const QString &artist, const QString &album, int track) {
+  if (into.Title.isEmpty())
+    into.Title = title;
+  if (into.Artist.isEmpty())
+    into.Artist = artist;
+  if (into.Album.isEmpty())
+    into.Album = album;
+  if (into.Track <= 0 && track > 0)
+    into.Track = track;
+}
+
+void MergeUnicode(TTags &into, const TagLib::Tag &t) {
+  Merge(into, FromTagLib(t.title()), FromTagLib(t.artist()), FromTagLib(t.album()), int(t.track()));
+}
+
+quint32 U32Le(const TagLib::ByteVector &b, unsigned at) { return b.toUInt(at, false); }
+
+qint64 Id3v2Size(const TagLib::ByteVector &head) {
+  return FileKind::Id3v2TagBytes(QByteArray(head.data(), qsizetype(head.size())));
+}
+
+// The length of the MPEG audio frame whose header starts at p, or 0 when
+// these four bytes start none (free bit rate counts as none: it cannot be
+// followed to the next frame).
+int FrameLength(const uchar *p) {
+  if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0)
+    return 0;
+  const int version = (p[1] >> 3) & 3; // 0: 2.5, 2: 2, 3: 1
+  const int layer = (p[1] >> 1) & 3;   // 1: III, 2: II, 3: I
+  const int rateIndex = (p[2] >> 4) & 15, hzIndex = (p[2] >> 2) & 3;
+  if (version == 1 || layer == 0 || rateIndex == 0 || rateIndex == 15 || hzIndex == 3)
+    return 0;
+  static const int kbps[2][3][15] = {
+      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // 1, I
+       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // 1, II
+       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},     // 1, III
+      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},     // 2/2.5, I
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},          // 2/2.5, II
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};        // 2/2.5, III
+  static const int hz[3] = {44100, 48000, 32000};
+  const bool mpeg1 = version == 3;
+  const int rate = kbps[mpeg1 ? 0 : 1][3 - layer][rateIndex] * 1000;
+  const int sampleHz = hz[hzIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+  const int padding = (p[2] >> 1) & 1;
+  if (layer == 3)
+    return (12 * rate / sampleHz + padding) * 4;
+  const int perSample = layer == 1 && !mpeg1 ? 72 : 144;
+  return perSample * rate / sampleHz + padding;
+}
+
+// MPEG audio: a frame whose successor starts where its length says (or
+// whose end is the file's end), somewhere in the bytes looked at.
+bool HasFrames(const TagLib::ByteVector &b, bool endsFile) {
+  const auto *d = reinterpret_cast<const uchar *>(b.data());
+  const qint64 n = b.size();
+  for (qint64 i = 0; i + 4 <= n; ++i) {
+    const int len = FrameLength(d + i);
+    if (len <= 0)
+      continue;
+    if (i + len + 4 <= n) {
+      if (FrameLength(d + i + len) > 0)
+        return true;
+    } else if (endsFile && i + len == n) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// How far past a tag the first frame may lie: taggers leave padding beyond
+// the size they wrote, and mpg123 skips such junk too. Most files have their
+// first frame at once, so a short look comes first.
+constexpr unsigned kFrameLookBytes = 4 * 1024, kFrameSearchBytes = 64 * 1024;
+
+TFormat FormatAt(TRawFile &f, qint64 length, qint64 *id3v2End) {
+  f.seek(0);
+  const TagLib::ByteVector head = f.readBlock(12);
+  switch (FileKind::SniffHead(QByteArray(head.data(), qsizetype(head.size())))) {
+  case FileKind::THeadFormat::Wav:
+    return TFormat::Wav;
+  case FileKind::THeadFormat::Flac:
+    return TFormat::Flac;
+  case FileKind::THeadFormat::Mp3:
+    break;
+  }
+  *id3v2End = qMin(Id3v2Size(head), length);
+  for (unsigned look : {kFrameLookBytes, kFrameSearchBytes}) {
+    f.seek(long(*id3v2End));
+    const TagLib::ByteVector bytes = f.readBlock(look);
+    // Some taggers put an ID3v2 tag in front of a FLAC stream.
+    if (*id3v2End > 0 && bytes.startsWith("fLaC"))
+      return TFormat::Flac;
+    const bool endsFile = *id3v2End + qint64(bytes.size()) >= length;
+    if (HasFrames(bytes, endsFile))
+      return TFormat::Mp3;
+    if (endsFile)
+      break;
+  }
+  return TFormat::None;
+}
+
+void ReadMp3Tags(TRawFile &f, qint64 length, qint64 id3v2End, TTags &tags) {
+  if (id3v2End > 0) {
+    const TagLib::ID3v2::Tag t(&f, 0, TNameFrames::Instance());
+    MergeUnicode(tags, t);
+  }
+  qint64 end = length; // where an APE tag's footer would end
+  std::unique_ptr<TagLib::ID3v1::Tag> v1;
+  if (length - 128 >= id3v2End) {
+    f.seek(long(length - 128));
+    if (f.readBlock(3) == "TAG") {
+      v1 = std::make_unique<TagLib::ID3v1::Tag>(&f, long(length - 128));
+      end -= 128;
+    }
+  }
+  if (end - 32 >= id3v2End) {
+    f.seek(long(end - 32));
+    const TagLib::ByteVector footer = f.readBlock(32);
+    // The size counts the items and the footer; a header may precede them.
+    if (footer.size() == 32 && footer.startsWith("APETAGEX") && U32Le(footer, 12) <= kMaxTagTextBytes &&
+        qint64(U32Le(footer, 12)) <= end - id3v2End) {
+      const TagLib::APE::Tag t(&f, long(end - 32));
+      MergeUnicode(tags, t);
+    }
+  }
+  if (v1)
+    Merge(tags, FromLatinBytes(v1->title()), FromLatinBytes(v1->artist()), FromLatinBytes(v1->album()),
+          int(v1->track()));
+}
+
+void ReadWavTags(TRawFile &f, qint64 length, TTags &tags) {
+  f.seek(0);
+  const TagLib::ByteVector riff = f.readBlock(12);
+  if (!riff.startsWith("RIFF"))
+    return; // RF64 and Wave64 carry no tags we read
+  std::unique_ptr<TagLib::ID3v2::Tag> id3;
+  std::unique_ptr<TagLib::RIFF::Info::Tag> info;
+  for (qint64 at = 12; at + 8 <= length;) {
+    f.seek(long(at));
+    const TagLib::ByteVector head = f.readBlock(8);
+    if (head.size() < 8)
+      break;
+    const qint64 size = U32Le(head, 4);
+    const TagLib::ByteVector id = head.mid(0, 4);
+    if (at + 8 + size > length)
+      break; // damaged: no chunk past this one can be trusted
+    if ((id == "id3 " || id == "ID3 ") && !id3) {
+      id3 = std::make_unique<TagLib::ID3v2::Tag>(&f, long(at + 8), TNameFrames::Instance());
+    } else if (id == "LIST" && !info && size >= 4 && size <= kMaxTagTextBytes) {
+      const TagLib::ByteVector data = f.readBlock(unsigned(size));
+      if (data.startsWith("INFO"))
+        info = std::make_unique<TagLib::RIFF::Info::Tag>(data);
+    }
+    at += 8 + size + (size & 1);
+  }
+  if (id3)
+    MergeUnicode(tags, *id3);
+  if (info) {
+    MergeUnicode(tags, *info);
+    if (tags.Track <= 0)
+      tags.Track = info->fieldText("ITRK").toInt();
+  }
+}
+
+// The metadata blocks after "fLaC" at `start`: each a header of a last-block
+// flag, a type and a 24-bit size; type 4 holds the Vorbis comments.
+void ReadFlacComments(TRawFile &f, qint64 length, qint64 start, TTags &tags) {
+  for (qint64 at = start + 4; at + 4 <= length;) {
+    f.seek(long(at));
+    const TagLib::ByteVector head = f.readBlock(4);
+    if (head.size() < 4)
+      break;
+    const uchar flags = uchar(head[0]);
+    const qint64 size = qint64(uchar(head[1])) << 16 | qint64(uchar(head[2])) << 8 | uchar(head[3]);
+    if (at + 4 + size > length)
+      break; // damaged: no block past this one can be trusted
+    if ((flags & 0x7F) == 4) {
+      if (size <= kMaxTagTextBytes)
+        MergeUnicode(tags, TagLib::Ogg::XiphComment(f.readBlock(unsigned(size))));
+      break;
+    }
+    if (flags & 0x80)
+      break;
+    at += 4 + size;
+  }
+}
+
+// A FLAC file's tags: its Vorbis comments; an ID3v2 tag in front of the
+// stream, which some taggers write, only fills what they leave empty.
+void ReadFlacTags(TRawFile &f, qint64 length, qint64 start, TTags &tags) {
+  ReadFlacComments(f, length, start, tags);
+  if (start > 0)
+    MergeUnicode(tags, TagLib::ID3v2::Tag(&f, 0, TNameFrames::Instance()));
+}
+
+TSongFile ReadStream(TagLib::IOStream *stream) {
+  TSongFile song;
+  TRawFile f(stream);
+  const qint64 length = f.length();
+  qint64 id3v2End = 0;
+  song.Format = length > 0 ? FormatAt(f, length, &id3v2End) : TFormat::None;
+  if (song.Format == TFormat::None) {
+    song.Error = TError::NotASong;
+    return song;
+  }
+  if (song.Format == TFormat::Mp3)
+    ReadMp3Tags(f, length, id3v2End, song.Tags);
+  else if (song.Format == TFormat::Flac)
+    ReadFlacTags(f, length, id3v2End, song.Tags);
+  else
+    ReadWavTags(f, length, song.Tags);
+  if (song.Tags.Track < 0)
+    song.Tags.Track = 0;
+  return song;
+}
+
+} // namespace
+
+QString ErrorText(TError e) {
+  switch (e) {
+  case TError::None:
+    return QString();
+  case TError::Missing:
+    return QStringLiteral("no such file");
+  case TError::NotAFile:
+    return QStringLiteral("not a regular file");
+  case TError::Unreadable:
+    return QStringLiteral("cannot be read");
+  case TError::NotASong:
+    return QStringLiteral("neither MP3, WAV nor FLAC");
+  }
+  return QString();
+}
+
+TSongFile ReadFile(const QByteArray &path) {
+  TSongFile song;
+  // Non-blocking, so a named pipe opens at once and is refused below.
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    song.Error = errno == ENOENT ? TError::Missing : TError::Unreadable;
+    return song;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    song.Error = TError::NotAFile;
+    return song;
+  }
+  TTagStream stream(fd, st.st_size);
+  return ReadStream(&stream);
+}
+
+TSongFile ReadBytes(const QByteArray &bytes) {
+  TagLib::ByteVectorStream stream(TagLib::ByteVector(bytes.constData(), unsigned(bytes.size())));
+  return ReadStream(&stream);
+}
+
+} // namespace SongTags
