@@ -105,11 +105,13 @@ TModules::TModules(const QString &appPath, const QString &settingsFile, TLibrary
   impl_->helpMod = std::make_unique<THelpMod>(appPath);
   impl_->skins = std::make_unique<TSkins>(appPath);
   impl_->main = std::make_unique<TfrmMain>();
+  impl_->tools->Display = impl_->main->PlayerDisplay();
   impl_->progress = std::make_unique<TfrmProgress>(impl_->main.get());
 }
 
 TModules::~TModules() {
   impl_->progress.reset();
+  impl_->tools->Display = {}; // the engine plays on unseen while the window goes
   impl_->main.reset();
   impl_->skins.reset();
   impl_->helpMod.reset();

@@ -30,6 +30,7 @@
 #include "settings/Preferences.h"
 #include "settings/Regdata.h"
 #include "skins/Skinsdata.h"
+#include "widgets/LevelMeter.h"
 
 TfrmMain *frmMain = nullptr;
 

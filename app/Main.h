@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <exception>
 
+#include "audio/PlayerDisplay.h"
 #include "widgets/Controls.h"
 
 class QLabel;
@@ -75,10 +76,8 @@ public:
   // True after the error handler ran: the close-time saves are skipped.
   bool Terminating() const { return terminating_; }
 
-  // The level meters' look, stopped or playing: lime on black (MainPlayer.cpp).
-  static void DressMeter(QProgressBar *bar);
-  // A level meter's bar: a progress bar that shows no text (MainPlayer.cpp).
-  static QProgressBar *NewMeter(QWidget *parent);
+  // The controls the engine writes while it plays (MainPlayer.cpp).
+  TPlayerDisplay PlayerDisplay();
 
   // --- play queue (MainPlayer.cpp) ---
   // On, the queue starts the entry after the selected one whenever the player

@@ -3,14 +3,13 @@
 // ends, hands the engine the entry to join without a gap, and moves its
 // selection when that join happens.
 #include <QEvent>
-#include <QPainter>
 #include <QProxyStyle>
-#include <QStyleOptionProgressBar>
 #include <QScopedValueRollback>
 
 #include "app/Main.h"
 #include "audio/Sndtools.h"
 #include "platform/base/FileExists.h"
+#include "widgets/LevelMeter.h"
 
 namespace {
 // A left click in the position bar's groove moves the thumb to the clicked
@@ -25,64 +24,6 @@ public:
   }
 };
 
-// The level meters: a flat bar in the palette's highlight colour on its base
-// colour, as a smooth classic progress bar is drawn. The meters change 50
-// times a second, so each change costs as little as it can: the bar covers
-// every pixel itself (opaque), so nothing beneath it is redrawn, and a new
-// level repaints only where it moves the bar's end by a pixel.
-class TMeterStyle : public QProxyStyle {
-public:
-  void polish(QWidget *widget) override {
-    QProxyStyle::polish(widget); // which clears the attribute on progress bars
-    widget->setAttribute(Qt::WA_OpaquePaintEvent);
-  }
-  int pixelMetric(PixelMetric metric, const QStyleOption *option,
-                  const QWidget *widget) const override {
-    if (metric == PM_ProgressBarChunkWidth)
-      return 1;
-    return QProxyStyle::pixelMetric(metric, option, widget);
-  }
-  QRect subElementRect(SubElement element, const QStyleOption *option,
-                       const QWidget *widget) const override {
-    if (element == SE_ProgressBarGroove || element == SE_ProgressBarContents)
-      return option->rect;
-    return QProxyStyle::subElementRect(element, option, widget);
-  }
-  void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                   const QWidget *widget) const override {
-    const auto *bar = qstyleoption_cast<const QStyleOptionProgressBar *>(option);
-    if (element != CE_ProgressBar || !bar) {
-      QProxyStyle::drawControl(element, option, painter, widget);
-      return;
-    }
-    const QRect r = bar->rect;
-    const qint64 span = qint64(bar->maximum) - bar->minimum;
-    const qint64 done = qBound<qint64>(0, qint64(bar->progress) - bar->minimum, span);
-    const int filled = span > 0 ? int(done * r.width() / span) : 0;
-    painter->fillRect(r.x(), r.y(), filled, r.height(), bar->palette.color(QPalette::Highlight));
-    painter->fillRect(r.x() + filled, r.y(), r.width() - filled, r.height(),
-                      bar->palette.color(QPalette::Base));
-  }
-};
-
-// A level meter's bar. It never shows its text, yet the bar asks for it each
-// time it checks or paints a new level, 50 times a second, and the stock text
-// formats three numbers through the system locale. It also remembers whether
-// its colours still hold, so the tick need not read the palette back.
-class TMeterBar : public QProgressBar {
-public:
-  using QProgressBar::QProgressBar;
-  QString text() const override { return {}; }
-  bool dressed = false;
-
-protected:
-  void changeEvent(QEvent *e) override {
-    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange)
-      dressed = false;
-    QProgressBar::changeEvent(e);
-  }
-};
-
 int SelectedIndex(QTreeWidget *list) {
   const QList<QTreeWidgetItem *> sel = list->selectedItems();
   return sel.isEmpty() ? -1 : list->indexOfTopLevelItem(sel.first());
@@ -93,8 +34,7 @@ void TfrmMain::InitPlayer() {
   auto *seekStyle = new TSeekBarStyle; // over the application's style, which it does not own
   seekStyle->setParent(TrackPlay);
   TrackPlay->setStyle(seekStyle);
-  auto *meterStyle = new TMeterStyle;
-  meterStyle->setParent(this);
+  QStyle *meterStyle = NewMeterStyle(this);
   PBarLeft->setStyle(meterStyle);
   PBarRight->setStyle(meterStyle);
   connect(ImgButReverse, &TImage::Clicked, this, &TfrmMain::ActionBackExecute);
@@ -111,6 +51,10 @@ void TfrmMain::InitPlayer() {
   connect(PlayTimer, &QTimer::timeout, this, &TfrmMain::PlayTimerTimer);
   connect(VisTimer, &QTimer::timeout, this, &TfrmMain::VisTimerTimer);
   connect(QueList, &QTreeWidget::itemDoubleClicked, this, [this] { QueListDblClick(); });
+  // An error halts the queue before its box shows; a batch's end brings the
+  // window back in front of whatever was under its progress window.
+  connect(Tools, &TTools::ErrorReported, this, [this] { SetQueueOn(false); });
+  connect(Tools, &TTools::BatchEnded, this, &TfrmMain::BringToFront);
   // Once everyone has heard of the end.
   connect(Tools, &TTools::SongEnded, this, &TfrmMain::PostQueueAdvance);
   // Connected before anyone else (the media controls): the selection has
@@ -124,6 +68,11 @@ void TfrmMain::InitPlayer() {
     if (!joining_)
       Tools->DropNextSong();
   });
+}
+
+TPlayerDisplay TfrmMain::PlayerDisplay() {
+  return {this,      LabPosition, LabLength, LabFile,  TrackPlay, &SeekOnChange,
+          PBarLeft, PBarRight,   PlayTimer, VisTimer};
 }
 
 // --- transport ---
@@ -280,26 +229,4 @@ void TfrmMain::QueListDblClick() {
   const QString caption = sel.first()->text(0), path = sel.first()->text(1);
   if (FileExists(path))
     Tools->PlayFile(path, caption);
-}
-
-QProgressBar *TfrmMain::NewMeter(QWidget *parent) { return new TMeterBar(parent); }
-
-void TfrmMain::DressMeter(QProgressBar *bar) {
-  // The engine calls this every 20 ms: a meter's palette is looked at again
-  // only after a palette or style change, and set only when that change
-  // undid the colours, since setting it restyles the bar.
-  auto *meter = dynamic_cast<TMeterBar *>(bar);
-  if (meter && meter->dressed)
-    return;
-  static const QColor lime(0, 255, 0), black(0, 0, 0);
-  QPalette p = bar->palette();
-  if (p.color(QPalette::Highlight) != lime || p.color(QPalette::Base) != black ||
-      p.color(QPalette::Window) != black) {
-    p.setColor(QPalette::Highlight, lime);
-    p.setColor(QPalette::Base, black);
-    p.setColor(QPalette::Window, black);
-    bar->setPalette(p);
-  }
-  if (meter)
-    meter->dressed = true; // after the palette change it announced
 }

@@ -1,6 +1,8 @@
 #include "audio/Sndtools.h"
 
-#include "app/Main.h"
+#include <QTimer>
+#include <QWidget>
+
 #include "audio/Progress.h"
 #include "audio/RipVerify.h"
 #include "platform/codec/BladeEnc.h"
@@ -70,13 +72,12 @@ void TTools::ReportError(const QString &errorName) {
   const QString text = "There was an error in the process. Error Code: \r\n" + errorName;
   Stop();
   Cancelled = true;
-  if (frmMain) {
-    frmMain->PlayTimer->stop();
-    frmMain->SetQueueOn(false);
-  }
+  if (Display.Window)
+    Display.PlayTimer->stop();
+  emit ErrorReported();
   // During a batch the box belongs to the progress window, which stays on
   // top: owned by the main window it could open hidden behind it.
   QWidget *owner = frmProgress && frmProgress->isVisible() ? static_cast<QWidget *>(frmProgress)
-                                                           : frmMain;
+                                                           : Display.Window;
   Prompts().MessageBox(owner, text, "Process Error", TPrompts::IconError, TPrompts::ButOk);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The audio engine: plays one song at a time and drives the main window's
-// display, and runs the audio jobs. Its implementation is split by job:
+// The audio engine: plays one song at a time and drives the display handed to
+// it (PlayerDisplay.h), and runs the audio jobs. Its implementation is split by job:
 //   Sndtools.cpp        creation, destruction, the error report
 //   SndtoolsPlay.cpp    playback, position, the time texts, the output's reports
 //                       and the next song joined without a gap
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "audio/AudioWriter.h"
+#include "audio/PlayerDisplay.h"
 #include "platform/audio/AudioLib.h"
 #include "settings/RipSettings.h"
 
@@ -69,6 +70,7 @@ public:
   bool Cancelled = false;
   QStringList CdDrives; // descriptions; line n is drive n
   QStringList CdTracks; // track files of the drive listed last
+  TPlayerDisplay Display; // what playback writes; set by the composition root
 
   void PlayFile(const QString &fileName, const QString &caption);
   void Play();
@@ -137,8 +139,9 @@ public:
   // The log line telling how a track's read went.
   static QString ReadStatusText(const CdAudio::TReadStatus &status);
 
-  // Shows the "Process Error" box with the error's name; stops playback, the
-  // display timers and the queue, and cancels a running job.
+  // Shows the "Process Error" box with the error's name; stops playback and
+  // the display timers, reports ErrorReported (the queue halts), and cancels a
+  // running job.
   void ReportError(const QString &errorName);
   void ReportError(TWriteError error) { ReportError(ErrorName(error)); }
 
@@ -248,6 +251,10 @@ signals:
   void SongEnded();
   // A seek or a step moved the playing song.
   void PositionJumped();
+  // An error was reported; its box is about to show.
+  void ErrorReported();
+  // A batch has ended and its progress window closed.
+  void BatchEnded();
 
 private:
   // --- verified rips (SndtoolsVerify.cpp) ---
@@ -283,6 +290,8 @@ private:
   void InitPlayback(); // the output's reports reach OnAudioEvent
   void OnAudioEvent(int event, AudioLib::Handle from, AudioLib::Handle to);
   void ShowSong(const QString &caption); // length, bar and labels of PlayStream
+  void MoveBar(int value); // the engine's own move of the position bar: no seek
+  void ShowHalted();       // the ticks stop and the meters empty
   void OpenNextSong();
   void FreeNextSong();
   AudioLib::Handle nextStream_ = 0; // linked to follow PlayStream

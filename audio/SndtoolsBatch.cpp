@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include "app/Main.h"
 #include "audio/Progress.h"
 #include "audio/Sndtools.h"
 
@@ -76,8 +75,7 @@ void TTools::BeginRecord(qint64 length) {
 
 void TTools::EndBatch() {
   frmProgress->hide();
-  if (frmMain)
-    frmMain->BringToFront();
+  emit BatchEnded();
 }
 
 qint64 TTools::BeginJob(const QString &headerLine, AudioLib::Handle stream,

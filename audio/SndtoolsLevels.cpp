@@ -1,16 +1,19 @@
 // The two level meters, refreshed by the 20 ms tick.
 #include <QCoreApplication>
+#include <QTimer>
 #include <QScopedValueRollback>
 
-#include "app/Main.h"
 #include "audio/Sndtools.h"
+#include "widgets/LevelMeter.h"
 
 using namespace AudioLib;
 
 void TTools::ResetMeters() {
-  frmMain->PBarLeft->setValue(0);
-  frmMain->PBarRight->setValue(0);
-  frmMain->VisTimer->stop();
+  if (!Display.Window)
+    return;
+  Display.Left->setValue(0);
+  Display.Right->setValue(0);
+  Display.VisTimer->stop();
 }
 
 void TTools::UpdateLevelMeters() {
@@ -28,10 +31,12 @@ void TTools::UpdateLevelMeters() {
     PeakLeft = qMax(PeakLeft, int(level & 0xFFFF));
     PeakRight = qMax(PeakRight, int(level >> 16));
   }
-  TfrmMain::DressMeter(frmMain->PBarLeft);
-  TfrmMain::DressMeter(frmMain->PBarRight);
-  frmMain->PBarLeft->setValue(PeakLeft);
-  frmMain->PBarRight->setValue(PeakRight);
+  if (Display.Window) {
+    DressMeter(Display.Left);
+    DressMeter(Display.Right);
+    Display.Left->setValue(PeakLeft);
+    Display.Right->setValue(PeakRight);
+  }
   // Everything after this line may run nested: nothing here touches the
   // stream afterwards, since a nested tick may free or replace it.
   QCoreApplication::processEvents();

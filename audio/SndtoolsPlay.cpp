@@ -1,9 +1,10 @@
 // Playback of one song and its position display, the output's reports of a
 // song's end, and the next song that follows without a gap.
 #include <QLabel>
+#include <QSlider>
+#include <QWidget>
 #include <climits>
 
-#include "app/Main.h"
 #include "audio/Sndtools.h"
 
 using namespace AudioLib;
@@ -59,15 +60,28 @@ void TTools::ShowSong(const QString &caption) {
   barShift_ = 0;
   while ((PlayLength >> barShift_) > INT_MAX)
     ++barShift_;
+  if (!Display.Window)
+    return;
   // Position first: lowering the maximum under the old position would move the
   // bar and be taken for a seek to the new song's end; nor is the move to 0 one.
-  frmMain->SeekOnChange = false;
-  frmMain->TrackPlay->setValue(0);
-  frmMain->TrackPlay->setMaximum(BytesToBar(PlayLength));
+  MoveBar(0);
+  Display.Bar->setMaximum(BytesToBar(PlayLength));
   UpdateDisplayTimers();
-  frmMain->LabPosition->setText("00:00");
-  frmMain->LabLength->setText(TimeText(ChannelBytesToSeconds(PlayStream, PlayLength)));
-  frmMain->LabFile->setText(caption);
+  Display.Position->setText("00:00");
+  Display.Length->setText(TimeText(ChannelBytesToSeconds(PlayStream, PlayLength)));
+  Display.File->setText(caption);
+}
+
+void TTools::MoveBar(int value) {
+  *Display.SeekOnChange = false;
+  Display.Bar->setValue(value);
+}
+
+void TTools::ShowHalted() {
+  if (!Display.Window)
+    return;
+  Display.PlayTimer->stop();
+  ResetMeters();
 }
 
 void TTools::Play() {
@@ -87,8 +101,7 @@ void TTools::Pause() {
     return;
   FreeNextSong();
   ChannelPause(PlayStream);
-  frmMain->PlayTimer->stop();
-  ResetMeters();
+  ShowHalted();
   emit Paused();
 }
 
@@ -99,8 +112,7 @@ void TTools::Stop() {
   ChannelStop(PlayStream);
   ChannelSetPosition(PlayStream, 0);
   PlayPosition = 0; // a stopped stream is not read by the tick
-  frmMain->PlayTimer->stop();
-  ResetMeters();
+  ShowHalted();
   UpdatePosition();
   emit Stopped();
 }
@@ -132,33 +144,34 @@ void TTools::UpdatePosition() {
   const int state = ChannelState(PlayStream);
   if (state == StatePlaying || state == StatePaused) {
     PlayPosition = ChannelPositionBytes(PlayStream);
-    frmMain->LabPosition->setText(TimeText(ChannelBytesToSeconds(PlayStream, PlayPosition)));
-    // The engine's own move of the bar is not a seek.
-    frmMain->SeekOnChange = false;
-    frmMain->TrackPlay->setValue(BytesToBar(PlayPosition));
+    if (Display.Window) {
+      Display.Position->setText(TimeText(ChannelBytesToSeconds(PlayStream, PlayPosition)));
+      MoveBar(BytesToBar(PlayPosition));
+    }
     return;
   }
   nextTimer_.stop();
-  frmMain->PlayTimer->stop();
-  ResetMeters();
-  frmMain->LabPosition->setText("");
-  frmMain->LabLength->setText("");
-  frmMain->LabFile->setText("");
-  frmMain->SeekOnChange = false;
-  frmMain->TrackPlay->setValue(0);
+  ShowHalted();
+  if (!Display.Window)
+    return;
+  Display.Position->setText("");
+  Display.Length->setText("");
+  Display.File->setText("");
+  MoveBar(0);
 }
 
 void TTools::UpdateDisplayTimers() {
-  const bool run = IsPlaying() && frmMain->isVisible() && !frmMain->isMinimized();
-  for (QTimer *t : {frmMain->PlayTimer, frmMain->VisTimer})
+  if (!Display.Window)
+    return;
+  const bool run = IsPlaying() && Display.Window->isVisible() && !Display.Window->isMinimized();
+  for (QTimer *t : {Display.PlayTimer, Display.VisTimer})
     if (t->isActive() != run)
       run ? t->start() : t->stop();
 }
 
 void TTools::OnAudioEvent(int event, Handle from, Handle to) {
-  // A report about a stream already replaced or freed is stale; one that
-  // arrives while the window goes has nothing left to show.
-  if (!from || from != PlayStream || !frmMain)
+  // A report about a stream already replaced or freed is stale.
+  if (!from || from != PlayStream)
     return;
   if (event == EventJoined && to && to == nextStream_) {
     StreamFree(from);

@@ -1,18 +1,18 @@
 // The engine's CD side: drives and tracks as the ripper lists them, and the
 // preview.
 #include <QLabel>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "AudioFixtures.h"
 #include "CdFixtures.h"
 #include "TestHelpers.h"
-#include "app/Main.h"
 #include "audio/Sndtools.h"
 
 namespace {
 
-using CdEngine = CdModulesTest;
+using CdEngine = TCdModulesTestOf<TEngineModules>;
 
 TEST_F(CdEngine, ListsDrivesTracksAndLengths) {
   ASSERT_GE(drive, 0);
@@ -31,10 +31,10 @@ TEST_F(CdEngine, ThePreviewPlaysAndLeavesTheDisplayAlone) {
   Tools->PlayCdTrack(disc.Root() + "Track02.cda");
   EXPECT_TRUE(Tools->IsPlaying());
   EXPECT_TRUE(WaitFor(2000, [] { return AudioLib::ChannelPositionBytes(Tools->PlayStream) > 0; }));
-  EXPECT_EQ(frmMain->LabFile->text(), "");
-  EXPECT_EQ(frmMain->LabLength->text(), "");
-  EXPECT_FALSE(frmMain->PlayTimer->isActive());
-  EXPECT_FALSE(frmMain->VisTimer->isActive());
+  EXPECT_EQ(Tools->Display.File->text(), "");
+  EXPECT_EQ(Tools->Display.Length->text(), "");
+  EXPECT_FALSE(Tools->Display.PlayTimer->isActive());
+  EXPECT_FALSE(Tools->Display.VisTimer->isActive());
   EXPECT_TRUE(prompts.shown.empty());
 
   struct Case {

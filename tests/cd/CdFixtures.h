@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AudioFixtures.h"
+#include "EngineModules.h"
 #include "TestHelpers.h"
 
 struct TDiscTrack {
@@ -49,16 +50,18 @@ quint32 Crc32(const QByteArray &bytes);
 // The log's text for a CRC32: eight upper-case hex digits.
 QString CrcText(quint32 crc);
 
-// Every module over a temporary folder, with scripted prompts, the silent
+// The modules over a temporary folder, with scripted prompts, the silent
 // device and a disc image of two audio tracks (2 and 3 seconds) and a data
-// track listed as the last drive.
-class CdModulesTest : public ::testing::Test {
+// track listed as the last drive. Modules: TTestModules (every module) or
+// TEngineModules (the engine's, no main window).
+template <class Modules> class TCdModulesTestOf : public ::testing::Test {
 protected:
   TSilentAudio silent;
   TScriptedPrompts prompts;
   QTemporaryDir dir;
   TDiscImage disc{dir.path(), "disc", {{150}, {225}, {40, false}}};
   TCdImagesEnv env{{disc.cue}};
-  TTestModules modules; // scans the drives, so after the images
+  Modules modules; // scans the drives, so after the images
   int drive = FirstImageDrive(1);
 };
+using CdModulesTest = TCdModulesTestOf<TTestModules>;

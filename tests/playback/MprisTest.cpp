@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "PlayerFixture.h"
+#include "app/Main.h"
 #include "app/Mpris.h"
 #include "platform/audio/AudioLib.h"
 #include "platform/base/NativePath.h"

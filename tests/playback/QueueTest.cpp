@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "PlayerFixture.h"
+#include "app/Main.h"
 #include "library/Playlist.h"
 #include "platform/base/FileExists.h"
 #include "platform/base/NativePath.h"
