@@ -15,6 +15,7 @@
 #include "audio/Progress.h"
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
+#include "platform/base/DataFolder.h"
 #include "platform/base/NativePath.h"
 #include "platform/desktop/InstanceGuard.h"
 #include "platform/ui/Prompts.h"
@@ -96,14 +97,15 @@ struct TModules::Impl {
   std::unique_ptr<TfrmProgress> progress;
 };
 
-TModules::TModules(const QString &appPath, const QString &settingsFile, TLibraryFill fill) : impl_(new Impl) {
+TModules::TModules(const TProgramFolders &folders, const QString &settingsFile, TLibraryFill fill)
+    : impl_(new Impl) {
   impl_->reg = std::make_unique<TReg>(settingsFile);
-  impl_->listMgr = std::make_unique<TListMgr>(appPath);
+  impl_->listMgr = std::make_unique<TListMgr>(folders.Data);
   if (fill == TLibraryFill::AfterShow)
     impl_->listMgr->DeferFirstOpen();
   impl_->tools = std::make_unique<TTools>();
-  impl_->helpMod = std::make_unique<THelpMod>(appPath);
-  impl_->skins = std::make_unique<TSkins>(appPath);
+  impl_->helpMod = std::make_unique<THelpMod>(folders.Program);
+  impl_->skins = std::make_unique<TSkins>(folders.Program, folders.Data);
   impl_->main = std::make_unique<TfrmMain>();
   impl_->tools->Display = impl_->main->PlayerDisplay();
   impl_->progress = std::make_unique<TfrmProgress>(impl_->main.get());
@@ -138,9 +140,12 @@ int KorvaneMain(int argc, char **argv) {
   if (import ? ImportOrLock(lock, importPaths) : TInstanceGuard::HandOverOrLock(lock, argc > 1, handOver))
     return 0;
 
-  // The library beside the program is read from here on, while the rest starts.
-  if (const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(); !exe.isEmpty())
-    TListMgr::ReadAhead(QFileInfo(exe).path() + "/");
+  // The library is read from here on, while the rest starts; a data folder
+  // that cannot be made is told once a box can be shown.
+  const TProgramFolders folders = ProgramFoldersFor(ProgramFolder());
+  QString folderError;
+  if (FillDataFolder(folders, &folderError))
+    TListMgr::ReadAhead(folders.Data);
 
   // The paths to import are no songs to queue.
   int appArgc = import ? 1 : argc;
@@ -151,7 +156,9 @@ int KorvaneMain(int argc, char **argv) {
 
   auto guard = std::make_unique<TInstanceGuard>();
   try {
-    TModules modules(QApplication::applicationDirPath() + "/", QString(), TLibraryFill::AfterShow);
+    if (!folderError.isEmpty())
+      throw std::runtime_error(folderError.toStdString());
+    TModules modules(folders, QString(), TLibraryFill::AfterShow);
     TMprisBridge mpris; // the desktop's media controls; off the bus when there is none
     guard->OnHandOver = [](quint32 tag, const QByteArray &data) {
       return frmMain ? frmMain->WMCopyData(tag, data) : 0;

@@ -5,6 +5,8 @@
 #include <exception>
 #include <memory>
 
+#include "platform/base/DataFolder.h"
+
 class TApplication : public QApplication {
   Q_OBJECT
 public:
@@ -21,12 +23,16 @@ enum class TLibraryFill { WhileBuilding, AfterShow };
 
 // The long-lived modules, created in their start-up order (Reg, ListMgr,
 // Tools, HelpMod, Skins, frmMain, frmProgress) and destroyed in reverse.
-// appPath: the program folder, ending in "/"; settingsFile: empty for the
-// user's settings location.
+// folders: the install and the folder of the user's files (TProgramFolders);
+// appPath: a portable program folder that is both, ending in "/";
+// settingsFile: empty for the user's settings location.
 class TModules {
 public:
-  explicit TModules(const QString &appPath, const QString &settingsFile = QString(),
+  explicit TModules(const TProgramFolders &folders, const QString &settingsFile = QString(),
                     TLibraryFill fill = TLibraryFill::WhileBuilding);
+  explicit TModules(const QString &appPath, const QString &settingsFile = QString(),
+                    TLibraryFill fill = TLibraryFill::WhileBuilding)
+      : TModules(TProgramFolders{appPath, appPath}, settingsFile, fill) {}
   ~TModules();
   TModules(const TModules &) = delete;
   TModules &operator=(const TModules &) = delete;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "platform/audio/AudioLib.h"
+#include "platform/base/DataFolder.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/NativePath.h"
 #include "platform/codec/FileKind.h"
@@ -304,8 +305,13 @@ int Main(const QStringList &args, const TReg &reg) {
       return ExitUsage;
     }
   }
-  // The library of the program folder the command lives in, as the window's.
-  opt.LibraryFile = QCoreApplication::applicationDirPath() + "/deflist.dat";
+  // The library the window of the same install keeps.
+  const TProgramFolders folders = ProgramFoldersFor(ProgramFolder());
+  QString why;
+  if (FillDataFolder(folders, &why))
+    opt.LibraryFile = folders.Data + "deflist.dat";
+  else // the outputs are still made, named by their sources' own tags
+    std::fprintf(stderr, "korvane-convert: %s\n", why.toLocal8Bit().constData());
   return Run(opt);
 }
 

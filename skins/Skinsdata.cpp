@@ -87,10 +87,12 @@ void SetTextColor(QWidget *w, const QColor &c) {
 
 } // namespace
 
-TSkins::TSkins(const QString &appPath, QObject *parent) : QObject(parent) {
+TSkins::TSkins(const QString &programPath, const QString &dataPath, QObject *parent)
+    : QObject(parent) {
   Skins = this;
-  AppPath = appPath;
+  AppPath = dataPath;
   SkinsPath = AppPath + "Skins/";
+  ShippedSkinsPath = programPath + "Skins/";
   SkinFile = SkinsPath + "skindata.dat";
   SkinIni = std::make_unique<TIniFile>(SkinFile);
   SkinNumber = SkinIni->ReadInteger("Settings", "LastSkin", 0);
@@ -121,7 +123,8 @@ void TSkins::LoadSkin(int number) {
     const QString value = SkinIni->ReadString(section, kPictureKeys[i].key, kPictureKeys[i].def)
                               .replace('\\', '/');
     inside[i] = PictureValueIsInside(value);
-    this->*kPictureKeys[i].path = SkinsPath + value;
+    const QString own = SkinsPath + value;
+    this->*kPictureKeys[i].path = QFileInfo(own).isFile() ? own : ShippedSkinsPath + value;
   }
   for (size_t i = 0; i < kPictureKeys.size(); ++i) {
     const QString &path = this->*kPictureKeys[i].path;

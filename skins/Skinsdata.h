@@ -2,7 +2,10 @@
 // The skin manager: colour schemes and button pictures from Skins/skindata.dat.
 //
 // A skin is the section "Skin<N>" of skindata.dat: nine colour texts and ten
-// picture file names relative to the Skins folder. LoadSkin reads a section,
+// picture file names relative to the Skins folder. A shared install keeps the
+// skin file in the user's data folder and the shipped pictures in its own: a
+// picture is taken from the user's Skins folder when it is there, else from
+// the install's. LoadSkin reads a section,
 // loads its JPEG pictures and dresses the main window (ApplySkin); SaveSkin
 // writes the current skin and its number back when the main window closes.
 // Loading a skin file can never stop the program: a colour text that is no colour
@@ -18,18 +21,22 @@
 class TSkins : public QObject {
   Q_OBJECT
 public:
-  // appPath: the program folder, ending in "/".
-  explicit TSkins(const QString &appPath, QObject *parent = nullptr);
+  // programPath: the install; dataPath: the folder of the user's files (the
+  // same for a portable install); both end in "/".
+  TSkins(const QString &programPath, const QString &dataPath, QObject *parent = nullptr);
+  explicit TSkins(const QString &appPath, QObject *parent = nullptr) : TSkins(appPath, appPath, parent) {}
   ~TSkins() override;
 
-  QString SkinsPath; // AppPath + "Skins/"
-  QString AppPath;
-  QString SkinFile; // SkinsPath + "skindata.dat"
+  QString SkinsPath;        // AppPath + "Skins/"
+  QString AppPath;          // the data folder
+  QString ShippedSkinsPath; // the install's "Skins/"
+  QString SkinFile;         // SkinsPath + "skindata.dat"
 
   // The current skin's colour texts, as the skin file has them.
   QString SkinColor, TrimColor, FontColor, SelectFontColor, SelBgColor, LedColor, LedFontColor,
       QueColor, QueFontColor;
-  // Full paths of the current skin's pictures: SkinsPath + the value read.
+  // Full paths of the current skin's pictures: the value read, in SkinsPath
+  // or else in ShippedSkinsPath.
   QString FilesName, UtilsName, HelpName, MinName, ExitName, ReverseName, PlayName, PauseName,
       StopName, ForwardName;
   int SkinNumber = 0;

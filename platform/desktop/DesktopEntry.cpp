@@ -11,14 +11,6 @@
 
 #include "platform/base/SafeFile.h"
 
-QString DataHome() {
-  const QString env = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
-  // A relative value is invalid by the base-directory rules and is ignored.
-  if (!env.isEmpty() && QDir::isAbsolutePath(env))
-    return QDir::cleanPath(env);
-  return QDir::homePath() + "/.local/share";
-}
-
 QString ApplicationsFolder() { return DataHome() + "/applications/"; }
 
 QString ExecCommandLine(const QString &exePath) {

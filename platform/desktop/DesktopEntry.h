@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/base/DataFolder.h"
+
 using TEntryKeys = QList<QPair<QString, QString>>;
 
 // Every name file managers and players use for the two kinds of file the
@@ -21,8 +23,6 @@ inline const QStringList WavMimeTypes{"audio/x-wav", "audio/wav", "audio/vnd.wav
 inline const QStringList Mp3MimeTypes{"audio/mpeg", "audio/mp3"};
 inline const QStringList FlacMimeTypes{"audio/flac", "audio/x-flac"};
 
-// $XDG_DATA_HOME when it names an absolute folder, else ~/.local/share; no trailing "/".
-QString DataHome();
 // DataHome() + "/applications/".
 QString ApplicationsFolder();
 
