@@ -125,7 +125,7 @@ QStringList TRipVerify::EndTrack() {
   return lines;
 }
 
-TRipReport TRipVerify::Finish(const QStringList &batchLines, const QString &cacheFolder,
+TRipReport TRipVerify::Finish(const TBatchLog &batch, const QString &cacheFolder,
                               const QString &baseUrl, int timeoutMs,
                               const std::function<bool()> &cancelled) {
   TRipReport r;
@@ -155,19 +155,11 @@ TRipReport TRipVerify::Finish(const QStringList &batchLines, const QString &cach
     discLines << "Whole-disc CRC32: none, not every audio track was ripped in order";
   r.lines << discLines;
 
-  // The log file: the batch's lines with each verdict after its track's
-  // checksum line, then the disc's lines.
-  QByteArray log;
-  auto add = [&log](const QString &line) { log += line.toUtf8() + "\n"; };
-  int k = 0;
-  for (const QString &l : batchLines) {
-    add(l);
-    if (l.startsWith(" AccurateRip v1: ") && k < verdicts.size())
-      add(verdicts[k++]);
-  }
-  for (const QString &l : discLines)
-    add(l);
-  r.log = LogSeal::Seal(log);
+  // The log file: the batch's lines with each verdict in its track's slot,
+  // then the disc's lines.
+  TBatchLog file = batch;
+  file.Add(discLines);
+  r.log = LogSeal::Seal(file.Text(verdicts));
 
   TCueDisc cue;
   cue.title = disc_.text.title;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/ArLookup.h"
+#include "audio/BatchLog.h"
 #include "platform/base/BlockWorker.h"
 #include "platform/cd/AccurateRip.h"
 #include "platform/cd/CdToc.h"
@@ -46,7 +47,8 @@ public:
   bool BeginTrack(int number, const QString &file, bool test = false);
   void Add(const int16_t *samples, qint64 frames);
   // The read's log lines: after a copy, with test and copy the line comparing
-  // the two CRC32s, then the checksum line.
+  // the two CRC32s, then the checksum line; the track's verdict is to have its
+  // slot in the batch's log right after them. None after a test read.
   QStringList EndTrack();
   // Whether the disc has an audio track of that number.
   bool HasTrack(int number) const { return AudioIndex(number) >= 0; }
@@ -57,10 +59,10 @@ public:
 
   // After the batch: looks the disc up (see LookUpDisc), then gives the
   // verdicts and the disc's lines for the progress log, and the files'
-  // contents. batchLines: every line the batch logged, the opening lines
-  // first; the verdict of each ripped track follows its checksum line in the
-  // log file. cancelled: see LookUpDisc.
-  TRipReport Finish(const QStringList &batchLines, const QString &cacheFolder,
+  // contents. batch: every line the batch logged, the opening lines first,
+  // with a slot for each ripped track's verdict in the order ripped.
+  // cancelled: see LookUpDisc.
+  TRipReport Finish(const TBatchLog &batch, const QString &cacheFolder,
                     const QString &baseUrl, int timeoutMs = ArTimeoutMs,
                     const std::function<bool()> &cancelled = {});
   // Writes "<disc id>.log" and "<disc id>.cue" into folder, each replaced

@@ -6,7 +6,7 @@
 //                       and the next song joined without a gap
 //   SndtoolsLevels.cpp  the level meters
 //   SndtoolsCd.cpp      CD drives and tracks, the preview, ripping
-//   SndtoolsBatch.cpp   the batch protocol and the progress display
+//   SndtoolsBatch.cpp   the batch protocol, its log and the progress display
 //   SndtoolsWrite.cpp   the write job: any source into any format
 //   SndtoolsVerify.cpp  verified rips: checksums, test and copy, the files beside
 //   SndtoolsConvert.cpp the file conversions MP3 to WAV and WAV to MP3
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "audio/AudioWriter.h"
+#include "audio/BatchLog.h"
 #include "audio/PlayerDisplay.h"
 #include "platform/audio/AudioLib.h"
 #include "settings/RipSettings.h"
@@ -149,6 +150,10 @@ public:
   std::vector<aWriteJob> Jobs; // queued for the next batch, in order
   // Bytes of the running batch: the sum of its records' lengths; written so far.
   qint64 JobsTotal = 0, JobsDone = 0;
+  // The running or last batch's log, which the progress window shows.
+  TBatchLog BatchLog;
+  void Log(const QString &line);
+  void Log(const QStringList &lines);
   void AddJob(aWriteJob job) { Jobs.push_back(std::move(job)); }
   // Runs every queued record under the progress window and empties the list:
   // the caption, the batch's total and counters cleared, then each record's

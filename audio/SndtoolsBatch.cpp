@@ -22,6 +22,16 @@ void TTools::ShowProgress(qint64 current, qint64 overall) {
   frmProgress->PBTotal->SetBytes(overall);
 }
 
+void TTools::Log(const QString &line) {
+  BatchLog.Add(line);
+  frmProgress->AddLine(line);
+}
+
+void TTools::Log(const QStringList &lines) {
+  for (const QString &line : lines)
+    Log(line);
+}
+
 void TTools::PumpMessages() { QCoreApplication::processEvents(); }
 
 void TTools::BlockDone(qint64 current, qint64 overall) {
@@ -61,6 +71,7 @@ void TTools::RunBatch(const QString &caption,
 void TTools::BeginBatch(const QString &caption, qint64 total) {
   Cancelled = false;
   frmProgress->setWindowTitle(caption);
+  BatchLog.Clear();
   frmProgress->Memo->clear();
   frmProgress->PBTotal->SetMaxBytes(total);
   frmProgress->LabTotSoFar->setText("00:00");
@@ -83,9 +94,7 @@ qint64 TTools::BeginJob(const QString &headerLine, AudioLib::Handle stream,
   const qint64 length = stream ? qMax<qint64>(0, AudioLib::ChannelLengthBytes(stream)) : 0;
   frmProgress->PBCurrent->SetMaxBytes(length);
   frmProgress->LabCurTotal->setText(BytesToTime(length));
-  frmProgress->AddLine(headerLine);
-  frmProgress->AddLine(" Source: " + source);
-  frmProgress->AddLine(" Destination: " + dest);
+  Log({headerLine, " Source: " + source, " Destination: " + dest});
   pumped_.invalidate(); // the first block shows and pumps at once
   if (stream)
     return length;
@@ -94,7 +103,6 @@ qint64 TTools::BeginJob(const QString &headerLine, AudioLib::Handle stream,
 }
 
 void TTools::EndJob(const QString &completionLine, qint64 batchDone) {
-  frmProgress->AddLine(completionLine);
-  frmProgress->AddLine("");
+  Log({completionLine, ""});
   ShowProgress(0, batchDone);
 }

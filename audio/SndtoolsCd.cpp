@@ -69,14 +69,14 @@ bool TTools::TrackReadDone(Handle stream, bool testRead) {
   if (summed_ || testRead)
     status.crc32 = RippedCrc32();
   if (!known || !status.whole) {
-    frmProgress->AddLine(" Read: the drive stopped delivering the track before its end.");
+    Log(" Read: the drive stopped delivering the track before its end.");
     if (status.unverifiedSectors > 0) // the sectors it did not deliver
-      frmProgress->AddLine(ReadStatusText(status));
+      Log(ReadStatusText(status));
     ReportError(TWriteError::ReadingCdTrack);
     return false;
   }
   if (!testRead) // the copy's line tells both reads' CRC32s
-    frmProgress->AddLine(ReadStatusText(status));
+    Log(ReadStatusText(status));
   return true;
 }
 

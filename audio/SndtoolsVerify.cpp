@@ -5,7 +5,6 @@
 // the rip.
 #include <QDir>
 #include <QFileInfo>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 
 #include "audio/Progress.h"
@@ -74,11 +73,8 @@ void TTools::RunCdJobs() {
   const size_t count = Jobs.size();
   size_t done = 0;
   RunBatch(kCdCaption, [&](const aWriteJob &j) {
-    if (done == 0 && rip_) {
-      for (const QString &line : rip_->HeaderLines())
-        frmProgress->AddLine(line);
-      frmProgress->AddLine("");
-    }
+    if (done == 0 && rip_)
+      Log(rip_->HeaderLines() << "");
     if (!WriteJob(j))
       return false;
     if (++done == count && !Cancelled)
@@ -114,7 +110,7 @@ bool TTools::TestRead(const aWriteJob &job) {
     ReportError(TWriteError::SourceFile);
     return false;
   }
-  frmProgress->AddLine(" Test read of " + job.Source);
+  Log(" Test read of " + job.Source);
   frmProgress->PBCurrent->SetMaxBytes(ChannelLengthBytes(stream.h));
   std::vector<int16_t> pcm(40960 / 2);
   while (ChannelState(stream.h) != StateStopped) {
@@ -133,8 +129,10 @@ bool TTools::TestRead(const aWriteJob &job) {
 bool TTools::TrackChecked() {
   if (!rip_)
     return true;
-  for (const QString &line : rip_->EndTrack())
-    frmProgress->AddLine(line);
+  const QStringList lines = rip_->EndTrack();
+  Log(lines);
+  if (!lines.isEmpty()) // a copy's, ending in its checksum line
+    BatchLog.AddSlot();
   if (!rip_->TestAndCopyDiffer())
     return true;
   ReportError(TWriteError::TestAndCopy);
@@ -142,17 +140,16 @@ bool TTools::TrackChecked() {
 }
 
 void TTools::FinishVerifiedRip(const QString &folder) {
-  const QStringList batch = frmProgress->Memo->toPlainText().split('\n');
+  const TBatchLog batch = BatchLog; // the rip's own lines, before the verdicts
   PumpMessages(); // the last lines show while the database is asked
   // The wait runs the progress window, whose Cancel ends it: the rip is
   // written all the same and its log says it is not verified.
   const TRipReport report =
       rip_->Finish(batch, ListMgr ? ListMgr->AppPath + "AccurateRip" : folder + "/AccurateRip",
                    ArBaseUrl(), ArTimeoutMs, [this] { return Cancelled; });
-  for (const QString &line : report.lines)
-    frmProgress->AddLine(line);
+  Log(report.lines);
   QString why;
   if (!rip_->WriteFiles(report, folder, &why))
-    frmProgress->AddLine("The log and CUE sheet could not be written beside the rip: " + why);
-  frmProgress->AddLine("");
+    Log("The log and CUE sheet could not be written beside the rip: " + why);
+  Log("");
 }

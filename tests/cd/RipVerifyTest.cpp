@@ -15,6 +15,31 @@ namespace {
 
 QString Hex(quint32 v) { return QString("%1").arg(v, 8, 16, QChar('0')).toUpper(); }
 
+// Where the lines known only later go: "|" is a slot among the lines.
+TEST(BatchLog, EachLateLineGoesIntoItsSlotInOrder) {
+  struct Case {
+    QStringList made; // lines and slots in the order added
+    QStringList fill;
+    const char *text;
+  } cases[] = {
+      {{"a", "|", "b", "|", "c"}, {"1", "2"}, "a\n1\nb\n2\nc\n"},
+      {{"|", "a", "|", "|"}, {"1", "2", "3"}, "1\na\n2\n3\n"},
+      {{"a", "|", "b", "|"}, {"1"}, "a\n1\nb\n"}, // a slot without its line stays empty
+      {{"a", "|"}, {"1", "2"}, "a\n1\n"},           // a line without its slot is left out
+      {{"a", "", "|", "é"}, {}, "a\n\né\n"},
+      {{}, {"1"}, ""},
+  };
+  for (const Case &c : cases) {
+    TBatchLog log;
+    for (const QString &m : c.made)
+      m == "|" ? log.AddSlot() : log.Add(m);
+    EXPECT_EQ(log.Text(c.fill), QByteArray(c.text)) << c.made.join(',').toStdString();
+    EXPECT_EQ(log.Slots(), c.made.count("|"));
+    log.Clear();
+    EXPECT_EQ(log.Text(c.fill), QByteArray());
+  }
+}
+
 class RipVerify : public ::testing::Test {
 protected:
   // Track 1 starts after a hidden track of 200 sectors; a data track is last.
@@ -49,12 +74,13 @@ protected:
     return s;
   }
   // Rips the tracks: a test read (track 2's read differently when asked),
-  // then the copy, as the job's lines.
-  QStringList Rip(TRipVerify &v, const std::vector<int> &numbers, bool testAndCopy,
-                  bool secondTestDiffers = false) {
-    QStringList lines = v.HeaderLines() << "";
+  // then the copy, as the job logs them, with each copy's verdict slot.
+  TBatchLog Rip(TRipVerify &v, const std::vector<int> &numbers, bool testAndCopy,
+                bool secondTestDiffers = false) {
+    TBatchLog lines;
+    lines.Add(v.HeaderLines() << "");
     for (int n : numbers) {
-      lines << "-- Importing CD Track to WAV --" << QString(" Source: disc.cue/Track%1.cda").arg(n, 2, 10, QChar('0'));
+      lines.Add({"-- Importing CD Track to WAV --", QString(" Source: disc.cue/Track%1.cda").arg(n, 2, 10, QChar('0'))});
       std::vector<int16_t> s = Read(n);
       if (testAndCopy) {
         EXPECT_TRUE(v.BeginTrack(n, QString("Track%1.wav").arg(n, 2, 10, QChar('0')), true));
@@ -67,7 +93,9 @@ protected:
       EXPECT_TRUE(v.BeginTrack(n, QString("Track%1.wav").arg(n, 2, 10, QChar('0'))));
       for (size_t at = 0; at < s.size(); at += 2 * 5000)
         v.Add(s.data() + at, qint64(std::min<size_t>(5000, (s.size() - at) / 2)));
-      lines << v.EndTrack() << "***Completed***";
+      lines.Add(v.EndTrack());
+      lines.AddSlot();
+      lines.Add("***Completed***");
     }
     return lines;
   }
@@ -86,7 +114,7 @@ TEST_F(RipVerify, TheLogHoldsEveryFigureInItsPlace) {
   server.answers["/" + v.Id()->Path()] = {
       200, Block({2, v.Id()->id1, v.Id()->id2, v.Id()->cddb, {{4, one.v2, 0}, {2, 0x1234, 0}}})};
 
-  const QStringList batch = Rip(v, {1, 2}, true, true);
+  const TBatchLog batch = Rip(v, {1, 2}, true, true);
   EXPECT_TRUE(v.TestAndCopyDiffer());
   const TRipReport r = v.Finish(batch, cache, server.Base(), 300);
   const QString id = v.Id()->Text();
@@ -137,7 +165,7 @@ TEST_F(RipVerify, TheLogHoldsEveryFigureInItsPlace) {
 TEST_F(RipVerify, ALookupThatFailsLeavesTheRipUncheckedAndSaysWhy) {
   TRipVerify v(disc, "Disc image disc.cue", TRipSettings{kOffset, false});
   server.answers["/" + v.Id()->Path()] = {200, "", true}; // never answers
-  const QStringList batch = Rip(v, {2}, false);              // and only track 2
+  const TBatchLog batch = Rip(v, {2}, false);                // and only track 2
   EXPECT_FALSE(v.TestAndCopyDiffer());
   const TRipReport r = v.Finish(batch, cache, server.Base(), 300);
   EXPECT_EQ(r.lines, QStringList({"AccurateRip: no answer from the database within 5 seconds; "

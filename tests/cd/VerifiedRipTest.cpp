@@ -100,6 +100,17 @@ TEST_F(VerifiedRip, TheFilesAndTheLogHoldTheDiscAsItLies) {
     const QByteArray bytes = file.readAll();
     EXPECT_EQ(LogSeal::Check(bytes), LogSeal::TCheck::Matches);
     EXPECT_TRUE(bytes.contains((sums1 + "\n Accurately ripped (confidence 3, v1)\n").toUtf8()));
+    // Byte for byte: the lines shown before the verdicts, each track's verdict
+    // after its checksum line, the disc's lines, the seal.
+    EXPECT_EQ(Tools->BatchLog.Lines(), log) << "the progress window shows the log as kept";
+    QStringList expected;
+    for (const QString &l : log.mid(0, log.indexOf("Track 01: Accurately ripped (confidence 3, v1)"))) {
+      expected << l;
+      if (l == sums1 || l == sums2)
+        expected << (l == sums1 ? " Accurately ripped (confidence 3, v1)" : " Not present in AccurateRip");
+    }
+    expected << "AccurateRip disc ID: " + id->Text() << log.filter("Whole-disc CRC32: ");
+    EXPECT_EQ(bytes, LogSeal::Seal((expected.join('\n') + '\n').toUtf8()));
     QFile cue(out + id->Text() + ".cue");
     ASSERT_TRUE(cue.open(QIODevice::ReadOnly));
     const QByteArray sheet = cue.readAll();
