@@ -18,7 +18,7 @@
 TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   setObjectName("frmPref");
   setWindowTitle("Preferences");
-  setFixedSize(433, 409);
+  setFixedSize(433, 489);
   setFont(FormFont());
 
   GroupBox1 = Place(new QGroupBox("Explorer Shell Items", this), 8, 8, 417, 81);
@@ -44,22 +44,29 @@ TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   CheckOriginal = Place(new QCheckBox("Original", GroupBox3), 275, 22, 61, 17);
   CheckPrivate = Place(new QCheckBox("Private", GroupBox3), 339, 22, 57, 17);
 
-  GroupRip = Place(new QGroupBox("Verified Ripping", this), 8, 240, 417, 53);
+  GroupRip = Place(new QGroupBox("Verified Ripping", this), 8, 240, 417, 133);
   LabOffset = Place(new QLabel("Read offset (samples):", GroupRip), 16, 22, 121, 17);
   SpinOffset = Place(new QSpinBox(GroupRip), 139, 20, 73, 21);
   SpinOffset->setRange(TRipSettings::MinReadOffset, TRipSettings::MaxReadOffset);
   CheckTestCopy = Place(new QCheckBox("Test and copy", GroupRip), 232, 22, 121, 17);
   CheckTestCopy->setToolTip("Reads each track twice and compares the two reads");
+  Place(new QLabel("File names:", GroupRip), 16, 50, 121, 17);
+  EditNaming = Place(new QLineEdit(GroupRip), 139, 48, 262, 21);
+  EditNaming->setToolTip("Used when the disc's titles are known. Tokens: %artist% %albumartist% "
+                         "%album% %title% %track% %disc% %discs% %year% %discid%; each / is a folder");
+  LabNamingExample = Place(new QLabel(GroupRip), 16, 74, 385, 17);
+  connect(EditNaming, &QLineEdit::textChanged, this, &TfrmPref::EditNamingChange);
+  CheckCoverArt = Place(new QCheckBox("Fetch the album's cover art", GroupRip), 16, 100, 300, 17);
 
-  GroupFlac = Place(new QGroupBox("Default FLAC Settings", this), 8, 300, 417, 53);
+  GroupFlac = Place(new QGroupBox("Default FLAC Settings", this), 8, 380, 417, 53);
   LabFlacLevel = Place(new QLabel("Compression level:", GroupFlac), 16, 22, 121, 17);
   SpinFlacLevel = Place(new QSpinBox(GroupFlac), 139, 20, 73, 21);
   SpinFlacLevel->setRange(MinFlacLevel, MaxFlacLevel);
   SpinFlacLevel->setToolTip("0 is the fastest, 8 the smallest; every level is lossless");
 
-  Button1 = Place(new QPushButton("OK", this), 141, 369, 75, 25);
+  Button1 = Place(new QPushButton("OK", this), 141, 449, 75, 25);
   Button1->setDefault(true);
-  Button2 = Place(new QPushButton("Cancel", this), 221, 369, 75, 25);
+  Button2 = Place(new QPushButton("Cancel", this), 221, 449, 75, 25);
   connect(Button1, &QPushButton::clicked, this, &TfrmPref::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TfrmPref::Button2Click);
 
@@ -85,11 +92,26 @@ void TfrmPref::FormShow() {
   EditRip->setText(RipPath);
   SpinOffset->setValue(Rip.ReadOffset);
   CheckTestCopy->setChecked(Rip.TestAndCopy);
+  EditNaming->setText(Rip.Naming);
+  EditNamingChange(); // also when the text is the same as before
+  CheckCoverArt->setChecked(Rip.CoverArt);
   SpinFlacLevel->setValue(FlacLevel);
 }
 
 TMp3Controls TfrmPref::Mp3Controls() const {
   return {ComboBitrate, CheckCRC, CheckOriginal, CheckPrivate};
+}
+
+void TfrmPref::EditNamingChange() {
+  TRipNameFields example;
+  example.artist = "Artist";
+  example.albumArtist = "Album Artist";
+  example.album = "Album";
+  example.title = "Title";
+  example.year = "1999";
+  example.track = 3;
+  example.discId = "49HHV7Eb8UKF3aQiNmu1GR8vKTY-";
+  LabNamingExample->setText("Example: " + RipFileName(EditNaming->text(), example, ".flac"));
 }
 
 void TfrmPref::ButBrowse1Click() {
@@ -106,6 +128,8 @@ void TfrmPref::Button1Click() {
   RipPath = EditRip->text();
   Rip.ReadOffset = SpinOffset->value();
   Rip.TestAndCopy = CheckTestCopy->isChecked();
+  Rip.Naming = EditNaming->text().trimmed().isEmpty() ? QString(DefaultRipNaming) : EditNaming->text();
+  Rip.CoverArt = CheckCoverArt->isChecked();
   FlacLevel = SpinFlacLevel->value();
 
   // Both on every OK: a clear box removes its item.

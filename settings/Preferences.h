@@ -32,6 +32,9 @@ public:
   QLabel *LabOffset;
   QSpinBox *SpinOffset; // samples
   QCheckBox *CheckTestCopy;
+  QLineEdit *EditNaming; // the file name template of rips with titles
+  QLabel *LabNamingExample; // what the template makes of an example track, as it is typed
+  QCheckBox *CheckCoverArt;
   QLabel *LabFlacLevel;
   QSpinBox *SpinFlacLevel; // 0..8
   QPushButton *Button1, *Button2;
@@ -44,6 +47,7 @@ public:
   int FlacLevel = DefaultFlacLevel;
 
   void FormShow();
+  void EditNamingChange();
   void ButBrowse1Click();
   void Button1Click();
   void Button2Click(); // as closing by the frame or Esc: nothing is written

@@ -8,10 +8,16 @@ TRipSettings TRipSettings::Load(const TReg &reg) {
   if (offset >= MinReadOffset && offset <= MaxReadOffset)
     s.ReadOffset = offset;
   s.TestAndCopy = reg.ReadBool("Settings", "TestAndCopy", false);
+  const QString naming = reg.ReadString("Settings", "RipNaming", DefaultRipNaming);
+  if (!naming.trimmed().isEmpty())
+    s.Naming = naming;
+  s.CoverArt = reg.ReadBool("Settings", "RipCoverArt", true);
   return s;
 }
 
 void TRipSettings::Save(TReg &reg) const {
   reg.WriteInteger("Settings", "ReadOffset", ReadOffset);
   reg.WriteBool("Settings", "TestAndCopy", TestAndCopy);
+  reg.WriteString("Settings", "RipNaming", Naming);
+  reg.WriteBool("Settings", "RipCoverArt", CoverArt);
 }

@@ -1,6 +1,11 @@
 #pragma once
-// How rips are read and checked, stored in the "Settings" section beside the
-// MP3 and rip-folder settings; the preferences set them, every rip reads them.
+// How rips are read, checked and named, stored in the "Settings" section
+// beside the MP3 and rip-folder settings; the preferences set them, every rip
+// reads them.
+#include <QString>
+
+#include "settings/RipNaming.h"
+
 class TReg;
 
 struct TRipSettings {
@@ -12,6 +17,12 @@ struct TRipSettings {
   // Each track read twice, the first time without writing, and the two CRC32s
   // compared. "TestAndCopy".
   bool TestAndCopy = false;
+  // The template that names a track's file when the disc's titles are known
+  // (settings/RipNaming.h). "RipNaming"; an empty value reads as the default.
+  QString Naming = DefaultRipNaming;
+  // The release's front cover fetched, kept as cover.jpg and embedded.
+  // "RipCoverArt".
+  bool CoverArt = true;
 
   static TRipSettings Load(const TReg &reg);
   // A value that cannot be stored throws std::runtime_error, as every write.

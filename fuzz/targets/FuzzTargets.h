@@ -23,13 +23,15 @@ void FuzzCliOptions(const uint8_t *data, size_t size);
 void FuzzDesktopEntry(const uint8_t *data, size_t size);
 void FuzzSettingsValues(const uint8_t *data, size_t size);
 void FuzzCueSheet(const uint8_t *data, size_t size);
+void FuzzMusicBrainzReply(const uint8_t *data, size_t size);
+void FuzzCddbReply(const uint8_t *data, size_t size);
 
 struct TFuzzTarget {
   const char *name; // names the driver (fuzz_<name>) and the corpus folders
   TFuzzRun run;
 };
 
-inline constexpr std::array<TFuzzTarget, 13> kFuzzTargets{{
+inline constexpr std::array<TFuzzTarget, 15> kFuzzTargets{{
     {"library_file", FuzzLibraryFile},
     {"library_file_large", FuzzLibraryFileLarge},
     {"skin_file", FuzzSkinFile},
@@ -43,6 +45,8 @@ inline constexpr std::array<TFuzzTarget, 13> kFuzzTargets{{
     {"desktop_entry", FuzzDesktopEntry},
     {"settings_values", FuzzSettingsValues},
     {"cue_sheet", FuzzCueSheet},
+    {"musicbrainz_reply", FuzzMusicBrainzReply},
+    {"cddb_reply", FuzzCddbReply},
 }};
 
 // Called with the property that failed. The default aborts, which libFuzzer

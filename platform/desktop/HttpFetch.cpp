@@ -9,12 +9,14 @@
 #include <memory>
 
 THttpResult HttpGet(const QUrl &url, int timeoutMs, qint64 maxBytes,
-                    const std::function<bool()> &stopped) {
+                    const std::function<bool()> &stopped, const QByteArray &userAgent) {
   THttpResult r;
   QNetworkAccessManager net;
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::NoLessSafeRedirectPolicy);
+  if (!userAgent.isEmpty())
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
   std::unique_ptr<QNetworkReply> reply(net.get(request));
   QEventLoop loop;
   QTimer timer;
@@ -52,10 +54,24 @@ THttpResult HttpGet(const QUrl &url, int timeoutMs, qint64 maxBytes,
     return r;
   }
   const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  r.httpStatus = code;
   if (code == 404) {
     r.status = THttpResult::NotFound;
   } else if (reply->error() != QNetworkReply::NoError) {
     r.error = reply->errorString();
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+      r.noConnection = true;
+      break;
+    default:
+      break;
+    }
   } else {
     r.body = reply->readAll();
     r.status = r.body.size() > maxBytes ? THttpResult::TooLarge : THttpResult::Ok;

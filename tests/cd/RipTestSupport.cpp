@@ -20,11 +20,12 @@ void TLoopbackServer::Serve(QTcpSocket *s) {
   if (!request_.contains("\r\n\r\n"))
     return;
   const QString path = QString::fromLatin1(request_.split(' ').value(1)).mid(3); // less "/ar"
+  headers << request_.left(request_.indexOf("\r\n\r\n"));
   request_.clear();
   asked << path;
   if (onAsked)
     onAsked();
-  const Answer a = answers.value(path, Answer{404, "not here"});
+  const Answer a = route ? route(path) : answers.value(path, Answer{404, "not here"});
   if (a.silent)
     return;
   s->write("HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Length: " +

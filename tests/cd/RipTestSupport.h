@@ -26,7 +26,10 @@ public:
     bool silent = false; // accept, read, never answer
   };
   QMap<QString, Answer> answers; // by path below Base(), "/9/1/4/dBAR-....bin"
+  // Where set, answers every request instead, by its path and query below Base().
+  std::function<Answer(const QString &pathAndQuery)> route;
   QStringList asked;
+  QList<QByteArray> headers; // each request's head, as it came
   std::function<void()> onAsked; // after each request is read
 
   TLoopbackServer();

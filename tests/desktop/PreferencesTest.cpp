@@ -90,6 +90,7 @@ TEST_F(Preferences, ShowsWhatIsStoredAndOkStoresWhatIsShown) {
     EXPECT_EQ(StoredSettings(),
               QStringList({"DefaultRip=/srv/rips/", "FLACLevel=5", "MP3BitRate=" + QString(c.shownRate),
                            "MP3CRC=1", "MP3Original=0", "MP3Private=1", "ReadOffset=0",
+                           "RipCoverArt=1", "RipNaming=%albumartist%/%album%/%track% - %title%",
                            "TestAndCopy=0"}));
     EXPECT_TRUE(EntryExists("korvane-play-mp3.desktop"));
     EXPECT_FALSE(EntryExists("korvane-play-wav.desktop"));
@@ -114,7 +115,8 @@ TEST_F(Preferences, OkWritesShellItemsAndSettingsAndReloadsTheLibrarysCopies) {
   EXPECT_TRUE(EntryExists("korvane.desktop"));
   EXPECT_EQ(StoredSettings(),
             QStringList({"DefaultRip=" + m.temp.Path("rips/"), "FLACLevel=5", "MP3BitRate=160", "MP3CRC=1",
-                         "MP3Original=1", "MP3Private=0", "ReadOffset=0", "TestAndCopy=0"}));
+                         "MP3Original=1", "MP3Private=0", "ReadOffset=0", "RipCoverArt=1",
+                         "RipNaming=%albumartist%/%album%/%track% - %title%", "TestAndCopy=0"}));
   EXPECT_EQ(ListMgr->Mp3, (TMp3Choice{160, true, true, false}));
   EXPECT_EQ(ListMgr->RipPath, m.temp.Path("rips/"));
   TfrmWavToMp3 converter;
@@ -189,6 +191,24 @@ TEST_F(Preferences, TheRipSettingsShowWhatIsStoredAndOkStoresThem) {
   const TRipSettings rip = TRipSettings::Load(*Reg);
   EXPECT_EQ(rip.ReadOffset, 48);
   EXPECT_TRUE(rip.TestAndCopy);
+}
+
+TEST_F(Preferences, TheNamingTemplateShowsAnExampleAsItIsTyped) {
+  TfrmPref d;
+  d.show();
+  EXPECT_EQ(d.EditNaming->text(), "%albumartist%/%album%/%track% - %title%");
+  EXPECT_EQ(d.LabNamingExample->text(), "Example: Album Artist/Album/03 - Title.flac");
+  EXPECT_TRUE(d.CheckCoverArt->isChecked());
+  d.EditNaming->setText("%year% %album%/%discid%-%track%");
+  EXPECT_EQ(d.LabNamingExample->text(), "Example: 1999 Album/49HHV7Eb8UKF3aQiNmu1GR8vKTY--03.flac");
+  d.CheckCoverArt->setChecked(false);
+  d.Button1->click();
+  EXPECT_EQ(TRipSettings::Load(*Reg).Naming, "%year% %album%/%discid%-%track%");
+  EXPECT_FALSE(TRipSettings::Load(*Reg).CoverArt);
+
+  StoreOnly({{"RipNaming", "  "}});
+  EXPECT_EQ(TRipSettings::Load(*Reg).Naming, "%albumartist%/%album%/%track% - %title%")
+      << "an empty template names nothing: the default stands";
 }
 
 TEST_F(Preferences, BrowsingStartsAtTheOpeningFolderAndCancelForgetsIt) {
