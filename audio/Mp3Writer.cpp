@@ -1,7 +1,6 @@
 #include "audio/Mp3Writer.h"
 
 #include "platform/base/FileExists.h"
-#include "platform/base/NativePath.h"
 #include "platform/codec/BladeEnc.h"
 #include "platform/tags/TagBlocks.h"
 
@@ -11,11 +10,11 @@ void TMp3Writer::Abort() {
   if (stream_)
     BladeEnc::beCloseStream(stream_);
   stream_ = 0;
-  file_.close();
+  file_.Close();
 }
 
 TWriteError TMp3Writer::FileFailed(TWriteError error) {
-  NoteCause(file_.errorString());
+  NoteCause(file_.Error());
   Abort();
   return error;
 }
@@ -26,11 +25,8 @@ TWriteError TMp3Writer::Open(const QString &dest, const QString &source) {
     return TWriteError::InterfaceError;
   if (!source.isEmpty() && SameFile(dest, source))
     return TWriteError::DestinationFile;
-  QString why;
-  if (!OpenNative(file_, dest, QIODevice::WriteOnly, &why)) {
-    NoteCause(why);
+  if (!file_.Open(dest))
     return FileFailed(TWriteError::DestinationFile);
-  }
   BladeEnc::TConfig cfg{};
   cfg.Kind = BladeEnc::KindMp3;
   cfg.SampleRate = 44100;
@@ -46,13 +42,13 @@ TWriteError TMp3Writer::Open(const QString &dest, const QString &source) {
           ? BladeEnc::beInitStream(&cfg, &chunkSamples_, &bufferSize_, &s)
           : BladeEnc::beInitStreamVbr(&cfg, choice_.Vbr, &chunkSamples_, &bufferSize_, &s);
   if (started != 0) {
-    file_.close();
+    file_.Close();
     return TWriteError::InitializingStream;
   }
   stream_ = s;
   out_.resize(bufferSize_);
   const QByteArray id3 = TagBlocks::Id3v2(Tags());
-  if (file_.write(id3) != id3.size())
+  if (!file_.Write(id3.constData(), id3.size()))
     return FileFailed(TWriteError::WritingMp3);
   firstFrame_ = id3.size();
   return TWriteError::None;
@@ -66,7 +62,7 @@ TWriteError TMp3Writer::Write(const int16_t *pcm, qint64 bytes) {
     Abort();
     return TWriteError::EncodingError;
   }
-  if (n && file_.write(reinterpret_cast<const char *>(out_.data()), n) != n)
+  if (n && !file_.Write(out_.data(), n))
     return FileFailed(TWriteError::WritingMp3);
   return TWriteError::None;
 }
@@ -79,15 +75,14 @@ TWriteError TMp3Writer::Finish() {
     Abort();
     return TWriteError::ClosingStream;
   }
-  bool ok = !bytes || file_.write(reinterpret_cast<const char *>(out_.data()), bytes) == bytes;
+  bool ok = !bytes || file_.Write(out_.data(), bytes);
   // The tag frame takes the place of the silent first frame the encoder left
   // for it, so decoders know the exact length.
   uint32_t tagBytes = 0;
   if (ok && BladeEnc::beInfoTag(stream_, out_.data(), uint32_t(out_.size()), &tagBytes) == 0 &&
-      tagBytes > 0 && tagBytes <= file_.size() - firstFrame_)
-    ok = file_.seek(firstFrame_) &&
-         file_.write(reinterpret_cast<const char *>(out_.data()), tagBytes) == tagBytes;
-  ok = file_.flush() && ok;
+      tagBytes > 0 && tagBytes <= file_.Size() - firstFrame_)
+    ok = file_.Seek(firstFrame_) && file_.Write(out_.data(), tagBytes);
+  ok = file_.Close() && ok;
   if (!ok)
     return FileFailed(TWriteError::FinalizingMp3);
   Abort();

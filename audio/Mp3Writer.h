@@ -4,10 +4,10 @@
 // chunk, flush, write the length tag over the first frame (the one right after
 // the ID3v2 tag), close. Every failure closes both the encoder stream and the
 // file.
-#include <QFile>
 #include <vector>
 
 #include "audio/AudioWriter.h"
+#include "platform/base/OutFile.h"
 
 class TMp3Writer : public TAudioWriter {
 public:
@@ -34,5 +34,5 @@ private:
   uint32_t chunkSamples_ = 0, bufferSize_ = 0;
   qint64 firstFrame_ = 0; // where the audio frames begin: after the ID3v2 tag
   std::vector<uint8_t> out_;
-  QFile file_;
+  TOutFile file_;
 };

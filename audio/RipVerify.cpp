@@ -1,13 +1,12 @@
 #include "audio/RipVerify.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "audio/RipCueSheet.h"
+#include "platform/base/SafeFile.h"
 #include "platform/cd/LogSeal.h"
-#include <QFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 using namespace RipChecksums;
 
@@ -176,29 +175,17 @@ TRipReport TRipVerify::Finish(const TBatchLog &batch, const QString &cacheFolder
 }
 
 namespace {
-// Written whole under a temporary name and then renamed into place, so the
-// program's end at any moment never leaves half a file. Not forced to disk,
-// and an old file of the name (an earlier rip's) removed first rather than
-// replaced: either makes the file system write out the whole rip's audio
-// before it returns, and the rip's own files are not forced either.
+// Not forced to disk, and an old file of the name (an earlier rip's) removed
+// first rather than replaced: either makes the file system write out the
+// whole rip's audio before it returns, and the rip's own files are not forced
+// either. Only a file is removed: anything else at the name fails the write.
 bool WriteWhole(const QString &path, const QByteArray &bytes, QString *why) {
-  const QString part = path + ".part";
-  QFile f(part);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() ||
-      !f.flush()) {
-    *why = f.errorString();
-    f.close();
-    QFile::remove(part);
-    return false;
-  }
-  f.close();
-  QFile::remove(path);
-  if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
-    *why = QString::fromLocal8Bit(std::strerror(errno));
-    QFile::remove(part);
-    return false;
-  }
-  return true;
+  if (NotAFileReason(path).isEmpty())
+    QFile::remove(path);
+  if (ReplaceFileAtomically(path, bytes, why, {.sync = false}))
+    return true;
+  *why = QFileInfo(path).fileName() + ": " + *why;
+  return false;
 }
 } // namespace
 

@@ -145,6 +145,8 @@ public:
   // running job.
   void ReportError(const QString &errorName);
   void ReportError(TWriteError error) { ReportError(ErrorName(error)); }
+  // The same for a write job's file, its cause (the system's reason) logged first.
+  void JobFailed(TWriteError error, const QString &cause);
 
   // --- the write jobs (SndtoolsWrite.cpp) and their batch (SndtoolsBatch.cpp) ---
   std::vector<aWriteJob> Jobs; // queued for the next batch, in order

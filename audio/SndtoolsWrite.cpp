@@ -1,6 +1,8 @@
 // The write job: a file or a CD track written in any format under the
 // progress display.
 #include "audio/Sndtools.h"
+#include "audio/Progress.h"
+#include "audio/SafeOutput.h"
 #include "audio/WriteJob.h"
 #include "library/LibraryTags.h"
 #include "library/Playlist.h"
@@ -22,6 +24,13 @@ TTags TTools::JobTags(const aWriteJob &job) {
   return OutputTags(job.Source, job.From == TJobSource::CdTrack, ListMgr ? &ListMgr->ListIni : nullptr);
 }
 
+void TTools::JobFailed(TWriteError error, const QString &cause) {
+  // The box names the step; the log line says what the system said.
+  if (!cause.isEmpty() && frmProgress)
+    frmProgress->AddLine(cause);
+  ReportError(error);
+}
+
 bool TTools::WriteJob(const aWriteJob &job) {
   Stop(); // ends any preview
   const bool cd = job.From == TJobSource::CdTrack;
@@ -31,12 +40,17 @@ bool TTools::WriteJob(const aWriteJob &job) {
   if (BeginJob(job.Header, stream.h, job.Source, job.Dest) < 0)
     return false;
   const TOutputKind &kind = OutputKind(job.To);
-  std::unique_ptr<TAudioWriter> writer = MakeWriter(job.To, job.Choices);
-  writer->SetTags(JobTags(job)); // the file's own writer: the verifying one only sees samples
+  std::unique_ptr<TAudioWriter> format = MakeWriter(job.To, job.Choices);
+  format->SetTags(JobTags(job)); // the file's own writer: the verifying one only sees samples
+  // Not forced to disk: a batch or a rip would wait for the disk at every
+  // file, and the name still never shows half a file.
+  std::unique_ptr<TAudioWriter> writer =
+      std::make_unique<TSafeOutput>(std::move(format), TSafeWrite{.sync = false});
+  const TAudioWriter &file = *writer; // the one that knows why a file failed
   if (cd)
     writer = VerifyingWriter(std::move(writer), job);
   if (const TWriteError e = writer->Open(job.Dest, job.Source); e != TWriteError::None) {
-    ReportError(e);
+    JobFailed(e, file.Cause());
     return false;
   }
   const TCopyOutcome out = WriteStream(stream.h, *writer, [&](qint64 delivered) {
@@ -46,7 +60,7 @@ bool TTools::WriteJob(const aWriteJob &job) {
   });
   switch (out.result) {
   case TCopyResult::Failed:
-    ReportError(out.error);
+    JobFailed(out.error, file.Cause());
     return false;
   case TCopyResult::Stopped:
     if (kind.completesOnCancel)

@@ -3,7 +3,6 @@
 #include <QtEndian>
 
 #include "platform/base/FileExists.h"
-#include "platform/base/NativePath.h"
 #include "platform/tags/TagBlocks.h"
 
 namespace {
@@ -19,15 +18,14 @@ QByteArray U16(quint16 v) {
 }
 } // namespace
 
-TWavWriter::~TWavWriter() { file_.close(); }
+TWavWriter::~TWavWriter() { file_.Close(); }
 
 TWriteError TWavWriter::Open(const QString &dest, const QString &source) {
   if (!source.isEmpty() && SameFile(dest, source))
     return TWriteError::DestinationFile;
   failed_ = false;
-  QString why;
-  if (!OpenNative(file_, dest, QIODevice::WriteOnly, &why)) {
-    NoteCause(why);
+  if (!file_.Open(dest)) {
+    NoteCause(file_.Error());
     return TWriteError::DestinationFile;
   }
   // Both sizes stay 0 until Finish.
@@ -37,9 +35,9 @@ TWriteError TWavWriter::Open(const QString &dest, const QString &source) {
 }
 
 bool TWavWriter::Append(const void *data, qint64 bytes) {
-  if (file_.write(static_cast<const char *>(data), bytes) == bytes)
+  if (file_.Write(data, bytes))
     return true;
-  NoteCause(file_.errorString());
+  NoteCause(file_.Error());
   failed_ = true;
   return false;
 }
@@ -49,24 +47,23 @@ TWriteError TWavWriter::Write(const int16_t *pcm, qint64 bytes) {
 }
 
 TWriteError TWavWriter::Finish() {
-  if (!file_.isOpen())
+  if (!file_.IsOpen())
     return TWriteError::WritingWav;
-  bool ok = file_.flush() && !failed_;
+  bool ok = !failed_;
   // The data written, and no more than the 32-bit fields can say.
-  const qint64 data = qBound<qint64>(0, file_.pos() - HeaderBytes, 0xFFFFFFFFLL - 36);
+  const qint64 data = qBound<qint64>(0, file_.Pos() - HeaderBytes, 0xFFFFFFFFLL - 36);
   // The tags follow the data, after a pad byte where the data are odd; a file
   // too large for the RIFF size to count them goes without.
   QByteArray tags = TagBlocks::WavChunks(Tags());
   if (data % 2 && !tags.isEmpty())
     tags.prepend('\0');
-  if (ok && !tags.isEmpty() && file_.pos() - 8 + tags.size() <= 0xFFFFFFFFLL)
+  if (ok && !tags.isEmpty() && file_.Pos() - 8 + tags.size() <= 0xFFFFFFFFLL)
     ok = Append(tags.constData(), tags.size());
-  const qint64 riff = qMin<qint64>(file_.pos() - 8, 0xFFFFFFFFLL);
-  ok = file_.seek(4) && file_.write(U32(quint32(riff))) == 4 && ok;
-  ok = file_.seek(40) && file_.write(U32(quint32(data))) == 4 && ok;
-  ok = file_.flush() && ok;
+  const qint64 riff = qMin<qint64>(file_.Pos() - 8, 0xFFFFFFFFLL);
+  ok = file_.Seek(4) && file_.Write(U32(quint32(riff)).constData(), 4) && ok;
+  ok = file_.Seek(40) && file_.Write(U32(quint32(data)).constData(), 4) && ok;
+  ok = file_.Close() && ok;
   if (!ok)
-    NoteCause(file_.errorString());
-  file_.close();
+    NoteCause(file_.Error());
   return ok ? TWriteError::None : TWriteError::WritingWav;
 }

@@ -3,9 +3,8 @@
 // decoded data as the audio library delivers them, the tags in chunks after
 // the data (platform/tags/TagBlocks.h), and the two size fields patched once the
 // data stop.
-#include <QFile>
-
 #include "audio/AudioWriter.h"
+#include "platform/base/OutFile.h"
 
 class TWavWriter : public TAudioWriter {
 public:
@@ -24,6 +23,6 @@ public:
 
 private:
   bool Append(const void *data, qint64 bytes);
-  QFile file_;
+  TOutFile file_;
   bool failed_ = false;
 };

@@ -33,13 +33,13 @@
 #include "platform/audio/AudioLib.h"
 #include "platform/base/NativePath.h"
 #include "platform/base/Parallel.h"
+#include "platform/base/SafeFile.h"
 #include "platform/codec/BladeEnc.h"
 
 namespace CliConvert {
 namespace {
 
 std::atomic<int> caughtSignal{0};
-mode_t processUmask = 022; // read once, before the workers start: umask() can only be read by setting it
 static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
 void OnSignal(int sig) { caughtSignal.store(sig); }
@@ -169,7 +169,6 @@ void RunPool(int n, int threads, TBoard &board, TTerminal &term, F work,
     t.Get();
 }
 
-constexpr char TempSuffix[] = ".korvane-part";
 constexpr int StaleTempSeconds = 24 * 3600;
 
 // The output's folder and its parents, where -o or -r name one that is missing.
@@ -182,20 +181,14 @@ bool MakeFolder(const QString &folder, QString *why) {
   return false;
 }
 
-// A new, empty file beside dest that no finished file could be taken for. Its
-// name does not grow with dest's, so any name the folder takes can be written.
-QString CreateTemp(const QString &dest, QString *why) {
-  const QString folder = FolderOf(dest);
-  QByteArray path = NativePath(folder + "/.XXXXXX" + TempSuffix);
-  const int fd = mkstemps(path.data(), int(strlen(TempSuffix)));
-  if (fd < 0) {
-    *why = QString("cannot write into %1: %2").arg(folder, strerror(errno));
-    return QString();
-  }
-  // mkstemps makes the file private; the output gets the mode any new file gets.
-  fchmod(fd, 0666 & ~processUmask);
-  close(fd);
-  return PathFromNative(path);
+// A new, empty file beside dest that no finished file could be taken for.
+bool CreateTemp(TSafeFile &temp, const QString &dest, QString *why) {
+  if (temp.Create(dest, why))
+    return true;
+  const QString notAFile = NotAFileReason(dest);
+  *why = notAFile.isEmpty() ? QString("cannot write into %1: %2").arg(FolderOf(dest), *why)
+                            : QString("cannot write %1: it %2").arg(dest, notAFile);
+  return false;
 }
 
 // The temporaries killed runs left in folder. A run still going writes to its
@@ -206,7 +199,7 @@ void RemoveStaleTemps(const QString &folder) {
   const time_t now = time(nullptr);
   while (const dirent *e = dir ? readdir(dir.get()) : nullptr) {
     const QByteArray name(e->d_name);
-    if (!name.startsWith('.') || !name.endsWith(TempSuffix) || name == TempSuffix)
+    if (!name.startsWith('.') || !name.endsWith(SafeFileTempSuffix) || name == SafeFileTempSuffix)
       continue;
     const QByteArray path = dirPath + "/" + name;
     struct stat st {};
@@ -217,28 +210,12 @@ void RemoveStaleTemps(const QString &folder) {
 }
 
 // The complete temporary takes the output's name, only once its bytes are on
-// disk: a crash after the rename must not leave an empty "finished" file.
-bool Publish(const QString &temp, const QString &dest, bool force, bool *existed, QString *why) {
-  const QByteArray t = NativePath(temp), d = NativePath(dest);
-  const int fd = open(t.constData(), O_RDONLY);
-  const bool synced = fd >= 0 && fsync(fd) == 0;
-  if (fd >= 0)
-    close(fd);
-  if (!synced) {
-    *why = QString("cannot write %1: %2").arg(dest, strerror(errno));
-    return false;
-  }
-  int rc = renameat2(AT_FDCWD, t.constData(), AT_FDCWD, d.constData(), force ? 0 : RENAME_NOREPLACE);
-  if (rc != 0 && errno == EINVAL && !force) {
-    // A file system without RENAME_NOREPLACE: a hard link refuses an existing name too.
-    rc = link(t.constData(), d.constData());
-    if (rc == 0)
-      unlink(t.constData());
-  }
-  if (rc == 0)
+// disk: a crash after the rename must not leave an empty "finished" file. A
+// file another run made meanwhile stays, unless forced.
+bool Publish(TSafeFile &temp, const QString &dest, bool force, bool *existed, QString *why) {
+  if (temp.Commit({.sync = true, .keepExisting = !force}, why, existed))
     return true;
-  *existed = errno == EEXIST;
-  *why = QString("cannot write %1: %2").arg(dest, strerror(errno));
+  *why = QString("cannot write %1: %2").arg(dest, *why);
   return false;
 }
 
@@ -254,15 +231,15 @@ bool Pending(const TPlanned &p) { return p.Error.isEmpty() && !p.Skip; }
 // complete, and is removed on every other way out.
 void ConvertOne(const TPlanned &p, const TOptions &opt, TBoard &board) {
   QString why;
-  const QString temp = MakeFolder(FolderOf(p.Dest), &why) ? CreateTemp(p.Dest, &why) : QString();
-  bool ok = !temp.isEmpty() && ConvertFile(p, opt.Out, temp, [&](qint64 bytes) {
+  TSafeFile temp;
+  bool ok = MakeFolder(FolderOf(p.Dest), &why) && CreateTemp(temp, p.Dest, &why) &&
+            ConvertFile(p, opt.Out, temp.TempPath(), [&](qint64 bytes) {
     board.doneBytes += bytes;
     return !Stopping();
   }, &why);
   bool existed = false;
   ok = ok && !Stopping() && Publish(temp, p.Dest, opt.Force, &existed, &why);
-  if (!temp.isEmpty() && !ok)
-    QFile::remove(temp);
+  temp.Discard(); // what did not take the name
   if (ok) {
     ++board.converted;
     board.Post(QString("%1 -> %2").arg(p.Source, p.Dest), false);
@@ -280,8 +257,6 @@ void ConvertOne(const TPlanned &p, const TOptions &opt, TBoard &board) {
 int Run(const TOptions &opt) {
   caughtSignal = 0;
   CatchInterrupts();
-  processUmask = umask(0);
-  umask(processUmask);
   TTerminal term(opt.Quiet);
   TBoard board;
   std::vector<TPlanned> plan = Plan(opt);

@@ -5,15 +5,18 @@
 // beside the rip.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "CdFixtures.h"
 #include "RipTestSupport.h"
 #include "audio/Progress.h"
 #include "audio/Sndtools.h"
+#include "platform/base/SafeFile.h"
 #include "platform/cd/AccurateRip.h"
 #include "platform/cd/CdAudio.h"
 #include "platform/cd/LogSeal.h"
@@ -171,6 +174,39 @@ TEST_F(VerifiedRip, CancelEndsTheWaitForTheDatabase) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll().count("\n Not checked in AccurateRip\n"), 2);
   EXPECT_TRUE(QFile::exists(out + id->Text() + ".cue"));
+}
+
+
+// Whatever sits at a track's or the log's name is never opened: a link there
+// is replaced by the file and the file it named is untouched; a FIFO fails
+// that file with a reason, where opening it would wait for good.
+TEST_F(VerifiedRip, NoTrackOrLogIsWrittenThroughWhatSitsAtItsName) {
+  const std::optional<AccurateRip::TDiscId> id = AccurateRip::DiscId(*CdAudio::DiscToc(disc.Root()));
+  ASSERT_TRUE(id);
+  const QString thesis = dir.path() + "/thesis.txt", log = out + id->Text() + ".log";
+  WriteBytes(thesis, "my thesis");
+  for (const QString &name : {out + "Track01.wav", log})
+    ASSERT_TRUE(QFile::link(thesis, name));
+  Tools->AddCdToWavJob(disc.Root() + "Track01.cda", out + "Track01.wav", 0);
+  Tools->RunCdToWavJobs();
+  EXPECT_TRUE(prompts.shown.empty());
+  EXPECT_EQ(ReadBytes(thesis), "my thesis");
+  for (const QString &name : {out + "Track01.wav", log})
+    EXPECT_TRUE(QFileInfo(name).isFile() && !QFileInfo(name).isSymLink()) << name.toStdString();
+
+  QFile::remove(log);
+  for (const QString &fifo : {out + "Track02.wav", log})
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  Tools->AddCdToWavJob(disc.Root() + "Track01.cda", out + "Track01.wav", 0);
+  Tools->RunCdToWavJobs();
+  EXPECT_TRUE(Log().contains("The log and CUE sheet could not be written beside the rip: " +
+                             id->Text() + ".log: is a FIFO"))
+      << Log().join('\n').toStdString();
+  Tools->AddCdToWavJob(disc.Root() + "Track02.cda", out + "Track02.wav", 0);
+  Tools->RunCdToWavJobs();
+  EXPECT_EQ(prompts.BoxCaptions(), QStringList{"Process Error"});
+  EXPECT_TRUE(Log().contains("is a FIFO"));
+  EXPECT_TRUE(QDir(out).entryList({QString("*") + SafeFileTempSuffix}, QDir::Hidden | QDir::Files).isEmpty());
 }
 
 } // namespace

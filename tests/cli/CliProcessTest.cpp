@@ -2,6 +2,7 @@
 // standard error and the files it leaves.
 #include <QDir>
 #include <QDirIterator>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <csignal>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sndfile.h>
 
 #include "ConvertFixture.h"
@@ -17,6 +19,8 @@
 #include "audio/Sndtools.h"
 #include "convert/CliConvert.h"
 #include "platform/audio/AudioLib.h"
+#include "platform/base/NativePath.h"
+#include "platform/base/SafeFile.h"
 
 using namespace CliConvert;
 
@@ -274,17 +278,32 @@ TEST_F(CliProcess, TemporariesFitAnyNameAndStaleOnesAreRemoved) {
   EXPECT_EQ(Files(), (QStringList{".Zx98Yw.korvane-part", stem + ".mp3", stem + ".wav"}));
 }
 
+// Whether the disk takes nothing more or cuts a write short, the reason is the system's.
 TEST_F(CliProcess, AFullDiskIsNamedAsTheCause) {
-  TPlanned job;
-  job.Source = Wav("a.wav", 1.0);
-  QString why;
-  for (const TOutputFormat to : {TOutputFormat::Mp3, TOutputFormat::Wav}) {
-    job.To = to;
-    if (to == TOutputFormat::Wav)
-      job.Source = Mp3("b.mp3", 1.0);
-    EXPECT_FALSE(ConvertFile(job, {}, "/dev/full", [](qint64) { return true; }, &why));
-    EXPECT_EQ(why, "writing the output failed: No space left on device");
-  }
+  const QString wav = Wav("a.wav", 1.0), mp3 = Mp3("b.mp3", 1.0);
+  struct Case {
+    const char *what;
+    QString out;
+    rlim_t fileLimit;
+    const char *why;
+  } cases[] = {
+      {"a disk that takes nothing", "/dev/full", 0, "No space left on device"},
+      {"a disk that fills in mid-write", Path("cut.out"), 5000, "File too large"},
+  };
+  for (const Case &c : cases)
+    for (const TOutputFormat to : {TOutputFormat::Mp3, TOutputFormat::Wav}) {
+      SCOPED_TRACE(std::string(c.what) + (to == TOutputFormat::Wav ? " (WAV)" : " (MP3)"));
+      TPlanned job;
+      job.Source = to == TOutputFormat::Wav ? mp3 : wav;
+      job.To = to;
+      QString why;
+      std::optional<TFileSizeLimit> disk;
+      if (c.fileLimit)
+        disk.emplace(c.fileLimit);
+      EXPECT_FALSE(ConvertFile(job, {}, c.out, [](qint64) { return true; }, &why));
+      disk.reset();
+      EXPECT_EQ(why, QString("writing the output failed: ") + c.why);
+    }
 }
 
 TEST_F(CliProcess, ASettingsFileThatIsNoFileGivesTheDefaults) {
@@ -472,4 +491,54 @@ TEST_F(CliProcess, VbrIsLamesVariableRateWithTheExactLength) {
   // A VBR stream's tag frame says "Xing"; a constant one's "Info".
   EXPECT_TRUE(ReadBytes(Path("a.mp3")).mid(frames.front().offset, frames.front().bytes).contains("Xing"));
   EXPECT_EQ(DecodedBytes(Path("a.mp3")), 176400);
+}
+
+// Whatever sits at an output's name is never opened, by the window's
+// converters or the command: a link there is replaced by the output and the
+// file it named is untouched; a FIFO fails the file with a reason, where
+// opening it would wait for good.
+TEST_F(CliProcess, NoOutputIsWrittenThroughWhatSitsAtItsName) {
+  const QString wav = Wav("a.wav", 0.3), mp3 = Mp3("b.mp3", 0.3), thesis = Path("thesis.txt");
+  WriteBytes(thesis, "my thesis");
+  struct Door {
+    const char *what, *dest;
+    std::function<QString(const QString &dest)> convert; // the failure's text, empty for none
+  } doors[] = {
+      {"the window's WAV to MP3", "w/a.mp3",
+       [&](const QString &dest) {
+         Tools->ConvertWavToMp3File(wav, dest, 256, false, false, false);
+         return Errors().join(' ') + Log().join(' ');
+       }},
+      {"the window's MP3 to WAV", "m/b.wav",
+       [&](const QString &dest) {
+         Tools->AddMp3ToWavJob(mp3, dest, 88200);
+         Tools->RunMp3ToWavJobs();
+         return Errors().join(' ') + Log().join(' ');
+       }},
+      {"korvane-convert", "c/a.mp3",
+       [&](const QString &dest) {
+         const TResult r = Run({"--force", "-o", FolderOf(dest), wav});
+         return r.code ? r.err : QString();
+       }},
+  };
+  for (const Door &d : doors) {
+    SCOPED_TRACE(d.what);
+    const QString dest = Path(d.dest);
+    QDir().mkpath(FolderOf(dest));
+    ASSERT_TRUE(QFile::link(thesis, dest));
+    prompts.shown.clear();
+    frmProgress->Memo->clear();
+    EXPECT_EQ(d.convert(dest).contains("Error"), false);
+    EXPECT_EQ(ReadBytes(thesis), "my thesis");
+    EXPECT_TRUE(QFileInfo(dest).isFile() && !QFileInfo(dest).isSymLink());
+
+    QFile::remove(dest);
+    ASSERT_EQ(mkfifo(QFile::encodeName(dest).constData(), 0600), 0);
+    prompts.shown.clear();
+    frmProgress->Memo->clear();
+    EXPECT_TRUE(d.convert(dest).contains("is a FIFO"));
+    EXPECT_FALSE(QFileInfo(dest).isFile());
+    EXPECT_EQ(QDir(FolderOf(dest)).entryList({QString("*") + SafeFileTempSuffix}, QDir::Hidden | QDir::Files),
+              QStringList());
+  }
 }

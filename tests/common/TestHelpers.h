@@ -12,7 +12,9 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 #include <QWidget>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "platform/ui/Prompts.h"
 
@@ -135,3 +137,23 @@ private:
 // Runs the current test again in a process of its own on a TXServer, where
 // QGuiApplication::platformName() is "xcb"; its failures fail this test.
 void RunThisTestOnXServer();
+
+// A full disk, as the process sees it: writes past bytes fail while this lives.
+class TFileSizeLimit {
+public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, handler_);
+  }
+
+private:
+  rlimit old_{};
+  void (*handler_)(int);
+};

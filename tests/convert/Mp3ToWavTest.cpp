@@ -2,6 +2,7 @@
 // wrong.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "ConvertFixture.h"
 #include "convert/Convertfiles.h"
@@ -153,10 +154,14 @@ TEST_F(Mp3ToWav, FilesTheUserGotWrongAreReportedAndNothingIsHarmed) {
 }
 
 TEST_F(Mp3ToWav, AFullDiskIsReportedNotCompleted) {
-  Tools->AddMp3ToWavJob(Mp3("song.mp3", 0.5), "/dev/full", 88200);
-  Tools->RunMp3ToWavJobs();
+  Tools->AddMp3ToWavJob(Mp3("song.mp3", 0.5), Path("song.wav"), 88200);
+  {
+    TFileSizeLimit disk(4096);
+    Tools->RunMp3ToWavJobs();
+  }
   EXPECT_EQ(Errors(), QStringList{"Writing WAV"});
   EXPECT_FALSE(Log().contains("***Completed***"));
+  EXPECT_FALSE(QFileInfo::exists(Path("song.wav"))) << "no half file under the name";
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // Cancel, a missing encoder, and the failures a user can cause.
 #include <QDir>
 #include <QFile>
+#include <optional>
+#include <sys/stat.h>
 
 #include "ConvertFixture.h"
 #include "Mp3Frames.h"
@@ -136,19 +138,24 @@ QStringList OpenFiles() {
 TEST_F(WavToMp3, FailuresReportAndLeaveNothingOpenOrHarmed) {
   const QString wav = Wav("song.wav", 0.5);
   QDir().mkpath(Path("folder.mp3"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(Path("fifo.mp3")).constData(), 0600), 0);
   WriteBytes(Path("garbage.wav"), "RIFF\x10\0\0\0WAVEjunkjunk" + QByteArray(100, '\x01'));
   struct Case {
     const char *what;
     QString source, dest;
     const char *error;
+    const char *cause = nullptr; // the log line that says why
+    rlim_t fileLimit = 0;        // a disk full after this many bytes
   } cases[] = {
       {"an MP3 picked as a WAV: its own destination", Mp3("picked.mp3", 0.3), Path("picked.mp3"),
        "Destination File"},
-      {"a folder where the file goes", wav, Path("folder.mp3"), "Destination File"},
+      {"a folder where the file goes", wav, Path("folder.mp3"), "Destination File", "is a folder"},
+      {"a FIFO where the file goes", wav, Path("fifo.mp3"), "Destination File", "is a FIFO"},
+      {"a device where the file goes", wav, "/dev/full", "Destination File", "is a device"},
       {"a source removed since it was added", Path("removed.wav"), Path("removed.mp3"),
        "Source File"},
       {"a damaged WAV", Path("garbage.wav"), Path("garbage.mp3"), "Source File"},
-      {"a full disk", wav, "/dev/full", nullptr},
+      {"a full disk", wav, Path("full.mp3"), nullptr, "File too large", 2048},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -156,7 +163,12 @@ TEST_F(WavToMp3, FailuresReportAndLeaveNothingOpenOrHarmed) {
     const QByteArray before = ReadBytes(c.source);
     Tools->AddWavToMp3Job(c.source, c.dest, 88200, 256, false, false, false);
     Tools->AddWavToMp3Job(wav, Path("after.mp3"), 88200, 256, false, false, false);
-    Tools->RunWavToMp3Jobs();
+    {
+      std::optional<TFileSizeLimit> disk;
+      if (c.fileLimit)
+        disk.emplace(c.fileLimit);
+      Tools->RunWavToMp3Jobs();
+    }
     EXPECT_EQ(ReadBytes(c.source), before) << "the source is untouched";
     if (c.error) {
       EXPECT_EQ(Errors(), QStringList{c.error});
@@ -164,17 +176,27 @@ TEST_F(WavToMp3, FailuresReportAndLeaveNothingOpenOrHarmed) {
       ASSERT_EQ(Errors().size(), 1);
       EXPECT_TRUE(Errors()[0] == "Writing MP3" || Errors()[0] == "Finalizing MP3")
           << Errors()[0].toStdString();
+      EXPECT_FALSE(QFileInfo::exists(c.dest)) << "no half file under the name";
+    }
+    if (c.cause) {
+      EXPECT_TRUE(Log().contains(c.cause)) << Log().join('|').toStdString();
     }
     EXPECT_FALSE(QFile::exists(Path("after.mp3"))) << "the batch ends at the failed job";
     EXPECT_FALSE(OpenFiles().contains(QFileInfo(c.dest).absoluteFilePath()))
         << "the failed file is closed";
+    EXPECT_EQ(QDir(Path("")).entryList({"*.korvane-part"}, QDir::Hidden | QDir::Files),
+              QStringList()) << "no temporary left";
   }
+  EXPECT_EQ(QFileInfo(Path("fifo.mp3")).isFile(), false) << "the FIFO is left as it was";
 }
 
-// A file small enough to sit in the write buffer fails only at its close.
+// A disk that fills at the encoder's last frames fails the file at its close.
 TEST_F(WavToMp3, AFileThatCannotBeClosedIsNoSuccess) {
-  EXPECT_FALSE(Tools->ConvertWavToMp3File(Wav("short.wav", 0.1), "/dev/full", 256, false, false,
-                                          false));
+  const QString wav = Wav("short.wav", 0.1);
+  ASSERT_TRUE(Tools->ConvertWavToMp3File(wav, Path("whole.mp3"), 256, false, false, false));
+  frmProgress->Memo->clear();
+  TFileSizeLimit disk(rlim_t(QFileInfo(Path("whole.mp3")).size() - 1));
+  EXPECT_FALSE(Tools->ConvertWavToMp3File(wav, Path("short.mp3"), 256, false, false, false));
   EXPECT_EQ(Errors(), QStringList{"Finalizing MP3"});
   EXPECT_FALSE(Log().contains("*** Completed ***"));
 }

@@ -5,32 +5,11 @@
 #include <QStringList>
 #include <QTimer>
 #include <QTreeWidget>
-#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
+#include "TestHelpers.h"
 #include "library/Playlist.h"
-
-// A full disk, as the process sees it: writes past bytes fail while this lives.
-class TFileSizeLimit {
-public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_;
-    small.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, handler_);
-  }
-
-private:
-  rlimit old_{};
-  void (*handler_)(int);
-};
 
 // One record in the written form.
 inline QByteArray Song(const QString &path, const QString &artist, const QString &album,
