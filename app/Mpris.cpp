@@ -19,7 +19,7 @@ int QueueCount() { return frmMain->QueList->topLevelItemCount(); }
 
 TMprisBridge::TMprisBridge(const QDBusConnection &bus, QObject *parent)
     : QObject(parent),
-      service_(*this, {"korvane", "Korvane", Mp3MimeTypes + WavMimeTypes + FlacMimeTypes}) {
+      service_(*this, {"korvane", "Korvane", Mp3MimeTypes + WavMimeTypes + FlacMimeTypes + GeneralMimeTypes}) {
   if (!service_.Register(bus))
     return;
   connect(Tools, &TTools::SongStarted, this, &TMprisBridge::SongStarted);

@@ -4,18 +4,24 @@
 #include "audio/Sndtools.h"
 #include "audio/WriteJob.h"
 #include "convert/CliConvert.h"
+#include "platform/base/NativePath.h"
+#include "platform/tags/SongTags.h"
 
 using namespace AudioLib;
 
 namespace CliConvert {
 namespace {
 
-QString OpenFailure() {
+QString OpenFailure(const QString &source) {
   switch (LastError()) {
   case ErrFileOpen:
     return "cannot be read";
-  case ErrFileForm:
-    return "not an MP3, WAV or FLAC file, or damaged";
+  case ErrFileForm: {
+    // The reader of the import says why, as its list of unreadable files does.
+    const SongTags::TError e = SongTags::ReadFile(NativePath(source)).Error;
+    return e == SongTags::TError::None ? QStringLiteral("damaged: its audio does not decode")
+                                       : SongTags::ErrorText(e);
+  }
   default:
     return QString("cannot be decoded (error %1)").arg(LastError());
   }
@@ -26,7 +32,7 @@ QString OpenFailure() {
 qint64 SourceLength(const QString &source, QString *why) {
   const TStreamOwner s{StreamCreateFile(source, FlagDecode)};
   if (!s.h) {
-    *why = OpenFailure();
+    *why = OpenFailure(source);
     return -1;
   }
   return qMax<qint64>(0, ChannelLengthBytes(s.h));
@@ -36,7 +42,7 @@ bool ConvertFile(const TPlanned &job, const TWriteChoices &choices, const QStrin
                  const TProgress &progress, QString *why) {
   const TStreamOwner s{StreamCreateFile(job.Source, FlagDecode)};
   if (!s.h) {
-    *why = OpenFailure();
+    *why = OpenFailure(job.Source);
     return false;
   }
   const std::unique_ptr<TAudioWriter> writer = MakeWriter(job.To, choices);

@@ -10,16 +10,10 @@
 
 #include "convert/CliConvert.h"
 #include "platform/base/NativePath.h"
+#include "platform/codec/FileKind.h"
 
 namespace CliConvert {
 namespace {
-
-// Named as a song of a format we read: what a walk takes, as find -name would.
-bool NamedLikeSong(const QByteArray &name) {
-  const QByteArray lower = name.toLower();
-  return std::any_of(OutputKinds().begin(), OutputKinds().end(),
-                     [&](const TOutputKind &k) { return lower.endsWith(k.ext); });
-}
 
 using TFolderId = std::pair<dev_t, ino_t>;
 
@@ -46,7 +40,7 @@ void Walk(const QByteArray &dir, const QString &below, std::set<TFolderId> &seen
     if (S_ISDIR(st.st_mode)) {
       if (seen.insert({st.st_dev, st.st_ino}).second)
         folders.push_back(name);
-    } else if (S_ISREG(st.st_mode) && NamedLikeSong(name)) {
+    } else if (S_ISREG(st.st_mode) && FileKind::NamedLikeSong(name)) {
       files.push_back(path);
     }
   }

@@ -16,6 +16,7 @@
 #include "library/PathEdit.h"
 #include "library/Playlist.h"
 #include "platform/base/NativePath.h"
+#include "platform/codec/FileKind.h"
 #include "platform/tags/SongTags.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Prompts.h"
@@ -129,7 +130,7 @@ void TfrmAddToList::ComboArtistsChange() {
 
 void TfrmAddToList::ListEditorEditButtonClick(int row) {
   const QString path =
-      Prompts().OpenFile(this, "Open", "All Songs (*.wav *.mp3 *.flac)", QString());
+      Prompts().OpenFile(this, "Open", "All Songs (" + FileKind::SongNamePatterns() + ")", QString());
   if (path.isEmpty())
     return;
   const QString part = FileNamePart(path);

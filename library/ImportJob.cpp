@@ -11,6 +11,7 @@
 
 #include "platform/base/NativePath.h"
 #include "platform/base/Parallel.h"
+#include "platform/codec/FileKind.h"
 
 namespace {
 
@@ -24,11 +25,6 @@ QString NameProblem(const QByteArray &path) {
   if (path.contains('\n') || path.contains('\r'))
     return QStringLiteral("its name holds a line break");
   return QString();
-}
-
-bool NamedLikeSong(const QByteArray &path) {
-  const QByteArray lower = path.right(5).toLower();
-  return lower.endsWith(".mp3") || lower.endsWith(".wav") || lower == ".flac";
 }
 
 QString FolderName(const QString &path) { return QFileInfo(path).fileName().trimmed(); }
@@ -257,7 +253,7 @@ TImportJob::TEntry TImportJob::Describe(const QByteArray &path, bool givenByName
   TEntry e;
   e.path = path;
   e.key = PathFromNative(path);
-  e.named = givenByName || NamedLikeSong(path);
+  e.named = givenByName || FileKind::NamedLikeSong(path);
   e.given = givenByName;
   if (QString problem = NameProblem(path); !problem.isEmpty()) {
     e.what = TEntry::BadName;

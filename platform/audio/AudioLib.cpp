@@ -17,6 +17,7 @@
 #include "platform/base/FileExists.h"
 #include "platform/base/NativePath.h"
 #include "platform/codec/AudioDecoder.h"
+#include "platform/codec/FfmpegStream.h"
 #include "platform/codec/FileKind.h"
 #include "platform/codec/Mpg123Stream.h"
 #include "platform/codec/SndfileStream.h"
@@ -225,17 +226,18 @@ Handle StreamCreateFile(const QString &path, quint32 flags) {
   // Regular files only: opening a named pipe would wait for a writer for good.
   if (!FileExists(path) || !OpenNative(file, path, QIODevice::ReadOnly))
     return Fail<Handle>(ErrFileOpen, 0);
-  const QByteArray head = file.read(12);
-  using FileKind::THeadFormat;
-  THeadFormat format = FileKind::SniffHead(head);
-  // Some taggers put an ID3v2 tag in front of a FLAC stream; libsndfile passes over it.
-  if (const qint64 tag = FileKind::Id3v2TagBytes(head); tag > 0 && file.seek(tag) && file.read(4) == "fLaC")
-    format = THeadFormat::Flac;
+  const QByteArray head = file.read(FileKind::kHeadBytes);
+  QByteArray behindTag;
+  if (const qint64 tag = FileKind::Id3v2TagBytes(head); tag > 0 && file.seek(tag))
+    behindTag = file.read(FileKind::kHeadBytes);
+  const FileKind::THeadFormat format = FileKind::Sniff(head, behindTag);
   file.close();
   const std::string name = NativePath(path).toStdString();
   std::unique_ptr<TDecoder> decoder;
-  // By content: a damaged WAV or FLAC must not be taken for MP3 frames by a resync.
-  if (format != THeadFormat::Mp3)
+  // By content: a damaged WAV, FLAC or MP4 must not be taken for MP3 frames by a resync.
+  if (FileKind::IsGeneral(format))
+    decoder = TFfmpegStream::Open(name);
+  else if (format != FileKind::THeadFormat::Mp3)
     decoder = TSndfileStream::Open(name);
   else
     decoder = TMpg123Stream::Open(name);

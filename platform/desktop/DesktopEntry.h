@@ -17,11 +17,16 @@
 
 using TEntryKeys = QList<QPair<QString, QString>>;
 
-// Every name file managers and players use for the two kinds of file the
+// Every name file managers and players use for the kinds of file the
 // program plays.
 inline const QStringList WavMimeTypes{"audio/x-wav", "audio/wav", "audio/vnd.wave"};
 inline const QStringList Mp3MimeTypes{"audio/mpeg", "audio/mp3"};
 inline const QStringList FlacMimeTypes{"audio/flac", "audio/x-flac"};
+// What the general decoder plays (platform/codec/FfmpegStream.h).
+inline const QStringList GeneralMimeTypes{
+    "audio/mp4",       "audio/x-m4a",   "audio/aac",         "audio/ogg",     "audio/opus",
+    "audio/x-vorbis+ogg", "audio/x-wavpack", "audio/x-ape", "audio/x-musepack", "audio/x-aiff",
+    "audio/x-ms-wma"};
 
 // DataHome() + "/applications/".
 QString ApplicationsFolder();

@@ -20,7 +20,9 @@
 #include <taglib/tiostream.h>
 #include <taglib/xiphcomment.h>
 
+#include "platform/codec/FfmpegInput.h"
 #include "platform/codec/FileKind.h"
+#include "platform/tags/ContainerTags.h"
 
 namespace SongTags {
 
@@ -236,24 +238,29 @@ bool HasFrames(const TagLib::ByteVector &b, bool endsFile) {
 // first frame at once, so a short look comes first.
 constexpr unsigned kFrameLookBytes = 4 * 1024, kFrameSearchBytes = 64 * 1024;
 
+TFormat FromKind(FileKind::THeadFormat k) { return TFormat(int(k) + 1); }
+static_assert(TFormat::Video == TFormat(int(FileKind::THeadFormat::Video) + 1));
+
 TFormat FormatAt(TRawFile &f, qint64 length, qint64 *id3v2End) {
   f.seek(0);
-  const TagLib::ByteVector head = f.readBlock(12);
-  switch (FileKind::SniffHead(QByteArray(head.data(), qsizetype(head.size())))) {
-  case FileKind::THeadFormat::Wav:
-    return TFormat::Wav;
-  case FileKind::THeadFormat::Flac:
-    return TFormat::Flac;
-  case FileKind::THeadFormat::Mp3:
-    break;
+  const TagLib::ByteVector head = f.readBlock(FileKind::kHeadBytes);
+  const QByteArray first(head.data(), qsizetype(head.size()));
+  QByteArray behind;
+  if (const qint64 tag = Id3v2Size(head); tag > 0 && tag < length) {
+    f.seek(long(tag));
+    const TagLib::ByteVector b = f.readBlock(FileKind::kHeadBytes);
+    behind = QByteArray(b.data(), qsizetype(b.size()));
+  }
+  const FileKind::THeadFormat kind = FileKind::Sniff(first, behind);
+  if (kind != FileKind::THeadFormat::Mp3) {
+    if (!behind.isEmpty() && FileKind::SniffHead(first) == FileKind::THeadFormat::Mp3)
+      *id3v2End = Id3v2Size(head); // the stream starts behind the tag
+    return FromKind(kind);
   }
   *id3v2End = qMin(Id3v2Size(head), length);
   for (unsigned look : {kFrameLookBytes, kFrameSearchBytes}) {
     f.seek(long(*id3v2End));
     const TagLib::ByteVector bytes = f.readBlock(look);
-    // Some taggers put an ID3v2 tag in front of a FLAC stream.
-    if (*id3v2End > 0 && bytes.startsWith("fLaC"))
-      return TFormat::Flac;
     const bool endsFile = *id3v2End + qint64(bytes.size()) >= length;
     if (HasFrames(bytes, endsFile))
       return TFormat::Mp3;
@@ -367,15 +374,49 @@ TSongFile ReadStream(TagLib::IOStream *stream) {
     song.Error = TError::NotASong;
     return song;
   }
-  if (song.Format == TFormat::Mp3)
+  if (song.Format == TFormat::Mp3 || song.Format == TFormat::Aac)
     ReadMp3Tags(f, length, id3v2End, song.Tags);
   else if (song.Format == TFormat::Flac)
     ReadFlacTags(f, length, id3v2End, song.Tags);
-  else
+  else if (song.Format == TFormat::Wav)
     ReadWavTags(f, length, song.Tags);
+  else {
+    ReadContainerTags(stream, FileKind::THeadFormat(int(song.Format) - 1), MergeUnicode, song.Tags);
+    if (id3v2End > 0) // a tag some taggers put in front fills what is left
+      MergeUnicode(song.Tags, TagLib::ID3v2::Tag(&f, 0, TNameFrames::Instance()));
+  }
   if (song.Tags.Track < 0)
     song.Tags.Track = 0;
   return song;
+}
+
+bool IsGeneral(TFormat f) { return f > TFormat::Flac; }
+
+// A container's tags say nothing of its audio: the general decoder finds
+// its audio stream, so that a silent video or a protected song is refused
+// here, as it would be when played. Its demuxer reads the container's
+// index only, no audio.
+void CheckAudio(TSongFile &song, const std::unique_ptr<Ffmpeg::TInput> &opened, Ffmpeg::TError why) {
+  if (opened)
+    return;
+  switch (why) {
+  case Ffmpeg::TError::NoAudio:
+    song.Error = TError::NoAudio;
+    break;
+  case Ffmpeg::TError::Protected:
+    song.Error = TError::Protected;
+    break;
+  case Ffmpeg::TError::Unsupported:
+    song.Error = TError::Unsupported;
+    break;
+  case Ffmpeg::TError::Unreadable:
+    song.Error = TError::Unreadable;
+    break;
+  default:
+    song.Error = TError::Damaged;
+    break;
+  }
+  song.Tags = TTags();
 }
 
 } // namespace
@@ -391,13 +432,22 @@ QString ErrorText(TError e) {
   case TError::Unreadable:
     return QStringLiteral("cannot be read");
   case TError::NotASong:
-    return QStringLiteral("neither MP3, WAV nor FLAC");
+    return QStringLiteral("not an audio file of a known format");
+  case TError::Damaged:
+    return Ffmpeg::ErrorText(Ffmpeg::TError::Damaged);
+  case TError::NoAudio:
+    return Ffmpeg::ErrorText(Ffmpeg::TError::NoAudio);
+  case TError::Protected:
+    return Ffmpeg::ErrorText(Ffmpeg::TError::Protected);
+  case TError::Unsupported:
+    return Ffmpeg::ErrorText(Ffmpeg::TError::Unsupported);
   }
   return QString();
 }
 
 TSongFile ReadFile(const QByteArray &path) {
   TSongFile song;
+  Ffmpeg::TError error = Ffmpeg::TError::None;
   // Non-blocking, so a named pipe opens at once and is refused below.
   const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -411,12 +461,19 @@ TSongFile ReadFile(const QByteArray &path) {
     return song;
   }
   TTagStream stream(fd, st.st_size);
-  return ReadStream(&stream);
+  song = ReadStream(&stream);
+  if (song.Error == TError::None && IsGeneral(song.Format))
+    CheckAudio(song, Ffmpeg::TInput::OpenFile(path.toStdString(), &error), error);
+  return song;
 }
 
 TSongFile ReadBytes(const QByteArray &bytes) {
   TagLib::ByteVectorStream stream(TagLib::ByteVector(bytes.constData(), unsigned(bytes.size())));
-  return ReadStream(&stream);
+  TSongFile song = ReadStream(&stream);
+  Ffmpeg::TError error = Ffmpeg::TError::None;
+  if (song.Error == TError::None && IsGeneral(song.Format))
+    CheckAudio(song, Ffmpeg::TInput::OpenBytes(bytes, &error), error);
+  return song;
 }
 
 } // namespace SongTags

@@ -2,7 +2,9 @@
 // What a song file is by its content, and the tags it carries: title,
 // artist, album and track number, read through TagLib from ID3v2 (2.2 to
 // 2.4, any text encoding), APE and ID3v1 in MP3s, from the LIST/INFO and
-// "id3 " chunks of WAVs, and from the Vorbis comments of FLACs.
+// "id3 " chunks of WAVs, from the Vorbis comments of FLACs, and from the
+// containers of the general decoder (platform/tags/ContainerTags.h), whose
+// files are also opened by that decoder to check that their audio plays.
 //
 // Tags are outside input. Every read is bounded by the file: a tag header
 // that claims more than the file holds reads what is there, and a frame or
@@ -20,7 +22,8 @@ namespace SongTags {
 // Larger frames, INFO chunks and APE tags are not read: no name is that long.
 constexpr qint64 kMaxTagTextBytes = 1 << 20;
 
-enum class TFormat { None, Mp3, Wav, Flac };
+// The kinds of FileKind::THeadFormat, in its order, after None.
+enum class TFormat { None, Mp3, Wav, Flac, Mp4, Ogg, WavPack, Ape, Musepack, Aiff, Asf, Aac, Video };
 
 struct TTags {
   // Trimmed of surrounding blanks and control characters, line breaks made
@@ -34,12 +37,23 @@ struct TTags {
   bool operator==(const TTags &) const = default;
 };
 
-enum class TError { None, Missing, NotAFile, Unreadable, NotASong };
+enum class TError {
+  None,
+  Missing,
+  NotAFile,
+  Unreadable,
+  NotASong,
+  // A container of the general decoder whose audio does not play:
+  Damaged,     // cut short or damaged (an MP4 without its index)
+  NoAudio,     // a video without an audio stream
+  Protected,   // DRM
+  Unsupported, // a codec that is not supported
+};
 // The reason as the import log gives it, e.g. "cannot be read".
 QString ErrorText(TError e);
 
 struct TSongFile {
-  TError Error = TError::None; // None: Format is Mp3, Wav or Flac
+  TError Error = TError::None; // None: Format is not None
   TFormat Format = TFormat::None;
   TTags Tags;
 };

@@ -83,7 +83,7 @@ TEST_F(CliProcess, BadInputsAreNamedTheRestConvertedAndTheStatusIsOne) {
   const TResult r = Run({"good.wav", "junk.wav", "cut.wav", "missing.wav", "folder.wav", "-o",
                          dir.path(), "--bitrate", "192"});
   EXPECT_EQ(r.code, 1) << r.err.toStdString();
-  for (const char *line : {"junk.wav: not an MP3, WAV or FLAC file", "cut.wav: not an MP3, WAV or FLAC file",
+  for (const char *line : {"junk.wav: not an audio file of a known format", "cut.wav: damaged: its audio does not decode",
                            "missing.wav: no such file", "folder.wav: is a folder",
                            "good.wav -> ", "1 converted, 0 skipped, 4 failed"})
     EXPECT_TRUE(r.err.contains(line)) << line << "\n" << r.err.toStdString();

@@ -115,10 +115,11 @@ TEST_F(Flac, DamagedFilesAreRefusedWithTheUsualMessages) {
   struct Case {
     const char *name;
     QByteArray bytes;
+    const char *why; // what the command line says
   } cases[] = {
-      {"garbage.flac", "fLaC" + QByteArray(4000, '\x5a')},
-      {"header-cut.flac", good.left(20)},
-      {"empty.flac", QByteArray()},
+      {"garbage.flac", "fLaC" + QByteArray(4000, '\x5a'), "damaged: its audio does not decode"},
+      {"header-cut.flac", good.left(20), "damaged: its audio does not decode"},
+      {"empty.flac", QByteArray(), "not an audio file of a known format"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,7 +130,7 @@ TEST_F(Flac, DamagedFilesAreRefusedWithTheUsualMessages) {
     EXPECT_EQ(Errors(), QStringList{"MP3 Length Error"});
     QString why;
     EXPECT_LT(CliConvert::SourceLength(Path(c.name), &why), 0);
-    EXPECT_EQ(why, "not an MP3, WAV or FLAC file, or damaged");
+    EXPECT_EQ(why, c.why);
   }
   // Cut inside its audio: what is there plays and converts, as a cut WAV does.
   WriteBytes(Path("cut.flac"), good.left(good.size() / 2));

@@ -94,8 +94,8 @@ TEST(ImportJob, KnownPathsAreSkippedUnreadAndFailuresSayWhy) {
   failures.sort();
   // The name's own bytes are kept, so the log names that very file.
   EXPECT_EQ(failures, QStringList({"caf" + QString(QChar(0xDCE9)) + ".mp3: its name is not UTF-8 text",
-                                   "damaged.flac: neither MP3, WAV nor FLAC",
-                                   "damaged.mp3: neither MP3, WAV nor FLAC",
+                                   "damaged.flac: not an audio file of a known format",
+                                   "damaged.mp3: not an audio file of a known format",
                                    "missing.mp3: no such file or folder"}));
 }
 
@@ -135,7 +135,7 @@ TEST_F(Import, AddsNewSongsOnceSavesAndExpandsTheirArtists) {
 
   ListMgr->ImportPaths({music.dir.path()});
   ASSERT_TRUE(ListMgr->ImportWindow());
-  EXPECT_TRUE(Log().contains("Unreadable: " + music.Path("Glasshouse/Rooms/bad.mp3") + " (neither MP3, WAV nor FLAC)"));
+  EXPECT_TRUE(Log().contains("Unreadable: " + music.Path("Glasshouse/Rooms/bad.mp3") + " (not an audio file of a known format)"));
   EXPECT_TRUE(Log().endsWith("1 added, 1 skipped, 1 unreadable")) << Log().toStdString();
   const QByteArray saved = mods.temp.ReadFile("deflist.dat");
   EXPECT_EQ(saved, Song(music.Path("Glasshouse/Rooms/edited.mp3"), "My Artist", "My Album", "My Title") +

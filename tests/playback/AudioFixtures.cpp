@@ -2,6 +2,7 @@
 #include "RefAudio.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QtEndian>
 #include <cmath>
 #include <dlfcn.h>
@@ -108,6 +109,21 @@ void WriteSilentWav(const QString &path, qint64 dataBytes) {
     qFatal("cannot write %s", qPrintable(path));
   f.write(h);
   f.resize(44 + dataBytes);
+}
+
+bool FfmpegEncode(const QString &source, const QString &dest, const QStringList &args) {
+  QProcess p;
+  p.start("ffmpeg", QStringList{"-v", "error", "-y", "-i", source} + args + QStringList{dest});
+  return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+std::vector<int16_t> FfmpegDecoded(const QString &path) {
+  QProcess p;
+  p.start("ffmpeg", {"-v", "error", "-i", path, "-f", "s16le", "-ar", "44100", "-ac", "2", "-"});
+  p.waitForFinished(60000);
+  const QByteArray b = p.readAllStandardOutput();
+  const auto *s = reinterpret_cast<const int16_t *>(b.constData());
+  return std::vector<int16_t>(s, s + b.size() / 2);
 }
 
 void WriteBytes(const QString &path, const QByteArray &bytes) {

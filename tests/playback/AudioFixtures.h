@@ -2,6 +2,7 @@
 // Small audio files made by the tests: a sine per channel, written as WAV with
 // libsndfile or as MP3 with the LAME library loaded at run time.
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,11 @@ bool WriteMp3Pcm(const QString &path, const std::vector<int16_t> &pcm, int rate 
 // A 16-bit stereo 44100 Hz WAV whose data are `dataBytes` of silence; the file
 // is sparse, so even hours take no disk space.
 void WriteSilentWav(const QString &path, qint64 dataBytes);
+// `source` encoded by the ffmpeg command with `args` before the output (the
+// codec, tags); false when it fails or is not installed.
+bool FfmpegEncode(const QString &source, const QString &dest, const QStringList &args);
+// A file as ffmpeg's own decode gives it: 16-bit stereo 44100 Hz.
+std::vector<int16_t> FfmpegDecoded(const QString &path);
 void WriteBytes(const QString &path, const QByteArray &bytes);
 QByteArray ReadBytes(const QString &path);
 

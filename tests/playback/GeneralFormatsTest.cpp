@@ -1,0 +1,218 @@
+// The formats of the general decoder: each plays with exactly its source's
+// length, as FFmpeg itself decodes it (bit for bit where lossless), carries
+// its tags into the library, and seeks to the sample a straight read reaches.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "AudioFixtures.h"
+#include "platform/audio/AudioLib.h"
+#include "platform/codec/FfmpegStream.h"
+#include "platform/codec/FileKind.h"
+#include "platform/tags/SongTags.h"
+
+using namespace AudioLib;
+
+namespace {
+
+using TPcm = std::vector<int16_t>;
+
+TPcm Decoded(const QString &path, qint64 *length = nullptr) {
+  const Handle h = StreamCreateFile(path, FlagDecode);
+  EXPECT_NE(h, 0u) << path.toStdString() << ": error " << LastError();
+  if (length)
+    *length = ChannelLengthBytes(h) / 4;
+  TPcm pcm, buf(2 * 7001); // no multiple of any codec's frame
+  while (ChannelState(h) == StatePlaying) {
+    const qint64 n = ChannelReadData(h, buf.data(), qint64(buf.size()) * 2);
+    if (n <= 0)
+      break;
+    pcm.insert(pcm.end(), buf.begin(), buf.begin() + n / 2);
+  }
+  StreamFree(h);
+  return pcm;
+}
+
+// The largest difference of two recordings over the first `samples` of both.
+int MaxDifference(const TPcm &a, const TPcm &b, size_t from, size_t samples) {
+  int most = 0;
+  for (size_t i = 0; i < samples && from + i < a.size() && from + i < b.size(); ++i)
+    most = std::max(most, std::abs(int(a[from + i]) - int(b[from + i])));
+  return most;
+}
+
+// How long a file of the table decodes.
+enum class TLength {
+  Source,    // exactly the source's frames: delay and padding stated and removed
+  Via48k,    // the same through Opus's 48 kHz: within the one frame that rounding takes
+  EditList,  // as its MP4 edit list states (FFmpeg's AAC encoder states 24 fewer)
+  Estimated, // no gapless information: as long as its header says, near the source's
+};
+
+struct TFormatCase {
+  const char *file;
+  QStringList codec; // ffmpeg's output options
+  bool lossless;
+  TLength length;
+};
+
+// PNS off: its noise is random, so it would differ at every read.
+const TFormatCase kFormats[] = {
+    {"aac.m4a", {"-c:a", "aac", "-b:a", "192k", "-aac_pns", "0"}, false, TLength::EditList},
+    {"alac.m4a", {"-c:a", "alac"}, true, TLength::Source},
+    {"vorbis.ogg", {"-c:a", "libvorbis", "-q:a", "5"}, false, TLength::Source},
+    {"song.opus", {"-c:a", "libopus", "-b:a", "128k"}, false, TLength::Via48k},
+    {"song.wv", {"-c:a", "wavpack"}, true, TLength::Source},
+    {"song.aiff", {"-write_id3v2", "1"}, true, TLength::Source},
+    {"song.wma", {"-c:a", "wmav2", "-b:a", "192k"}, false, TLength::Estimated},
+};
+
+// The length an MP4's edit list states, as ffprobe reads it.
+qint64 StatedFrames(const QString &path) {
+  QProcess p;
+  p.start("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=duration_ts",
+                      "-of", "default=nw=1:nk=1", path});
+  p.waitForFinished(30000);
+  return p.readAllStandardOutput().trimmed().toLongLong();
+}
+
+class GeneralFormats : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  QString Path(const QString &name) const { return dir.path() + "/" + name; }
+  // A source of 2.5 s that is no whole number of any codec's frames.
+  const TSine sine{2.5 + 333.0 / 44100};
+  const qint64 frames = qint64(std::llround(sine.seconds * 44100));
+  void SetUp() override { WriteWav(Path("source.wav"), sine, SF_FORMAT_WAV | SF_FORMAT_PCM_16); }
+  bool Encode(const TFormatCase &c, const QStringList &more = {}) {
+    return FfmpegEncode(Path("source.wav"), Path(c.file), c.codec + more);
+  }
+};
+
+TEST_F(GeneralFormats, EachDecodesToItsSourcesLengthAsFfmpegDoes) {
+  const TPcm source = Decoded(Path("source.wav"));
+  for (const TFormatCase &c : kFormats) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(Encode(c)) << "ffmpeg (Debian package ffmpeg)";
+    qint64 length = 0;
+    const TPcm pcm = Decoded(Path(c.file), &length);
+    EXPECT_EQ(qint64(pcm.size()) / 2, length) << "as long as it says";
+    switch (c.length) {
+    case TLength::Source:
+      EXPECT_EQ(length, frames) << "encoder delay and padding removed";
+      break;
+    case TLength::Via48k:
+      EXPECT_NEAR(length, frames, 1);
+      break;
+    case TLength::EditList:
+      EXPECT_EQ(length, StatedFrames(Path(c.file)));
+      break;
+    case TLength::Estimated:
+      EXPECT_NEAR(length, frames, 4410);
+      break;
+    }
+    if (c.lossless) {
+      EXPECT_TRUE(pcm == source) << "bit for bit";
+      continue;
+    }
+    // FFmpeg's own decode: the same samples from where it starts, which is
+    // the song's first (it drops the delay at the start, not the padding).
+    const TPcm reference = FfmpegDecoded(Path(c.file));
+    EXPECT_LE(MaxDifference(pcm, reference, 0, pcm.size()), 1);
+    if (c.length != TLength::Estimated)
+      EXPECT_GE(reference.size(), pcm.size()) << "it cuts the padding that FFmpeg plays";
+    EXPECT_GT(MaxDifference(pcm, TPcm(pcm.size()), 0, pcm.size()), 8000) << "it is the sine, not silence";
+  }
+}
+
+// The first sample a seek reads is the one a straight read reaches there:
+// a sample early or late would differ by hundreds at this sine's slope, the
+// lossy codecs' own noise by a step or two.
+TEST_F(GeneralFormats, ASeekLandsOnTheSampleAStraightReadReaches) {
+  const qint64 at[] = {1, 44100 + 7, frames - 1000, 2000, frames / 2 + 555, 12345};
+  for (const TFormatCase &c : kFormats) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(Encode(c));
+    const TPcm whole = Decoded(Path(c.file));
+    const Handle h = StreamCreateFile(Path(c.file), FlagDecode);
+    ASSERT_NE(h, 0u);
+    TPcm got(2 * 3000);
+    for (const qint64 frame : at) {
+      SCOPED_TRACE(frame);
+      ASSERT_TRUE(ChannelSetPosition(h, frame * 4));
+      const qint64 n = ChannelReadData(h, got.data(), qint64(got.size()) * 2) / 4;
+      ASSERT_EQ(n, std::min<qint64>(3000, qint64(whole.size()) / 2 - frame));
+      const TPcm there(whole.begin() + frame * 2, whole.begin() + (frame + n) * 2);
+      EXPECT_LE(MaxDifference(got, there, 0, size_t(n) * 2), c.lossless ? 0 : 4);
+    }
+    StreamFree(h);
+  }
+}
+
+TEST_F(GeneralFormats, EachCarriesItsTagsIntoTheLibrary) {
+  const QStringList tags{"-metadata", "title=Fir Song", "-metadata", "artist=Glasshouse",
+                         "-metadata", "album=Caf\u00e9 Rooms", "-metadata", "track=7"};
+  for (const TFormatCase &c : kFormats) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(Encode(c, tags));
+    const SongTags::TSongFile song = SongTags::ReadFile(QFile::encodeName(Path(c.file)));
+    EXPECT_EQ(song.Error, SongTags::TError::None);
+    EXPECT_EQ(song.Tags, (SongTags::TTags{"Fir Song", "Glasshouse", "Caf\u00e9 Rooms", 7}));
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A literal's bytes, NULs included.
+template <size_t N> QByteArray Bytes(const char (&s)[N]) { return QByteArray(s, N - 1); }
+
+// What a file's first bytes make of it, whatever its name: each kind of the
+// general decoder, behind an ID3v2 tag where taggers put one, and the near
+// misses that stay with the MP3 reader.
+TEST(FileKindSniff, EachContainerIsToldByItsFirstBytes) {
+  using K = FileKind::THeadFormat;
+  const QByteArray id3 = Bytes("ID3\x03\0\0\0\0\0\x05") + QByteArray(5, '\0');
+  const struct {
+    const char *name;
+    QByteArray head;
+    K kind;
+  } cases[] = {
+      {"mp4", Bytes("\0\0\0\x20" "ftypM4A "), K::Mp4},
+      {"ogg", Bytes("OggS\0\x02\0\0\0\0\0\0"), K::Ogg},
+      {"wavpack", Bytes("wvpkxxxxxxxx"), K::WavPack},
+      {"ape", Bytes("MAC \x96\x0f\0\0\0\0\0\0"), K::Ape},
+      {"musepack sv8", Bytes("MPCKxxxxxxxx"), K::Musepack},
+      {"musepack sv7", Bytes("MP+\x07xxxxxxxx"), K::Musepack},
+      {"aiff", Bytes("FORM\0\0\0\0AIFF"), K::Aiff},
+      {"aifc", Bytes("FORM\0\0\0\0AIFC"), K::Aiff},
+      {"asf", QByteArray::fromHex("3026b2758e66cf11a6d900aa"), K::Asf},
+      {"adts", QByteArray::fromHex("fff15080" "2e7ffc") + "xxxxx", K::Aac},
+      {"matroska", QByteArray::fromHex("1a45dfa3a3428681") + "xxxx", K::Video},
+      {"avi", Bytes("RIFF\0\0\0\0AVI "), K::Video},
+      {"wav", Bytes("RIFF\0\0\0\0WAVE"), K::Wav},
+      {"flac", Bytes("fLaCxxxxxxxx"), K::Flac},
+      {"mpeg layer III", QByteArray::fromHex("fffb9064") + "xxxxxxxx", K::Mp3},
+      {"form of another kind", Bytes("FORM\0\0\0\0ILBM"), K::Mp3},
+      {"text", Bytes("just some words"), K::Mp3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FileKind::Sniff(c.head, {}), c.kind);
+    const QByteArray tagged = id3 + c.head;
+    // Taggers prefix only streams without a container of their own.
+    const bool prefixed = c.kind == K::Flac || c.kind == K::WavPack || c.kind == K::Ape ||
+                          c.kind == K::Musepack || c.kind == K::Aac;
+    EXPECT_EQ(FileKind::Sniff(tagged.left(12), tagged.mid(int(FileKind::Id3v2TagBytes(tagged)), 12)),
+              prefixed ? c.kind : K::Mp3);
+  }
+}
+
+} // namespace
