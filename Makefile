@@ -14,6 +14,7 @@ PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-image-formats-plugins \
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev \
   fonts-dejavu-core fonts-wine fonts-terminus-otb \
   desktop-file-utils libglib2.0-bin \
+  qt6-wayland weston \
   xvfb xauth mpg123 sox lame clang libclang-rt-14-dev \
   dbus playerctl
 

@@ -27,6 +27,7 @@
 #include "platform/ui/ColorText.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/WindowSystem.h"
 #include "settings/Preferences.h"
 #include "settings/Regdata.h"
 #include "skins/Skinsdata.h"
@@ -71,7 +72,11 @@ void TfrmMain::BuildControls() {
   setFixedWidth(FixedWidth);
   resize(FixedWidth, DesignHeight);
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, kKey);
+  // Where the window system cannot shape a window, the cut-outs are see-through
+  // by their alpha instead of the key; the shape still limits where clicks land.
+  const bool translucent = CompositorPlacesWindows();
+  setAttribute(Qt::WA_TranslucentBackground, translucent);
+  pal.setColor(QPalette::Window, translucent ? QColor(Qt::transparent) : kKey);
   pal.setColor(QPalette::WindowText, Qt::white);
   setPalette(pal);
   setAutoFillBackground(true);
@@ -337,6 +342,13 @@ void TfrmMain::UpdateShape() {
   // Pixels of the key colour are cut out of the window, so they show the
   // desktop and pass clicks through, with or without a compositor.
   QImage img = grab().toImage();
+  if (testAttribute(Qt::WA_TranslucentBackground)) {
+    // The cut-outs are clear here: key them, so one rule makes the shape.
+    QImage keyed(img.size(), QImage::Format_RGB32);
+    keyed.fill(kKey);
+    QPainter(&keyed).drawImage(0, 0, img);
+    img = keyed;
+  }
   QBitmap mask = QBitmap::fromImage(img.createMaskFromColor(kKey.rgb(), Qt::MaskInColor));
   if (mask.isNull())
     clearMask();
@@ -348,25 +360,21 @@ void TfrmMain::PToolBarMousePress(QWidget *area, QMouseEvent *e) {
   // A press that a control let through (a meter, a slider's groove) stays that
   // control's: only the bare area starts a drag.
   dragPressed_ = e->button() == Qt::LeftButton && !area->childAt(e->position().toPoint());
-  dragging_ = false;
   dragStartPos_ = e->globalPosition().toPoint();
   dragOrigin_ = pos();
+  // The window manager moves the window from the press itself: a Wayland
+  // compositor takes the move only with the press's own input event.
+  if (dragPressed_ && windowHandle() && windowHandle()->startSystemMove())
+    dragPressed_ = false; // the window manager has the mouse now and eats the release
 }
 
 void TfrmMain::PToolBarMouseMove(QWidget *, QMouseEvent *e) {
-  if (!dragPressed_ || !(e->buttons() & Qt::LeftButton))
-    return;
-  if (!dragging_) {
-    if (windowHandle() && windowHandle()->startSystemMove()) {
-      dragPressed_ = false; // the window manager has the mouse now and eats the release
-      return;
-    }
-    dragging_ = true; // no window manager: follow the mouse ourselves
-  }
-  move(dragOrigin_ + (e->globalPosition().toPoint() - dragStartPos_));
+  // No window manager: follow the mouse ourselves.
+  if (dragPressed_ && (e->buttons() & Qt::LeftButton))
+    move(dragOrigin_ + (e->globalPosition().toPoint() - dragStartPos_));
 }
 
-void TfrmMain::PToolBarMouseUp(QWidget *, QMouseEvent *) { dragPressed_ = dragging_ = false; }
+void TfrmMain::PToolBarMouseUp(QWidget *, QMouseEvent *) { dragPressed_ = false; }
 
 void TfrmMain::ActionMinimizeExecute() { showMinimized(); }
 

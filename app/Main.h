@@ -168,8 +168,9 @@ private:
   void RunDialog(QWidget *dialog);
 
   bool terminating_ = false;
-  bool dragPressed_ = false; // the left button went down on a bare drag area and is held
-  bool dragging_ = false;     // following the mouse ourselves (no window manager)
+  // The left button went down on a bare drag area and is held, and no window
+  // manager took the move: the window follows the mouse itself.
+  bool dragPressed_ = false;
   QPoint dragOrigin_;
   QPoint dragStartPos_;
 };

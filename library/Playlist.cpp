@@ -93,6 +93,12 @@ TListMgr::TListMgr(const QString &appPath, QObject *parent)
   LoadSettings();
 }
 
+QWidget *TListMgr::OwnerWindow() const {
+  if (QWidget *active = QApplication::activeWindow())
+    return active;
+  return Tree ? Tree->window() : nullptr;
+}
+
 TListMgr::~TListMgr() {
   if (ListMgr == this)
     ListMgr = nullptr;
@@ -162,7 +168,7 @@ void TListMgr::OpenList(const QString &fileName) {
     nodes = BuildTreeNodes(ListIni);
   }
   if (!ListIni.Refused().isEmpty())
-    Prompts().MessageBox(QApplication::activeWindow(), ListIni.Refused(), QApplication::applicationName(),
+    Prompts().MessageBox(OwnerWindow(), ListIni.Refused(), QApplication::applicationName(),
                          TPrompts::IconWarning);
   if (!Tree) {
     qDeleteAll(nodes);
@@ -290,7 +296,7 @@ void TListMgr::FillTree() {
 
 void TListMgr::OpenAddDialog(const QString *artist, const QString *album) {
   Opened(); // the dialog's lists come from it
-  auto dlg = std::make_unique<TfrmAddToList>(QApplication::activeWindow());
+  auto dlg = std::make_unique<TfrmAddToList>(OwnerWindow());
   dlg->SetArtistList(GetArtists());
   if (artist) {
     dlg->ComboArtists->setEditText(*artist);
@@ -309,7 +315,7 @@ void TListMgr::AddSongsToAlbum(QString Artist, QString Album) { OpenAddDialog(&A
 
 void TListMgr::EditItem(QString FileName) {
   const TListStore &store = Opened();
-  auto dlg = std::make_unique<TfrmEdit>(QApplication::activeWindow());
+  auto dlg = std::make_unique<TfrmEdit>(OwnerWindow());
   const QString artist = store.ReadString(FileName, LineName::Artist);
   dlg->SetArtistList(GetArtists());
   dlg->ComboArtists->setEditText(artist);
@@ -324,7 +330,7 @@ void TListMgr::EditItem(QString FileName) {
 
 bool TListMgr::BrowseForFolder(QString StartFolder, QString Prompt) {
   const QString start = StartFolder.isEmpty() ? AppPath : StartFolder;
-  const QString chosen = Prompts().BrowseForFolder(QApplication::activeWindow(), Prompt, start);
+  const QString chosen = Prompts().BrowseForFolder(OwnerWindow(), Prompt, start);
   if (chosen.isEmpty())
     return false;
   const QFileInfo fi(chosen);

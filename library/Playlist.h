@@ -100,6 +100,9 @@ public:
   void LoadSettings();
 
 private:
+  // The window a dialog or box of the library stacks above: the active one,
+  // else the tree's (a Wayland compositor may tell no window active).
+  QWidget *OwnerWindow() const;
   void OpenAddDialog(const QString *artist, const QString *album);
   // Saves, then moves the nodes of the changed records (their places from
   // before the change) or, where that cannot be done, rebuilds the tree.

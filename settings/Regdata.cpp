@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
+#include "platform/ui/WindowSystem.h"
+
 TReg *Reg = nullptr;
 
 namespace {
@@ -246,8 +248,12 @@ void TReg::SaveFormPlacement(QWidget *form) {
     ThrowSetDataFailed("MaxState");
   s->beginGroup(section);
   s->setValue("MaxState", "0");
-  s->setValue("Left", QString::number(form->x()));
-  s->setValue("Top", QString::number(form->y()));
+  // A compositor that places windows itself reports (0,0) for every one: the
+  // position stored by a start that could place the window stays.
+  if (!CompositorPlacesWindows()) {
+    s->setValue("Left", QString::number(form->x()));
+    s->setValue("Top", QString::number(form->y()));
+  }
   s->setValue("Width", QString::number(form->width()));
   s->setValue("Height", QString::number(form->height()));
   s->endGroup();

@@ -150,6 +150,27 @@ QProcessEnvironment TXServer::Env() const {
   return env;
 }
 
+TPrivateBus::TPrivateBus() : daemon_(std::make_unique<QProcess>()) {}
+
+bool TPrivateBus::Start(const QString &folder) {
+  const QString exe = QStandardPaths::findExecutable("dbus-daemon");
+  if (exe.isEmpty())
+    return false;
+  QDir().mkpath(folder);
+  daemon_->start(exe, {"--session", "--nofork", "--print-address",
+                       "--address=unix:path=" + folder + "/bus"});
+  if (!daemon_->waitForStarted(5000))
+    return false;
+  WaitFor(5000, [&] { return daemon_->canReadLine(); });
+  address = QString::fromUtf8(daemon_->readLine()).trimmed();
+  return !address.isEmpty();
+}
+
+TPrivateBus::~TPrivateBus() {
+  daemon_->terminate();
+  daemon_->waitForFinished(3000);
+}
+
 void RunThisTestOnXServer() {
   if (QStandardPaths::findExecutable("Xvfb").isEmpty())
     GTEST_SKIP() << "no Xvfb here";

@@ -134,6 +134,19 @@ private:
   QString display_;
 };
 
+// A session bus of our own (dbus-daemon), on a socket in a folder.
+class TPrivateBus {
+public:
+  TPrivateBus();
+  ~TPrivateBus();
+  // False when dbus-daemon is missing or did not start.
+  bool Start(const QString &folder);
+  QString address; // what DBUS_SESSION_BUS_ADDRESS takes
+
+private:
+  std::unique_ptr<QProcess> daemon_;
+};
+
 // Runs the current test again in a process of its own on a TXServer, where
 // QGuiApplication::platformName() is "xcb"; its failures fail this test.
 void RunThisTestOnXServer();

@@ -1,6 +1,7 @@
 // The add-songs and edit dialogs: their checks, the grid's prompts and the
 // records they write.
 #include <QComboBox>
+#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,6 +235,24 @@ TEST_F(Dialogs, ArtistChangeRefillsTheAlbumListAndKeepsTheAlbumText) {
   EXPECT_TRUE(seen);
   EXPECT_EQ(ListMgr->ListIni.ReadString("/4", "Artist"), "glasshouse") << "accepted as typed";
   EXPECT_EQ(frmMain->Tree->topLevelItemCount(), 3);
+}
+
+// A Wayland compositor may say no window is active: the library's dialogs
+// and boxes still stack above the main window.
+TEST_F(Dialogs, WithNoActiveWindowTheMainWindowOwnsTheLibrarysDialogsAndBoxes) {
+  frmMain->show();
+  QApplication::setActiveWindow(nullptr);
+  ASSERT_EQ(QApplication::activeWindow(), nullptr);
+  QWidget *owner = nullptr;
+  WhenShown<TfrmAddToList>([&](TfrmAddToList *d) { owner = d->parentWidget(); });
+  ListMgr->AddSongs();
+  EXPECT_EQ(owner, frmMain);
+
+  QApplication::setActiveWindow(nullptr);
+  QDir().mkpath(m.temp.Path("refused.dat")); // a folder where the library should be
+  ListMgr->OpenList(m.temp.Path("refused.dat"));
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].owner, frmMain);
 }
 
 TEST_F(Dialogs, EditNeedsArtistAlbumAndTitle) {

@@ -30,32 +30,6 @@ const QString kPlayer = "org.mpris.MediaPlayer2.Player";
 const QString kProps = "org.freedesktop.DBus.Properties";
 constexpr qint64 kUs = 1000000;
 
-// A session bus of our own, on a socket in a temporary folder.
-class TPrivateBus {
-public:
-  QString address;
-  bool Start(const QString &folder) {
-    const QString exe = QStandardPaths::findExecutable("dbus-daemon");
-    if (exe.isEmpty())
-      return false;
-    QDir().mkpath(folder);
-    daemon_.start(exe, {"--session", "--nofork", "--print-address",
-                        "--address=unix:path=" + folder + "/bus"});
-    if (!daemon_.waitForStarted(5000))
-      return false;
-    WaitFor(5000, [&] { return daemon_.canReadLine(); });
-    address = QString::fromUtf8(daemon_.readLine()).trimmed();
-    return !address.isEmpty();
-  }
-  ~TPrivateBus() {
-    daemon_.terminate();
-    daemon_.waitForFinished(3000);
-  }
-
-private:
-  QProcess daemon_;
-};
-
 // What the bus says, as a client sees it.
 class TRecorder : public QObject {
   Q_OBJECT
