@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/base/NativePath.h"
+#include "platform/base/SafeFile.h"
 
 namespace {
 TFolderWritable &WritableOverride() {
@@ -55,12 +56,14 @@ bool FillDataFolder(const TProgramFolders &folders, QString *why) {
     const QString from = folders.Program + rel;
     if (QFileInfo::exists(to) || !QFileInfo(from).isFile())
       continue;
-    // Through a temporary name: a copy cut short must not pass for the file.
-    const QString part = to + ".part";
-    QFile::remove(part);
-    if (!QFile::copy(from, part) || !QFile::rename(part, to)) {
-      QFile::remove(part);
-      *why = "Korvane cannot copy " + from + " to " + to + ".";
+    QFile source(from);
+    QString reason;
+    const bool copied = source.open(QIODevice::ReadOnly) &&
+                        ReplaceFileAtomically(to, source.readAll(), &reason, {.keepExisting = true});
+    // A start beside this one may have made it first: theirs is as good.
+    if (!copied && !QFileInfo::exists(to)) {
+      *why = "Korvane cannot copy " + from + " to " + to + ": " +
+             (reason.isEmpty() ? source.errorString() : reason) + ".";
       return false;
     }
   }

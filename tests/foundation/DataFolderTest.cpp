@@ -81,7 +81,8 @@ TEST_F(SharedInstall, TheFirstStartCopiesTheKeptFilesAndLaterStartsKeepTheUsers)
   ASSERT_TRUE(FillDataFolder(f, &why));
   EXPECT_EQ(temp.ReadFile("home/.local/share/korvane/deflist.dat"), "mine");
   EXPECT_EQ(temp.ReadFile("home/.local/share/korvane/Skins/skindata.dat"), "my skins");
-  EXPECT_FALSE(QFileInfo::exists(Data("deflist.dat.part")));
+  EXPECT_EQ(QDir(Data("")).entryList(QDir::Files | QDir::Hidden), QStringList{"deflist.dat"})
+      << "no temporary left beside it";
 }
 
 TEST_F(SharedInstall, ADataFolderThatCannotBeMadeIsToldByName) {
