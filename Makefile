@@ -12,6 +12,7 @@ PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-image-formats-plugins \
   libcdio-dev libcdio-paranoia-dev zlib1g-dev libmp3lame-dev libmp3lame0 libgtest-dev \
   libtag1-dev libflac-dev libdiscid-dev flac ffmpeg parallel \
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev \
+  libxcb1-dev libxcb-shape0-dev \
   fonts-dejavu-core fonts-wine fonts-terminus-otb \
   desktop-file-utils libglib2.0-bin \
   qt6-wayland weston \
@@ -103,6 +104,10 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target korvane_fuzzers
 	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# What only the benchmarks measure against: a peer player on its null output.
+# A target's variable reaches its prerequisites, so deps installs these too.
+BENCH_PACKAGES = qmmp
+bench: PACKAGES += $(BENCH_PACKAGES)
 bench: build
 	bash bench/run.sh $(BUILD)
 

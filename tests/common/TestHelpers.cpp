@@ -124,32 +124,6 @@ void CopyProgramDir(const QString &dest) {
   QFile::setPermissions(dest + "/korvane", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TXServer::TXServer() : server_(std::make_unique<QProcess>()) {
-  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-  if (xvfb.isEmpty())
-    return;
-  // Xvfb picks a free display and tells its number on stdout; -wr paints the desktop white.
-  server_->start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-wr", "-nolisten", "tcp"});
-  if (server_->waitForStarted(3000) && WaitFor(10000, [&] { return server_->canReadLine(); }))
-    display_ = ":" + QString::fromUtf8(server_->readLine()).trimmed();
-}
-
-TXServer::~TXServer() {
-  if (server_->state() == QProcess::NotRunning)
-    return;
-  server_->terminate(); // lets it remove its lock file
-  if (!server_->waitForFinished(3000))
-    server_->kill();
-  server_->waitForFinished(3000);
-}
-
-QProcessEnvironment TXServer::Env() const {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display_);
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  return env;
-}
-
 TPrivateBus::TPrivateBus() : daemon_(std::make_unique<QProcess>()) {}
 
 bool TPrivateBus::Start(const QString &folder) {

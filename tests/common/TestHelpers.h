@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "XServer.h"
 #include "platform/ui/Prompts.h"
 
 class QProcess;
@@ -118,21 +119,6 @@ template <class D> void WhenShown(std::function<void(D *)> act, bool *seen = nul
 void CopyProgramDir(const QString &dest);
 // Copies every file below src to the same place below dest.
 void CopyTree(const QString &src, const QString &dest);
-
-// A private X server (Xvfb: no window manager, no compositor) for the few
-// tests that need a real one. Display() is empty when it could not start.
-class TXServer {
-public:
-  TXServer();
-  ~TXServer();
-  QString Display() const { return display_; }
-  // The system environment, pointed at this server through the xcb platform.
-  QProcessEnvironment Env() const;
-
-private:
-  std::unique_ptr<QProcess> server_;
-  QString display_;
-};
 
 // A session bus of our own (dbus-daemon), on a socket in a folder.
 class TPrivateBus {
