@@ -56,10 +56,17 @@ bool WriteLibrary(const QString &path, int songs, int albumsPerArtist = 5, int t
   std::string out;
   char buf[512];
   for (const Rec &r : recs) {
-    std::snprintf(buf, sizeof buf,
-                  "[/home/listener/Music/Artist %04d/Album %d/Title %02d.mp3]\r\nArtist=Artist %04d\r\n"
-                  "Album=Album %d\r\nTitle=Title %02d\r\n\r\n",
-                  r.artist, r.album + 1, r.title + 1, r.artist, r.album + 1, r.title + 1);
+    // Every record as an import writes it: a track, a disc, a year and a
+    // length; a tenth of the artists' albums under an album artist.
+    int n = std::snprintf(buf, sizeof buf,
+                          "[/home/listener/Music/Artist %04d/Album %d/Title %02d.mp3]\r\nArtist=Artist %04d\r\n"
+                          "Album=Album %d\r\nTitle=Title %02d\r\nTrack=%d\r\nDisc=%d\r\n",
+                          r.artist, r.album + 1, r.title + 1, r.artist, r.album + 1, r.title + 1, titlesPerAlbum - r.title,
+                          1 + r.title % 2);
+    if (r.artist % 10 == 0)
+      n += std::snprintf(buf + n, sizeof buf - size_t(n), "AlbumArtist=Compilation %04d\r\n", r.artist / 10);
+    std::snprintf(buf + n, sizeof buf - size_t(n), "Year=%d\r\nLength=%d\r\n\r\n", 1960 + r.artist % 60,
+                  120 + (r.artist * 7 + r.title * 13) % 300);
     out += buf;
     if (out.size() > (1 << 20)) {
       f.write(out.data(), qint64(out.size()));

@@ -16,6 +16,7 @@
 #include "library/PathEdit.h"
 #include "library/Playlist.h"
 #include "platform/base/NativePath.h"
+#include "library/ImportJob.h"
 #include "platform/codec/FileKind.h"
 #include "platform/tags/SongTags.h"
 #include "platform/ui/Fonts.h"
@@ -136,6 +137,7 @@ void TfrmAddToList::ListEditorEditButtonClick(int row) {
   const QString part = FileNamePart(path);
   // The file's tags fill what is still empty; nothing typed is replaced.
   const SongTags::TTags tags = SongTags::ReadFile(NativePath(path)).Tags;
+  picked_[path] = tags;
   if (ComboArtists->currentText().isEmpty() && !tags.Artist.isEmpty())
     ComboArtists->setEditText(tags.Artist); // before the album: it lists the artist's albums
   if (ComboAlbums->currentText().isEmpty() && !tags.Album.isEmpty())
@@ -182,12 +184,17 @@ void TfrmAddToList::Button2Click() { reject(); }
 void TfrmAddToList::AddListedSongs() {
   const QString album = ComboAlbums->currentText();
   QList<aSongFile> songs;
+  QList<TListMgr::TMoreLines> more;
   for (int row = 0; row < RowCount; ++row) {
     const QString path = FileText(row);
     if (TrimBlank(path).isEmpty())
       continue;
     const QString name = SongName(row);
     songs.append({path, album, TrimBlank(name).isEmpty() ? FileNamePart(path) : name});
+    // A file picked here brings its track, disc, album artist and year; a
+    // path typed in brings nothing, as it was never read.
+    const auto tags = picked_.find(path);
+    more.append(tags == picked_.end() ? TListMgr::TMoreLines{} : MoreLines(ImportedSong(path, tags->second)));
   }
-  ListMgr->SaveSongs(ComboArtists->currentText(), songs);
+  ListMgr->SaveSongs(ComboArtists->currentText(), songs, more);
 }

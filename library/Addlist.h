@@ -2,7 +2,10 @@
 // The add-songs dialog: one artist, one album and up to sixteen song files
 // with their names, written one record per filled row when OK is accepted.
 #include <QDialog>
+#include <map>
 #include <vector>
+
+#include "platform/tags/SongTags.h"
 
 class QComboBox;
 class QPushButton;
@@ -43,6 +46,7 @@ private:
   bool eventFilter(QObject *watched, QEvent *e) override;
   // The current cell, always a "File" cell, is the one with a frame.
   void MarkCurrentCell();
+  std::map<QString, SongTags::TTags> picked_; // the tags of each file picked
   std::vector<TPathEdit *> fileEdits_;
   std::vector<QToolButton *> buttons_;
   bool selecting_ = false;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "library/SongNode.h"
 #include "platform/base/NativePath.h"
 #include "platform/base/Parallel.h"
 #include "platform/codec/FileKind.h"
@@ -66,13 +68,45 @@ struct TImportJob::TPart {
   std::vector<TEntry> entries;
 };
 
+std::vector<std::pair<QString, QString>> MoreLines(const TImportedSong &song) {
+  std::vector<std::pair<QString, QString>> lines;
+  const auto number = [&lines](const QString &name, int value) {
+    if (value > 0)
+      lines.emplace_back(name, QString::number(value));
+  };
+  number(LineName::Track, song.Track);
+  number(LineName::Disc, song.Disc);
+  if (!song.AlbumArtist.isEmpty())
+    lines.emplace_back(LineName::AlbumArtist, song.AlbumArtist);
+  number(LineName::Year, song.Year);
+  number(LineName::Length, song.Length);
+  return lines;
+}
+
+namespace {
+// "01 - Title", "01. Title", "01 Title": a track number of up to three
+// digits, then a dash, dot or underscore and blanks, or blanks alone.
+const QRegularExpression &NumberedName() {
+  static const QRegularExpression re(QStringLiteral("^(\\d{1,3})(?:\\s*[-._]\\s*|\\s+)(\\S.*)$"));
+  return re;
+}
+} // namespace
+
 TImportedSong ImportedSong(const QString &path, const SongTags::TTags &tags) {
   TImportedSong s{path, tags.Artist, tags.Album, tags.Title};
-  if (!s.Title.isEmpty() && !s.Album.isEmpty() && !s.Artist.isEmpty())
+  s.Track = tags.Track;
+  s.Disc = tags.Disc;
+  s.Year = tags.Year;
+  s.AlbumArtist = tags.AlbumArtist.isEmpty() && tags.Compilation ? VariousArtists : tags.AlbumArtist;
+  if (!s.Title.isEmpty() && !s.Album.isEmpty() && !s.Artist.isEmpty() && s.Track > 0)
     return s;
   const QFileInfo fi(path);
+  const QString base = fi.completeBaseName().trimmed();
+  const QRegularExpressionMatch numbered = NumberedName().match(base);
+  if (s.Track <= 0 && numbered.hasMatch())
+    s.Track = numbered.captured(1).toInt();
   if (s.Title.isEmpty()) {
-    s.Title = fi.completeBaseName().trimmed();
+    s.Title = numbered.hasMatch() ? numbered.captured(2).trimmed() : base;
     if (s.Title.isEmpty()) // ".mp3": a name that is all extension
       s.Title = fi.fileName().trimmed();
   }

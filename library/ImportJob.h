@@ -16,15 +16,23 @@
 #include "platform/base/Parallel.h"
 #include "platform/tags/SongTags.h"
 
-// One record to add.
+// One record to add. Numbers are 0 and texts empty where the file has none.
 struct TImportedSong {
   QString FileName, Artist, Album, Title;
+  int Track = 0, Disc = 0, Year = 0, Length = 0; // Length in seconds
+  QString AlbumArtist;
   bool operator==(const TImportedSong &o) const = default;
 };
 
+// The record's lines after Artist, Album and Title, in the order written:
+// those the song has a value for.
+std::vector<std::pair<QString, QString>> MoreLines(const TImportedSong &song);
+
 // The record of a song file: its tags, and where one is missing, the file's
-// name without its extension for the title, its folder's name for the album
-// and the name of that folder's folder for the artist.
+// name without its extension for the title (a leading track number, as in
+// "01 - Title", taken as the track), its folder's name for the album and the
+// name of that folder's folder for the artist. A compilation without an
+// album artist goes under "Various Artists".
 TImportedSong ImportedSong(const QString &path, const SongTags::TTags &tags);
 
 // A file or folder that could not be imported, and why.

@@ -114,7 +114,13 @@ bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out, TReadTexts &
     for (const auto &[k, v] : sharedName)
       if (k == n)
         return v;
-    const bool v = SameName(*n, QStringLiteral("Artist")) || SameName(*n, QStringLiteral("Album"));
+    // Artists, albums and the short numbers of the tagged records repeat
+    // across the file; titles and unknown lines mostly do not.
+    bool v = false;
+    for (const QString &repeated : {QStringLiteral("Artist"), QStringLiteral("Album"), QStringLiteral("AlbumArtist"),
+                                    QStringLiteral("Track"), QStringLiteral("Disc"), QStringLiteral("Year"),
+                                    QStringLiteral("Length")})
+      v = v || SameName(*n, repeated);
     if (sharedName.size() < 16)
       sharedName.emplace_back(n, v);
     return v;
@@ -131,6 +137,7 @@ bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out, TReadTexts &
   };
 
   TListSection *cur = nullptr;
+  size_t linesBefore = 3;
   const char *p = bytes.data(), *end = p + bytes.size();
   while (p < end) {
     const char *e = p;
@@ -144,10 +151,14 @@ bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out, TReadTexts &
     if (line.isEmpty() || line.front() == ';')
       continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      if (cur)
+        linesBefore = qMax<size_t>(cur->lines.size(), 1);
       cur = &out.emplace_back();
       cur->name = decode(trim(line.sliced(1, line.size() - 2)));
       cur->hash = qHash(cur->name);
-      cur->lines.reserve(3);
+      // As many lines as the section before: a file's records are mostly
+      // alike, and a vector grown line by line would hold up to twice them.
+      cur->lines.reserve(linesBefore);
       continue;
     }
     if (!cur)

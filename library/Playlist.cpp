@@ -21,6 +21,7 @@
 #include "library/Listedit.h"
 #include "library/SuspendRedraw.h"
 #include "library/TreeBuild.h"
+#include "library/TreeShown.h"
 #include "platform/base/Parallel.h"
 #include "platform/ui/Prompts.h"
 #include "settings/Regdata.h"
@@ -209,7 +210,7 @@ void TListMgr::SaveSong(QString FileName, QString Artist, QString Album, QString
   SaveSongs(Artist, {{FileName, Album, Title}});
 }
 
-void TListMgr::SaveSongs(const QString &Artist, const QList<aSongFile> &Songs) {
+void TListMgr::SaveSongs(const QString &Artist, const QList<aSongFile> &Songs, const QList<TMoreLines> &More) {
   TListStore &store = Opened();
   if (Songs.isEmpty())
     return;
@@ -222,6 +223,9 @@ void TListMgr::SaveSongs(const QString &Artist, const QList<aSongFile> &Songs) {
     store.WriteString(keys[i], LineName::Artist, artist);
     store.WriteString(keys[i], LineName::Album, OneLine(Songs[i].Album));
     store.WriteString(keys[i], LineName::Title, OneLine(Songs[i].Title));
+    if (i < More.size())
+      for (const auto &[name, value] : More[i])
+        store.WriteString(keys[i], name, OneLine(value));
   }
   Changed(places);
 }
@@ -259,25 +263,25 @@ void TListMgr::DeleteWhere(const std::function<bool(const TListSection &)> &matc
 
 void TListMgr::DeleteAlbum(QString Artist, QString Album) {
   DeleteWhere([&](const TListSection &s) {
-    return TListStore::Value(&s, LineName::Artist) == Artist && TListStore::Value(&s, LineName::Album) == Album;
+    return GroupArtist(s) == Artist && TListStore::ValueRef(&s, LineName::Album) == Album;
   });
 }
 
 void TListMgr::DeleteArtist(QString Artist) {
-  DeleteWhere([&](const TListSection &s) { return TListStore::Value(&s, LineName::Artist) == Artist; });
+  DeleteWhere([&](const TListSection &s) { return GroupArtist(s) == Artist; });
 }
 
 QString TListMgr::GetArtists() const {
   if (Tree && open_.State() != TLibraryOpen::TState::Stale)
     return TreeArtistLines(Tree);
-  return NameLines(ListIni, [](const TListSection &s) { return TListStore::Value(&s, LineName::Artist); });
+  return NameLines(ListIni, [](const TListSection &s) { return GroupArtist(s); });
 }
 
 QString TListMgr::GetAlbums(QString Artist) const {
   if (Tree && open_.State() != TLibraryOpen::TState::Stale)
     return TreeAlbumLines(Tree, Artist);
   return NameLines(ListIni, [&](const TListSection &s) {
-    return TListStore::Value(&s, LineName::Artist) == Artist ? TListStore::Value(&s, LineName::Album) : QString();
+    return GroupArtist(s) == Artist ? TListStore::Value(&s, LineName::Album) : QString();
   });
 }
 

@@ -63,10 +63,14 @@ public:
   void SaveSong(QString FileName, QString Artist, QString Album, QString Title);
   // The songs of one artist, written in order as one change: the file is
   // saved and the tree rebuilt once, not once a song. None: nothing happens.
-  void SaveSongs(const QString &Artist, const QList<aSongFile> &Songs);
+  // More[i], where given, are further lines of Songs[i] (Track, Disc...),
+  // written after the three.
+  using TMoreLines = std::vector<std::pair<QString, QString>>;
+  void SaveSongs(const QString &Artist, const QList<aSongFile> &Songs, const QList<TMoreLines> &More = {});
   void DeleteSong(QString FileName);
   // Removes the album of that artist only: other artists' albums of the same
-  // name are other songs.
+  // name are other songs. The artist is the tree's: a record's album artist
+  // where it has one, else its artist.
   void DeleteAlbum(QString Artist, QString Album);
   void DeleteArtist(QString Artist);
   // Distinct non-empty names, in locale order ignoring case, each line ended by

@@ -117,7 +117,9 @@ void TListMgr::AddImported(const std::vector<TImportedSong> &songs, TListStore::
   QSet<QString> artists;
   for (const TImportedSong &s : songs) {
     ListIni.WriteStrings(s.FileName, {{LineName::Artist, s.Artist}, {LineName::Album, s.Album}, {LineName::Title, s.Title}});
-    artists.insert(s.Artist);
+    for (const auto &[name, value] : MoreLines(s))
+      ListIni.WriteString(s.FileName, name, value);
+    artists.insert(s.AlbumArtist.isEmpty() ? s.Artist : s.AlbumArtist);
   }
   // The rest of the file is written on another core while the tree takes the
   // new songs: both only read the store. Its failure reaches the caller once

@@ -103,9 +103,7 @@ void InsertTitle(QTreeWidgetItem *album, TSongNode *song) {
   int lo = 0, hi = album->childCount();
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    const auto *n = static_cast<const TSongNode *>(album->child(mid));
-    const int c = CollateCompare(n->Title, song->Title);
-    if (c < 0 || (c == 0 && n->Seq < song->Seq))
+    if (SongBefore(*static_cast<const TSongNode *>(album->child(mid)), *song))
       lo = mid + 1;
     else
       hi = mid;
@@ -125,7 +123,7 @@ std::vector<TTreePlace> TreePlaces(const TListStore &store, const QStringList &k
     TTreePlace p{key, false, {}, {}, {}};
     if (const TListSection *s = store.Find(key)) {
       p.existed = true;
-      p.artist = TListStore::Value(s, LineName::Artist);
+      p.artist = GroupArtist(*s);
       p.album = TListStore::Value(s, LineName::Album);
       p.title = TListStore::Value(s, LineName::Title);
     }
@@ -191,7 +189,7 @@ bool MoveTreeNodes(QTreeWidget *tree, const TListStore &store, const std::vector
         if ((albumNew = !album))
           album = new QTreeWidgetItem(QStringList{*r.album});
       }
-      InsertTitle(album, new TSongNode(s->name, *r.title, s->seq));
+      InsertTitle(album, new TSongNode(s->name, *r.title, s->seq, r.order, r.songArtist ? *r.songArtist : QString()));
     }
   }
   placeArtist();

@@ -216,6 +216,8 @@ struct TRunAlbums {
   struct TRec {
     const QString *title;
     const TListSection *section;
+    const QString *songArtist;
+    quint32 order;
   };
   struct TAlbum {
     const QString *caption;
@@ -248,7 +250,7 @@ TRunAlbums GroupByAlbum(size_t artistCount, const std::vector<const std::vector<
         run.albums.push_back({r.shown.album});
       }
       ++run.albums[size_t(*b)].count;
-      met.push_back({*b, {r.shown.title, r.shown.section}});
+      met.push_back({*b, {r.shown.title, r.shown.section, r.shown.songArtist, r.shown.order}});
     }
   // Each album's records together, still in store order (a counting sort).
   run.records.resize(met.size());
@@ -263,7 +265,8 @@ TRunAlbums GroupByAlbum(size_t artistCount, const std::vector<const std::vector<
   return run;
 }
 
-// Sorts each album's records by title; equal titles keep the store order.
+// Sorts each album's records by track order, then title; equal ones keep
+// the store order.
 void SortTitles(TRunAlbums &run) {
   // Two albums on, the titles are asked for; one on, their texts.
   auto ask = [&](size_t a, bool texts) {
@@ -279,7 +282,9 @@ void SortTitles(TRunAlbums &run) {
     ask(a + 1, true);
     const TRunAlbums::TAlbum &alb = run.albums[a];
     std::stable_sort(run.records.begin() + alb.first, run.records.begin() + alb.first + alb.count,
-                     [](const TRunAlbums::TRec &x, const TRunAlbums::TRec &y) { return CollateLess(*x.title, *y.title); });
+                     [](const TRunAlbums::TRec &x, const TRunAlbums::TRec &y) {
+                       return x.order != y.order ? x.order < y.order : CollateLess(*x.title, *y.title);
+                     });
   }
 }
 
@@ -298,7 +303,8 @@ QList<QTreeWidgetItem *> TitleNodes(const TRunAlbums &run, const TRunAlbums::TAl
     if (size_t(k) + kAhead / 2 < end)
       Prefetch(run.records[size_t(k) + kAhead / 2].section->name.constData());
     const TRunAlbums::TRec &rec = run.records[size_t(k)];
-    titles << new TSongNode(rec.section->name, *rec.title, rec.section->seq);
+    titles << new TSongNode(rec.section->name, *rec.title, rec.section->seq, rec.order,
+                            rec.songArtist ? *rec.songArtist : QString());
   }
   return titles;
 }

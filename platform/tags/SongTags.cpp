@@ -18,6 +18,7 @@
 #include <taglib/tbytevectorstream.h>
 #include <taglib/tfile.h>
 #include <taglib/tiostream.h>
+#include <taglib/tpropertymap.h>
 #include <taglib/xiphcomment.h>
 
 #include "platform/codec/FfmpegInput.h"
@@ -107,7 +108,7 @@ public:
   using THeader = TagLib::ID3v2::Frame::Header;
 };
 
-// Parses only the frames of the four fields, and of those none too large to
+// Parses only the frames of the library's fields, and of those none too large to
 // be a name or compressed (a small compressed frame may inflate a
 // thousandfold). Every other frame stays an unparsed block that shares the
 // tag's bytes, so a 16 MB picture or comment costs nothing more.
@@ -120,8 +121,9 @@ public:
 
 protected:
   bool updateFrame(TFrameNames::THeader *h) const override {
-    static const char *const wanted[] = {"TIT2", "TPE1", "TALB", "TRCK", // 2.3 and 2.4
-                                         "TT2", "TP1", "TAL", "TRK"};   // 2.2
+    static const char *const wanted[] = {"TIT2", "TPE1", "TALB", "TRCK", "TPE2", "TPOS",
+                                         "TYER", "TDRC", "TCMP", // 2.3 and 2.4
+                                         "TT2", "TP1", "TAL", "TRK", "TP2", "TPA", "TYE", "TCP"}; // 2.2
     const TagLib::ByteVector id = h->frameID();
     bool want = false;
     for (const char *w : wanted)
@@ -175,8 +177,36 @@ void Merge(TTags &into, const QString &title, const QString &artist, const QStri
     into.Track = track;
 }
 
-void MergeUnicode(TTags &into, const TagLib::Tag &t) {
+// The leading number of a text such as "2/3" or "1999-05-01"; 0 for none.
+int LeadingNumber(const QString &text) {
+  qsizetype end = 0;
+  while (end < text.size() && end < 9 && text[end].isDigit())
+    ++end;
+  return text.left(end).toInt();
+}
+
+// The fields beyond the four, by their common property names (TagLib maps
+// TPE2, TPOS, TDRC, TCMP and the APE keys onto these).
+void MergeMore(TTags &into, const TagLib::PropertyMap &props) {
+  const auto first = [&props](const char *key) {
+    const auto it = props.find(key);
+    return it == props.end() || it->second.isEmpty() ? QString() : FromTagLib(it->second.front());
+  };
+  if (into.AlbumArtist.isEmpty())
+    into.AlbumArtist = first("ALBUMARTIST");
+  if (into.Disc <= 0)
+    into.Disc = LeadingNumber(first("DISCNUMBER"));
+  if (into.Year <= 0)
+    into.Year = LeadingNumber(first("DATE"));
+  if (!into.Compilation)
+    into.Compilation = LeadingNumber(first("COMPILATION")) > 0;
+}
+
+// A template: TagLib 1's properties() is not virtual, and each kind of tag
+// names its own fields only in its own.
+template <class TTagKind> void MergeUnicode(TTags &into, const TTagKind &t) {
   Merge(into, FromTagLib(t.title()), FromTagLib(t.artist()), FromTagLib(t.album()), int(t.track()));
+  MergeMore(into, t.properties());
 }
 
 quint32 U32Le(const TagLib::ByteVector &b, unsigned at) { return b.toUInt(at, false); }
@@ -294,9 +324,12 @@ void ReadMp3Tags(TRawFile &f, qint64 length, qint64 id3v2End, TTags &tags) {
       MergeUnicode(tags, t);
     }
   }
-  if (v1)
+  if (v1) {
     Merge(tags, FromLatinBytes(v1->title()), FromLatinBytes(v1->artist()), FromLatinBytes(v1->album()),
           int(v1->track()));
+    if (tags.Year <= 0)
+      tags.Year = int(v1->year());
+  }
 }
 
 void ReadWavTags(TRawFile &f, qint64 length, TTags &tags) {

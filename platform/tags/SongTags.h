@@ -30,9 +30,16 @@ struct TTags {
   // spaces; empty where the file has none.
   QString Title, Artist, Album;
   int Track = 0; // 0: none
+  // What the library sorts and groups by besides: the album's artist where
+  // it is not the song's, the disc of a set (0: none), the year (0: none),
+  // and the compilation flag (iTunes' TCMP, Vorbis COMPILATION).
+  QString AlbumArtist;
+  int Disc = 0, Year = 0;
+  bool Compilation = false;
 
   bool IsEmpty() const {
-    return Title.isEmpty() && Artist.isEmpty() && Album.isEmpty() && Track <= 0;
+    return Title.isEmpty() && Artist.isEmpty() && Album.isEmpty() && Track <= 0 && AlbumArtist.isEmpty() &&
+           Disc <= 0 && Year <= 0 && !Compilation;
   }
   bool operator==(const TTags &) const = default;
 };

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include "LibraryFixtures.h"
 #include "TagFixtures.h"
@@ -19,6 +20,14 @@
 #include "library/ImportJob.h"
 #include "library/ImportProgress.h"
 #include "library/Playlist.h"
+
+// Shown whole when a comparison fails.
+void PrintTo(const TImportedSong &s, std::ostream *os) {
+  *os << QString("{%1 | %2 | %3 | %4 | track %5 disc %6 year %7 length %8 | %9}")
+             .arg(s.FileName, s.Artist, s.Album, s.Title)
+             .arg(s.Track).arg(s.Disc).arg(s.Year).arg(s.Length)
+             .arg(s.AlbumArtist).toStdString();
+}
 
 namespace {
 
@@ -47,13 +56,58 @@ TEST(ImportJob, MissingTagsFallBackOnTheFileAndFolderNames) {
   // A song by its content, whatever its name.
   m.Write("Copper Lanterns/Second/track.dat", TagFixture::TaggedMp3("Named Oddly", "Someone", "Else"));
   const std::vector<TImportedSong> added = RunJob({m.dir.path()});
+  // The file name's track number is taken where the tags have none.
   const std::vector<TImportedSong> expected = {
-      {m.Path("Copper Lanterns/First/01 Intro.mp3"), "Copper Lanterns", "First", "01 Intro"},
-      {m.Path("Copper Lanterns/First/02 Tagged.live.mp3"), "Copper Lanterns", "First", "Tagged"},
-      {m.Path("Copper Lanterns/First/03 Lossless.flac"), "Copper Lanterns", "First", "Lossless"},
+      {m.Path("Copper Lanterns/First/01 Intro.mp3"), "Copper Lanterns", "First", "Intro", 1},
+      {m.Path("Copper Lanterns/First/02 Tagged.live.mp3"), "Copper Lanterns", "First", "Tagged", 2},
+      {m.Path("Copper Lanterns/First/03 Lossless.flac"), "Copper Lanterns", "First", "Lossless", 3},
       {m.Path("Copper Lanterns/Second/track.dat"), "Someone", "Else", "Named Oddly"},
   };
   EXPECT_EQ(added, expected);
+}
+
+TEST(ImportJob, AFileNamesLeadingTrackNumberIsTheTrack) {
+  struct Case {
+    const char *name;
+    int track;
+    const char *title;
+  } cases[] = {
+      {"01 - Intro", 1, "Intro"},  {"02. Second Song", 2, "Second Song"}, {"3 Three", 3, "Three"},
+      {"04_Under", 4, "Under"},    {"12-Dash", 12, "Dash"},               {"1999 Party", 0, "1999 Party"},
+      {"07", 0, "07"},             {"Intro 01", 0, "Intro 01"},           {"00 Hidden", 0, "Hidden"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const TImportedSong s = ImportedSong(QString("/m/A/B/%1.mp3").arg(c.name), {});
+    EXPECT_EQ(s.Track, c.track);
+    EXPECT_EQ(s.Title, c.title);
+  }
+}
+
+TEST(ImportJob, TheRecordKeepsDiscAlbumArtistYearAndTheCompilationFlag) {
+  TMusic m;
+  m.Write("set.flac", TagFixture::Flac({{"TITLE", "Glow"}, {"ARTIST", "Copper"}, {"ALBUM", "Hits"},
+                                        {"TRACKNUMBER", "4/9"}, {"DISCNUMBER", "2/2"}, {"DATE", "1998-03-01"},
+                                        {"ALBUMARTIST", "Marble"}}));
+  m.Write("comp.flac", TagFixture::Flac({{"TITLE", "Stone"}, {"ARTIST", "Marble"}, {"ALBUM", "Hits"},
+                                         {"COMPILATION", "1"}}));
+  const QByteArray frames = TagFixture::Frame(3, "TIT2", TagFixture::Text(TagFixture::Latin1, "Lamp")) +
+                            TagFixture::Frame(3, "TPE1", TagFixture::Text(TagFixture::Latin1, "Wick")) +
+                            TagFixture::Frame(3, "TALB", TagFixture::Text(TagFixture::Latin1, "Oil")) +
+                            TagFixture::Frame(3, "TCMP", TagFixture::Text(TagFixture::Latin1, "1")) +
+                            TagFixture::Frame(3, "TPOS", TagFixture::Text(TagFixture::Latin1, "1/2")) +
+                            TagFixture::Frame(3, "TYER", TagFixture::Text(TagFixture::Latin1, "2001"));
+  m.Write("id3.mp3", TagFixture::Id3v2(3, frames) + TagFixture::Mp3Audio());
+  std::vector<TImportedSong> added = RunJob({m.dir.path()});
+  std::sort(added.begin(), added.end(), [](const auto &a, const auto &b) { return a.FileName < b.FileName; });
+  const std::vector<TImportedSong> expected = {
+      {m.Path("comp.flac"), "Marble", "Hits", "Stone", 0, 0, 0, 0, "Various Artists"},
+      {m.Path("id3.mp3"), "Wick", "Oil", "Lamp", 0, 1, 2001, 0, "Various Artists"},
+      {m.Path("set.flac"), "Copper", "Hits", "Glow", 4, 2, 1998, 0, "Marble"},
+  };
+  EXPECT_EQ(added, expected);
+  EXPECT_EQ(MoreLines(expected[2]), (std::vector<std::pair<QString, QString>>{
+                                        {"Track", "4"}, {"Disc", "2"}, {"AlbumArtist", "Marble"}, {"Year", "1998"}}));
 }
 
 TEST(ImportJob, LinkLoopsAreWalkedOnceAndEachPathTakenOnce) {
@@ -130,7 +184,7 @@ TEST_F(Import, AddsNewSongsOnceSavesAndExpandsTheirArtists) {
   ListMgr->SaveSong(music.Path("Glasshouse/Rooms/edited.mp3"), "My Artist", "My Album", "My Title");
   ListMgr->SaveSong("/elsewhere/other.mp3", "Other", "Album", "Song");
   music.Write("Glasshouse/Rooms/edited.mp3", TagFixture::TaggedMp3("Tag Title", "Tag Artist", "Tag Album"));
-  music.Write("Glasshouse/Rooms/new.mp3", TagFixture::TaggedMp3("New", "", ""));
+  music.Write("Glasshouse/Rooms/03 new.mp3", TagFixture::TaggedMp3("New", "", ""));
   music.Write("Glasshouse/Rooms/bad.mp3", "garbage");
 
   ListMgr->ImportPaths({music.dir.path()});
@@ -140,7 +194,8 @@ TEST_F(Import, AddsNewSongsOnceSavesAndExpandsTheirArtists) {
   const QByteArray saved = mods.temp.ReadFile("deflist.dat");
   EXPECT_EQ(saved, Song(music.Path("Glasshouse/Rooms/edited.mp3"), "My Artist", "My Album", "My Title") +
                        Song("/elsewhere/other.mp3", "Other", "Album", "Song") +
-                       Song(music.Path("Glasshouse/Rooms/new.mp3"), "Glasshouse", "Rooms", "New"));
+                       Record(music.Path("Glasshouse/Rooms/03 new.mp3"),
+                              {{"Artist", "Glasshouse"}, {"Album", "Rooms"}, {"Title", "New"}, {"Track", "3"}}));
   QTreeWidget *tree = frmMain->Tree;
   ASSERT_EQ(tree->topLevelItemCount(), 3);
   for (int i = 0; i < 3; ++i)

@@ -7,6 +7,8 @@
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 #include "TestHelpers.h"
 #include "library/Playlist.h"
@@ -17,6 +19,14 @@ inline QByteArray Song(const QString &path, const QString &artist, const QString
   return QString("[%1]\r\nArtist=%2\r\nAlbum=%3\r\nTitle=%4\r\n\r\n")
       .arg(path, artist, album, title)
       .toUtf8();
+}
+
+// One record of any lines, in the order given.
+inline QByteArray Record(const QString &path, const std::vector<std::pair<QString, QString>> &lines) {
+  QString out = "[" + path + "]\r\n";
+  for (const auto &[name, value] : lines)
+    out += name + "=" + value + "\r\n";
+  return (out + "\r\n").toUtf8();
 }
 
 // The tree as indented captions in display order; a title also shows its mark

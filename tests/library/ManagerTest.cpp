@@ -54,6 +54,59 @@ TEST_F(Library, TreePlacesEachSongUnderItsOwnArtistAndAlbum) {
     EXPECT_FALSE(frmMain->Tree->topLevelItem(i)->isExpanded());
 }
 
+// Album artists, compilations, tracks and discs: where songs go and in
+// which order; records without those lines keep the title order.
+TEST_F(Library, AlbumsGoUnderTheirAlbumArtistInTrackOrder) {
+  using L = std::vector<std::pair<QString, QString>>;
+  struct Case {
+    const char *name;
+    QByteArray file;
+    QStringList tree;
+  } cases[] = {
+      {"tracks before titles, discs together, disc 1 first",
+       Record("/m/d2t1.mp3", L{{"Artist", "Quill"}, {"Album", "Set"}, {"Title", "Alpha"}, {"Track", "1"}, {"Disc", "2"}}) +
+           Record("/m/d1t2.mp3", L{{"Artist", "Quill"}, {"Album", "Set"}, {"Title", "Beta"}, {"Track", "2"}, {"Disc", "1"}}) +
+           Record("/m/none.mp3", L{{"Artist", "Quill"}, {"Album", "Set"}, {"Title", "Aardvark"}}) +
+           Record("/m/t10.mp3", L{{"Artist", "Quill"}, {"Album", "Set"}, {"Title", "Gamma"}, {"Track", "10/12"}}) +
+           Record("/m/d1t1.mp3", L{{"Artist", "Quill"}, {"Album", "Set"}, {"Title", "Zulu"}, {"Track", "1"}, {"Disc", "1"}}) +
+           Record("/m/bad.mp3", L{{"Artist", "Quill"}, {"Album", "Set"}, {"Title", "Bad number"}, {"Track", "x"}}),
+       {"Quill", "  Set", "    Zulu </m/d1t1.mp3 2>", "    Beta </m/d1t2.mp3 2>", "    Gamma </m/t10.mp3 2>",
+        "    Alpha </m/d2t1.mp3 2>", "    Aardvark </m/none.mp3 2>", "    Bad number </m/bad.mp3 2>"}},
+      {"an album artist gathers a compilation; other artists show beside the title",
+       Record("/m/c1.mp3", L{{"Artist", "Copper"}, {"Album", "Hits"}, {"Title", "Glow"}, {"Track", "2"},
+                             {"AlbumArtist", "Various Artists"}}) +
+           Record("/m/c2.mp3", L{{"Artist", "Marble"}, {"Album", "Hits"}, {"Title", "Stone"}, {"Track", "1"},
+                                 {"AlbumArtist", "Various Artists"}}) +
+           Record("/m/own.mp3", L{{"Artist", "Copper"}, {"Album", "Own"}, {"Title", "Lamp"}, {"AlbumArtist", "Copper"}}) +
+           Song("/m/plain.mp3", "Copper", "Own", "Wick"),
+       {"Copper", "  Own", "    Lamp </m/own.mp3 2>", "    Wick </m/plain.mp3 2>", "Various Artists", "  Hits",
+        "    Stone — Marble </m/c2.mp3 2>", "    Glow — Copper </m/c1.mp3 2>"}},
+      {"no album artist, or an empty one: the artist",
+       Record("/m/e.mp3", L{{"Artist", "Solo"}, {"Album", "A"}, {"Title", "T"}, {"AlbumArtist", ""}}) +
+           Record("/m/n.mp3", L{{"Album", "A"}, {"Title", "Nameless"}, {"AlbumArtist", "Solo"}}),
+       {"Solo", "  A", "    Nameless </m/n.mp3 2>", "    T </m/e.mp3 2>"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.file);
+    EXPECT_EQ(Tree(), c.tree);
+  }
+}
+
+TEST_F(Library, DeletesAndListsGoByTheTreesArtist) {
+  using L = std::vector<std::pair<QString, QString>>;
+  Load(Record("/m/c1.mp3", L{{"Artist", "Copper"}, {"Album", "Hits"}, {"Title", "Glow"}, {"AlbumArtist", "Various Artists"}}) +
+       Record("/m/c2.mp3", L{{"Artist", "Marble"}, {"Album", "Hits"}, {"Title", "Stone"}, {"AlbumArtist", "Various Artists"}}) +
+       Song("/m/own.mp3", "Copper", "Hits", "Lamp"));
+  EXPECT_EQ(ListMgr->GetArtists(), "Copper\r\nVarious Artists\r\n");
+  EXPECT_EQ(ListMgr->GetAlbums("Various Artists"), "Hits\r\n");
+  ListMgr->DeleteAlbum("Various Artists", "Hits");
+  EXPECT_EQ(Tree(), (QStringList{"Copper", "  Hits", "    Lamp </m/own.mp3 2>"}));
+  Load(File() + Record("/m/c3.mp3", L{{"Artist", "Copper"}, {"Album", "B"}, {"Title", "X"}, {"AlbumArtist", "Various Artists"}}));
+  ListMgr->DeleteArtist("Various Artists");
+  EXPECT_EQ(Tree(), (QStringList{"Copper", "  Hits", "    Lamp </m/own.mp3 2>"}));
+}
+
 TEST_F(Library, TreeOrderIsTheLocaleWordOrderWithSmallLettersFirst) {
   const QStringList artists = {"Zed", "banana", "apple", "Banana", "BANANA", "Émile", "cherry", "10 Years", "2 Unlimited"};
   QByteArray file;

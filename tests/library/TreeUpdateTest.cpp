@@ -50,7 +50,11 @@ const QByteArray kLibrary = Song("/m/q1.mp3", "Quill", "First", "Dawn") + Song("
                             Song("/m/q3.mp3", "Quill", "Second", "Dawn") + Song("/m/c1.mp3", "Copper", "Lanterns", "Intro") +
                             Song("/m/c2.mp3", "Copper", "Lanterns", "Intro") + Song("/m/rep.mp3", "Early", "E", "Old") +
                             Song("/m/song.mp3", "Zed", "Z", "small") + Song("/m/solo.mp3", "Solo", "Only", "One") +
-                            Song("/m/rep.mp3", "Late", "L", "New") + "[/m/bare.mp3]\r\nTitle=Bare\r\n\r\n";
+                            Song("/m/rep.mp3", "Late", "L", "New") + "[/m/bare.mp3]\r\nTitle=Bare\r\n\r\n" +
+                            Record("/m/v1.mp3", {{"Artist", "Copper"}, {"Album", "Mix"}, {"Title", "Zz"}, {"Track", "2"},
+                                                 {"AlbumArtist", "Various Artists"}}) +
+                            Record("/m/v2.mp3", {{"Artist", "Marble"}, {"Album", "Mix"}, {"Title", "Aa"}, {"Track", "1"},
+                                                 {"Disc", "2"}, {"AlbumArtist", "Various Artists"}});
 
 TEST_F(TreeUpdates, EachChangeLeavesTheTreeAFreshOpenWouldBuild) {
   struct Case {
@@ -80,6 +84,14 @@ TEST_F(TreeUpdates, EachChangeLeavesTheTreeAFreshOpenWouldBuild) {
        [] { ListMgr->SaveSong("/m/q1.mp3", "Quill", "Second", "Dawn"); }},
       {"edit: unchanged", [] { ListMgr->SaveSong("/m/q2.wav", "Quill", "First", "Dusk"); }},
       {"edit a repeated path: both its nodes move", [] { ListMgr->SaveSong("/m/rep.mp3", "Copper", "Lanterns", "Rep"); }},
+      {"add a track between a compilation's tracks",
+       [] {
+         ListMgr->SaveSongs("Copper", {{"/m/v3.mp3", "Mix", "Mm"}, {"/m/v4.mp3", "Mix", "Untracked"}},
+                            {{{"Track", "3"}, {"AlbumArtist", "Various Artists"}}, {{"AlbumArtist", "Various Artists"}}});
+       }},
+      {"edit a compilation's song: it stays under the album artist",
+       [] { ListMgr->SaveSong("/m/v1.mp3", "Quill", "Mix", "Zz"); }},
+      {"delete a compilation's album", [] { ListMgr->DeleteAlbum("Various Artists", "Mix"); }},
       {"delete a title", [] { ListMgr->DeleteSong("/m/q3.mp3"); }},
       {"delete a repeated path: the earlier values show again", [] { ListMgr->DeleteSong("/m/rep.mp3"); }},
       {"delete a path in another case: nothing", [] { ListMgr->DeleteSong("/m/SONG.mp3"); }},
