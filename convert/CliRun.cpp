@@ -252,110 +252,150 @@ void ConvertOne(const TPlanned &p, const TOptions &opt, TBoard &board) {
   }
 }
 
-} // namespace
+// One run of the command, step by step: triage, measure, convert, summarise.
+class TRun {
+public:
+  explicit TRun(const TOptions &opt) : opt_(opt), term_(opt.Quiet) {}
+  int Go() {
+    Triage();
+    Measure();
+    Convert();
+    return Summarise();
+  }
 
-int Run(const TOptions &opt) {
-  caughtSignal = 0;
-  CatchInterrupts();
-  TTerminal term(opt.Quiet);
-  TBoard board;
-  std::vector<TPlanned> plan = Plan(opt);
+private:
+  void Triage();
+  void Measure();
+  void Convert();
+  int Summarise();
+  double Elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+  QString ProgressLine() const;
 
+  const TOptions &opt_;
+  TTerminal term_;
+  TBoard board_;
+  std::vector<TPlanned> plan_;
+  std::vector<TPlanned *> todo_; // after triage: to be measured
+  std::vector<TPlanned *> run_;  // after measuring: to be converted, longest first
+  std::chrono::steady_clock::time_point start_;
+};
+
+// The plan's files that can be converted; the skipped and the failed are said
+// at once, MP3 outputs failing together when no encoder loads.
+void TRun::Triage() {
+  plan_ = Plan(opt_);
   auto encodes = [](const TPlanned &p) { return Pending(p) && p.To == TOutputFormat::Mp3; };
-  if (std::any_of(plan.begin(), plan.end(), encodes) && !BladeEnc::Loaded() &&
+  if (std::any_of(plan_.begin(), plan_.end(), encodes) && !BladeEnc::Loaded() &&
       !BladeEnc::Load()) {
-    for (TPlanned &p : plan)
+    for (TPlanned &p : plan_)
       if (encodes(p))
         p.Error = QString("no MP3 encoder: %1 could not be loaded")
                       .arg(BladeEnc::DefaultLibraryName());
   }
-  std::vector<TPlanned *> todo;
-  for (TPlanned &p : plan) {
+  for (TPlanned &p : plan_) {
     if (Pending(p)) {
-      todo.push_back(&p);
+      todo_.push_back(&p);
     } else if (p.Skip) {
-      ++board.skipped;
-      term.Say(SkipLine(p), false);
+      ++board_.skipped;
+      term_.Say(SkipLine(p), false);
     } else {
-      ++board.failed;
-      term.Say(FailLine(p, p.Error), true);
+      ++board_.failed;
+      term_.Say(FailLine(p, p.Error), true);
     }
   }
+}
 
+// The lengths and tags first, so the progress line knows the whole run's
+// audio time; a source that cannot be read fails here.
+void TRun::Measure() {
   // The library's records name the outputs first, as in the window.
   TListStore library;
-  if (!todo.empty() && !opt.LibraryFile.isEmpty()) {
-    library.SetFileName(opt.LibraryFile);
+  if (!todo_.empty() && !opt_.LibraryFile.isEmpty()) {
+    library.SetFileName(opt_.LibraryFile);
     try {
       library.Reload();
     } catch (const std::exception &) {
       library.Clear(); // an unreadable library names nothing; the sources' own tags still do
     }
   }
-  // The lengths and tags first, so the progress line knows the whole run's audio time.
-  RunPool(int(todo.size()), opt.Jobs, board, term, [&](int k) {
-    TPlanned &p = *todo[size_t(k)];
+  RunPool(int(todo_.size()), opt_.Jobs, board_, term_, [&](int k) {
+    TPlanned &p = *todo_[size_t(k)];
     p.Length = SourceLength(p.Source, &p.Error);
     if (p.Length >= 0)
       p.Tags = OutputTags(p.Source, false, &library);
   }, nullptr);
-  std::vector<TPlanned *> run;
-  for (TPlanned *p : todo) {
+  for (TPlanned *p : todo_) {
     if (p->Length >= 0) {
-      run.push_back(p);
-      board.totalBytes += p->Length;
+      run_.push_back(p);
+      board_.totalBytes += p->Length;
     } else {
-      ++board.failed;
-      term.Say(FailLine(*p, p->Error), true);
+      ++board_.failed;
+      term_.Say(FailLine(*p, p->Error), true);
     }
   }
-  board.total = int(run.size());
+  board_.total = int(run_.size());
+  // Longest first, so no long file starts last while the other workers idle.
+  std::stable_sort(run_.begin(), run_.end(),
+                   [](const TPlanned *a, const TPlanned *b) { return a->Length > b->Length; });
+}
+
+void TRun::Convert() {
   QSet<QString> folders;
-  for (const TPlanned *p : run)
+  for (const TPlanned *p : run_)
     folders.insert(FolderOf(p->Dest));
   for (const QString &folder : folders)
     RemoveStaleTemps(folder);
-  // Longest first, so no long file starts last while the other workers idle.
-  std::stable_sort(run.begin(), run.end(),
-                   [](const TPlanned *a, const TPlanned *b) { return a->Length > b->Length; });
+  start_ = std::chrono::steady_clock::now();
+  RunPool(int(run_.size()), opt_.Jobs, board_, term_,
+          [&](int k) { ConvertOne(*run_[size_t(k)], opt_, board_); },
+          [this] { return ProgressLine(); });
+  term_.EndProgress();
+}
 
-  const auto start = std::chrono::steady_clock::now();
-  auto elapsed = [&] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-  auto progressLine = [&] {
-    const double done = AudioSeconds(board.doneBytes), total = AudioSeconds(board.totalBytes);
-    const double speed = elapsed() > 0 ? done / elapsed() : 0;
-    return QString("files %1/%2  audio %3/%4  %5x real time  %6 left")
-        .arg(board.converted + 0)
-        .arg(board.total)
-        .arg(Clock(done), Clock(total))
-        .arg(speed, 0, 'f', 1)
-        .arg(speed > 0 ? Clock((total - done) / speed) : QString("--:--"));
-  };
-  RunPool(int(run.size()), opt.Jobs, board, term,
-          [&](int k) { ConvertOne(*run[size_t(k)], opt, board); }, progressLine);
-  term.EndProgress();
+QString TRun::ProgressLine() const {
+  const double done = AudioSeconds(board_.doneBytes), total = AudioSeconds(board_.totalBytes);
+  const double elapsed = Elapsed();
+  const double speed = elapsed > 0 ? done / elapsed : 0;
+  return QString("files %1/%2  audio %3/%4  %5x real time  %6 left")
+      .arg(board_.converted + 0)
+      .arg(board_.total)
+      .arg(Clock(done), Clock(total))
+      .arg(speed, 0, 'f', 1)
+      .arg(speed > 0 ? Clock((total - done) / speed) : QString("--:--"));
+}
 
+// The last line, and the exit status.
+int TRun::Summarise() {
   if (Stopping()) {
-    term.Say(QString("korvane-convert: interrupted; %1 of %2 files converted, no partial file left")
-                 .arg(board.converted + 0)
-                 .arg(board.total),
-             true);
+    term_.Say(QString("korvane-convert: interrupted; %1 of %2 files converted, no partial file left")
+                  .arg(board_.converted + 0)
+                  .arg(board_.total),
+              true);
     return 128 + caughtSignal.load();
   }
+  const double elapsed = Elapsed();
   // A speed only where something was converted: skips and failures have none.
-  const QString speed = board.converted && elapsed() > 0
+  const QString speed = board_.converted && elapsed > 0
                             ? QString(" (%1x real time)")
-                                  .arg(AudioSeconds(board.doneBytes) / elapsed(), 0, 'f', 1)
+                                  .arg(AudioSeconds(board_.doneBytes) / elapsed, 0, 'f', 1)
                             : QString();
-  term.Say(QString("%1 converted, %2 skipped, %3 failed in %4%5")
-               .arg(board.converted + 0)
-               .arg(board.skipped + 0)
-               .arg(board.failed + 0)
-               .arg(Clock(elapsed()), speed),
-           false);
-  return board.failed ? ExitSomeFailed : ExitOk;
+  term_.Say(QString("%1 converted, %2 skipped, %3 failed in %4%5")
+                .arg(board_.converted + 0)
+                .arg(board_.skipped + 0)
+                .arg(board_.failed + 0)
+                .arg(Clock(elapsed), speed),
+            false);
+  return board_.failed ? ExitSomeFailed : ExitOk;
+}
+
+} // namespace
+
+int Run(const TOptions &opt) {
+  caughtSignal = 0;
+  CatchInterrupts();
+  return TRun(opt).Go();
 }
 
 } // namespace CliConvert

@@ -64,55 +64,81 @@ struct TReadTexts {
   QHash<QByteArrayView, QString> shared;
 };
 
-// Reads bytes by the reading rules into out, sections not yet linked. False
-// when some piece was not valid UTF-8 and was read as Latin-1.
-bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out, TReadTexts &texts) {
-  // Lines are split and trimmed on the bytes: every byte the rules look at
-  // (CR, LF, blanks, '[', ']', ';', '=') is a byte of its own in UTF-8 too.
-  // Only the pieces that are kept are decoded, so the file never exists twice
-  // over in memory.
-  // A byte-order mark inside the file is a character of its line: dropped, it
-  // would turn a line "\uFEFF[path]" into a section header at the next load.
-  QStringDecoder utf8(QStringDecoder::Utf8,
-                      QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-  bool valid = true;
-  // Each piece on its own: one stray byte, most likely 8-bit text from another
-  // system, must not turn every other path of the file into other characters.
-  // Latin-1 keeps each of its bytes as a distinct character.
-  auto decode = [&](QByteArrayView b) {
-    utf8.resetState();
-    QString s = utf8.decode(b);
-    if (!utf8.hasError())
+// Bytes with the blanks and control characters at either end cut off.
+QByteArrayView Trim(QByteArrayView b) {
+  qsizetype i = 0, e = b.size();
+  while (i < e && uchar(b[i]) <= 0x20)
+    ++i;
+  while (e > i && uchar(b[e - 1]) <= 0x20)
+    --e;
+  return b.sliced(i, e - i);
+}
+
+// The line that starts at p, trimmed; p moves past it and its line end (CR
+// LF, CR or LF).
+QByteArrayView NextLine(const char *&p, const char *end) {
+  const char *e = p;
+  while (e < end && *e != '\r' && *e != '\n')
+    ++e;
+  const QByteArrayView line = Trim(QByteArrayView(p, e));
+  p = e;
+  if (p < end)
+    p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+  return line;
+}
+
+bool IsHeader(QByteArrayView line) {
+  return line.size() >= 2 && line.front() == '[' && line.back() == ']';
+}
+
+// The texts of one part of a file, decoded from the pieces that are kept.
+// Each piece on its own: one stray byte, most likely 8-bit text from another
+// system, must not turn every other path of the file into other characters.
+// Latin-1 keeps each of its bytes as a distinct character. The line names
+// repeat in every section, artists and albums in many: one copy of each is
+// shared.
+class TChunkTexts {
+public:
+  explicit TChunkTexts(TReadTexts &texts) : nameTexts_(*texts.names), shared_(texts.shared) {}
+  // False once some piece was not valid UTF-8 and was read as Latin-1.
+  bool Valid() const { return valid_; }
+
+  QString Text(QByteArrayView b) {
+    utf8_.resetState();
+    QString s = utf8_.decode(b);
+    if (!utf8_.hasError())
       return s;
-    valid = false;
+    valid_ = false;
     return QString::fromLatin1(b);
-  };
-  auto trim = [](QByteArrayView b) {
-    qsizetype i = 0, e = b.size();
-    while (i < e && uchar(b[i]) <= 0x20)
-      ++i;
-    while (e > i && uchar(b[e - 1]) <= 0x20)
-      --e;
-    return b.sliced(i, e - i);
-  };
-  // The line names repeat in every section, artists and albums in many:
-  // share one copy of each.
-  std::vector<std::pair<QByteArrayView, const QString *>> names;
-  std::deque<QString> &nameTexts = *texts.names;
-  QHash<QByteArrayView, QString> &shared = texts.shared;
-  auto name = [&](QByteArrayView b) {
-    for (const auto &[k, v] : names)
+  }
+
+  // A line name, kept for as long as the store.
+  const QString *Name(QByteArrayView b) {
+    for (const auto &[k, v] : names_)
       if (k == b)
         return v;
-    const QString *s = &nameTexts.emplace_back(decode(b));
-    if (names.size() < 16)
-      names.emplace_back(b, s);
+    const QString *s = &nameTexts_.emplace_back(Text(b));
+    if (names_.size() < 16)
+      names_.emplace_back(b, s);
     return s;
-  };
-  std::vector<std::pair<const QString *, bool>> sharedName; // whose values are shared, by name
-  auto shares = [&](const QString *n) {
-    for (const auto &[k, v] : sharedName)
-      if (k == n)
+  }
+
+  QString Value(const QString *name, QByteArrayView b) {
+    if (!Shares(name))
+      return Text(b);
+    auto it = shared_.constFind(b);
+    if (it != shared_.cend())
+      return *it;
+    QString s = Text(b);
+    shared_.insert(b, s);
+    return s;
+  }
+
+private:
+  // Whether the values of a line name are shared.
+  bool Shares(const QString *name) {
+    for (const auto &[k, v] : sharedName_)
+      if (k == name)
         return v;
     // Artists, albums and the short numbers of the tagged records repeat
     // across the file; titles and unknown lines mostly do not.
@@ -120,41 +146,42 @@ bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out, TReadTexts &
     for (const QString &repeated : {QStringLiteral("Artist"), QStringLiteral("Album"), QStringLiteral("AlbumArtist"),
                                     QStringLiteral("Track"), QStringLiteral("Disc"), QStringLiteral("Year"),
                                     QStringLiteral("Length")})
-      v = v || SameName(*n, repeated);
-    if (sharedName.size() < 16)
-      sharedName.emplace_back(n, v);
+      v = v || SameName(*name, repeated);
+    if (sharedName_.size() < 16)
+      sharedName_.emplace_back(name, v);
     return v;
-  };
-  auto value = [&](const QString *n, QByteArrayView b) {
-    if (!shares(n))
-      return decode(b);
-    auto it = shared.constFind(b);
-    if (it != shared.cend())
-      return *it;
-    QString s = decode(b);
-    shared.insert(b, s);
-    return s;
-  };
+  }
 
+  // A byte-order mark inside the file is a character of its line: dropped, it
+  // would turn a line "\uFEFF[path]" into a section header at the next load.
+  QStringDecoder utf8_{QStringDecoder::Utf8, QStringConverter::Flag::Stateless |
+                                                 QStringConverter::Flag::ConvertInitialBom};
+  bool valid_ = true;
+  std::deque<QString> &nameTexts_;
+  QHash<QByteArrayView, QString> &shared_;
+  std::vector<std::pair<QByteArrayView, const QString *>> names_; // the first few, by bytes
+  std::vector<std::pair<const QString *, bool>> sharedName_;      // whether each shares
+};
+
+// Reads bytes by the reading rules into out, sections not yet linked. False
+// when some piece was not valid UTF-8 and was read as Latin-1.
+bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out, TReadTexts &texts) {
+  // Lines are split and trimmed on the bytes: every byte the rules look at
+  // (CR, LF, blanks, '[', ']', ';', '=') is a byte of its own in UTF-8 too.
+  // Only the pieces that are kept are decoded, so the file never exists twice
+  // over in memory.
+  TChunkTexts decoded(texts);
   TListSection *cur = nullptr;
   size_t linesBefore = 3;
-  const char *p = bytes.data(), *end = p + bytes.size();
-  while (p < end) {
-    const char *e = p;
-    while (e < end && *e != '\r' && *e != '\n')
-      ++e;
-    const QByteArrayView line = trim(QByteArrayView(p, e));
-    p = e;
-    if (p < end)
-      p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
-
+  for (const char *p = bytes.data(), *end = p + bytes.size(); p < end;) {
+    const QByteArrayView line = NextLine(p, end);
     if (line.isEmpty() || line.front() == ';')
       continue;
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+    if (IsHeader(line)) {
       if (cur)
         linesBefore = qMax<size_t>(cur->lines.size(), 1);
       cur = &out.emplace_back();
-      cur->name = decode(trim(line.sliced(1, line.size() - 2)));
+      cur->name = decoded.Text(Trim(line.sliced(1, line.size() - 2)));
       cur->hash = qHash(cur->name);
       // As many lines as the section before: a file's records are mostly
       // alike, and a vector grown line by line would hold up to twice them.
@@ -165,13 +192,13 @@ bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out, TReadTexts &
       continue;
     const qsizetype eq = line.indexOf('=');
     if (eq < 0) {
-      cur->lines.push_back({nullptr, decode(line)});
+      cur->lines.push_back({nullptr, decoded.Text(line)});
     } else {
-      const QString *n = name(trim(line.first(eq)));
-      cur->lines.push_back({n, value(n, trim(line.sliced(eq + 1)))});
+      const QString *n = decoded.Name(Trim(line.first(eq)));
+      cur->lines.push_back({n, decoded.Value(n, Trim(line.sliced(eq + 1)))});
     }
   }
-  return valid;
+  return decoded.Valid();
 }
 
 constexpr qsizetype kReadPiece = 1 << 20;
@@ -232,25 +259,14 @@ QByteArray ReadPieces(int fd, off_t size, int &error) {
 // Where a part of bytes starting near from may begin: the start of the next
 // header line, so that every line of a section stays in one part.
 qsizetype NextHeader(QByteArrayView bytes, qsizetype from) {
-  const qsizetype n = bytes.size();
-  qsizetype p = from;
-  for (;;) {
-    while (p < n && bytes[p] != '\r' && bytes[p] != '\n')
-      ++p;
-    if (p >= n)
-      return n;
-    p += (bytes[p] == '\r' && p + 1 < n && bytes[p + 1] == '\n') ? 2 : 1;
-    qsizetype b = p, e = p;
-    while (e < n && bytes[e] != '\r' && bytes[e] != '\n')
-      ++e;
-    while (b < e && uchar(bytes[b]) <= 0x20)
-      ++b;
-    qsizetype last = e;
-    while (last > b && uchar(bytes[last - 1]) <= 0x20)
-      --last;
-    if (last - b >= 2 && bytes[b] == '[' && bytes[last - 1] == ']')
-      return p;
+  const char *p = bytes.data() + from, *end = bytes.data() + bytes.size();
+  NextLine(p, end); // the rest of the line from falls in
+  while (p < end) {
+    const char *at = p;
+    if (IsHeader(NextLine(p, end)))
+      return at - bytes.data();
   }
+  return bytes.size();
 }
 
 } // namespace

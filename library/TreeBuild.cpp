@@ -203,13 +203,9 @@ TDealt DealRecords(const TStoreRead &read, const TArtists &artists, const TRunPl
   return dealt;
 }
 
-// An album of one artist, found by its exact caption.
-struct TAlbumKey {
-  int artist;
-  QStringView caption;
-  bool operator==(const TAlbumKey &o) const { return artist == o.artist && caption == o.caption; }
-};
-size_t qHash(const TAlbumKey &k, size_t seed = 0) { return qHashMulti(seed, k.artist, k.caption); }
+// An album of one artist, found by its exact caption. A pair, which Qt
+// hashes itself: no hash overload of ours shares the name of Qt's.
+using TAlbumKey = std::pair<int, QStringView>;
 
 // A run's records grouped by album: the first step of BuildRun.
 struct TRunAlbums {
