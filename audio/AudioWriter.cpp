@@ -1,7 +1,9 @@
 #include "audio/AudioWriter.h"
 
 #include "audio/FlacWriter.h"
+#include "audio/M4aWriter.h"
 #include "audio/Mp3Writer.h"
+#include "audio/OpusWriter.h"
 #include "audio/WavWriter.h"
 
 namespace {
@@ -26,6 +28,8 @@ const TErrorRow kErrors[] = {
     {TWriteError::WritingWav, "Writing WAV", "writing the output failed"},
     {TWriteError::WritingFlac, "Writing FLAC", "writing the output failed"},
     {TWriteError::FinalizingFlac, "Finalizing FLAC", "writing the output failed"},
+    {TWriteError::WritingOpus, "Writing Opus", "writing the output failed"},
+    {TWriteError::WritingM4a, "Writing M4A", "writing the output failed"},
 };
 
 const TErrorRow &Row(TWriteError e) {
@@ -39,6 +43,8 @@ const TOutputKind kKinds[] = {
     {TOutputFormat::Mp3, "MP3", ".mp3", "mp3", "*** Completed ***", true},
     {TOutputFormat::Wav, "WAV", ".wav", "wav", "***Completed***", false},
     {TOutputFormat::Flac, "FLAC", ".flac", "flac", "***Completed***", false},
+    {TOutputFormat::Opus, "Opus", ".opus", "opus", "***Completed***", false},
+    {TOutputFormat::M4a, "M4A", ".m4a", "m4a", "***Completed***", false},
 };
 } // namespace
 
@@ -67,6 +73,10 @@ std::unique_ptr<TAudioWriter> MakeWriter(TOutputFormat f, const TWriteChoices &c
     return std::make_unique<TMp3Writer>(choices.Mp3);
   case TOutputFormat::Flac:
     return std::make_unique<TFlacWriter>(choices.FlacLevel);
+  case TOutputFormat::Opus:
+    return std::make_unique<TOpusWriter>(choices.OpusKbps);
+  case TOutputFormat::M4a:
+    return std::make_unique<TM4aWriter>(choices.AacKbps);
   case TOutputFormat::Wav:
   default:
     return std::make_unique<TWavWriter>();

@@ -29,13 +29,15 @@ enum class TWriteError {
   WritingWav,
   WritingFlac,
   FinalizingFlac,
+  WritingOpus,
+  WritingM4a,
 };
 // "Destination File": what the "Process Error" box says.
 QString ErrorName(TWriteError e);
 // "cannot create the output": what korvane-convert says.
 QString ErrorText(TWriteError e);
 
-enum class TOutputFormat { Wav, Mp3, Flac };
+enum class TOutputFormat { Wav, Mp3, Flac, Opus, M4a };
 
 // What the jobs and the command line need to know of a format.
 struct TOutputKind {
@@ -53,10 +55,17 @@ std::span<const TOutputKind> OutputKinds();
 // The row whose option is `option` (case ignored); null for none.
 const TOutputKind *OutputKindByOption(const QString &option);
 
-// The encoders' choices for a job: the MP3 ones, and the FLAC level.
+// The encoders' choices for a job: the MP3 ones, the FLAC level, and the
+// Opus and AAC bit rates (kbit/s; chosen on the command line only).
 struct TWriteChoices {
   TMp3Choice Mp3;
   int FlacLevel = DefaultFlacLevel;
+  int OpusKbps = DefaultOpusKbps;
+  int AacKbps = DefaultAacKbps;
+  static constexpr int DefaultOpusKbps = 128, DefaultAacKbps = 256;
+  // What each takes: Opus 6 to 510 kbit/s for stereo, FFmpeg's AAC encoder
+  // up to its limit for 44.1 kHz stereo.
+  static constexpr int MinOpusKbps = 6, MaxOpusKbps = 510, MinAacKbps = 16, MaxAacKbps = 512;
 };
 
 class TAudioWriter {

@@ -1,6 +1,7 @@
 #include "audio/FlacWriter.h"
 
 #include "platform/base/FileExists.h"
+#include "platform/tags/TagBlocks.h"
 #include "platform/base/NativePath.h"
 
 TWriteError TFlacWriter::Failed(TWriteError error) {
@@ -13,12 +14,7 @@ TWriteError TFlacWriter::Open(const QString &dest, const QString &source) {
   if (!source.isEmpty() && SameFile(dest, source))
     return TWriteError::DestinationFile;
   failed_ = false;
-  TFlacEncoder::TComments comments;
-  for (const auto &[name, value] :
-       {std::pair{"TITLE", Tags().Title}, {"ARTIST", Tags().Artist}, {"ALBUM", Tags().Album},
-        {"TRACKNUMBER", Tags().Track > 0 ? QString::number(Tags().Track) : QString()}})
-    if (!value.isEmpty())
-      comments.emplace_back(name, value.toStdString());
+  const auto comments = TagBlocks::VorbisComments(Tags());
   if (flac_.Open(NativePath(dest).toStdString(), level_, comments))
     return TWriteError::None;
   return Failed(flac_.CreateFailed()  ? TWriteError::DestinationFile

@@ -105,12 +105,25 @@ QString ParseOptions(const QStringList &args, const TWriteChoices &stored, int d
     o.To = kind->format;
   }
   if (p.isSet(bitrate)) {
+    // The rate is the target's: kbit/s of Opus or AAC, or one of MP3's.
     bool ok = false;
     const int kbps = p.values(bitrate).last().toInt(&ok);
-    if (!ok || !IsOfferedBitRate(kbps))
-      return QString("--bitrate takes one of %1, not '%2'")
-          .arg(BitRateList(), p.values(bitrate).last());
-    o.Out.Mp3.BitRate = kbps;
+    const QString given = p.values(bitrate).last();
+    if (o.To == TOutputFormat::Opus) {
+      if (!ok || kbps < TWriteChoices::MinOpusKbps || kbps > TWriteChoices::MaxOpusKbps)
+        return QString("--bitrate for Opus takes %1 to %2 kbit/s, not '%3'")
+            .arg(TWriteChoices::MinOpusKbps).arg(TWriteChoices::MaxOpusKbps).arg(given);
+      o.Out.OpusKbps = kbps;
+    } else if (o.To == TOutputFormat::M4a) {
+      if (!ok || kbps < TWriteChoices::MinAacKbps || kbps > TWriteChoices::MaxAacKbps)
+        return QString("--bitrate for M4A takes %1 to %2 kbit/s, not '%3'")
+            .arg(TWriteChoices::MinAacKbps).arg(TWriteChoices::MaxAacKbps).arg(given);
+      o.Out.AacKbps = kbps;
+    } else {
+      if (!ok || !IsOfferedBitRate(kbps))
+        return QString("--bitrate takes one of %1, not '%2'").arg(BitRateList(), given);
+      o.Out.Mp3.BitRate = kbps;
+    }
   }
   if (p.isSet(vbr)) {
     bool ok = false;
@@ -151,14 +164,17 @@ QString HelpText(const TWriteChoices &stored, int defaultJobs) {
   auto onOff = [](bool b) { return b ? "on" : "off"; };
   return QString(
              "Usage: korvane-convert [options] FILE...\n"
-             "Converts WAV files to MP3 and MP3 and FLAC files to WAV, or any of them to\n"
-             "the format --to names, several at once, writing each output as Korvane's\n"
+             "Converts WAV files to MP3 and every other song file (MP3, FLAC, M4A, Ogg,\n"
+             "Opus, WavPack, APE, Musepack, AIFF, WMA) to WAV, or any of them to the\n"
+             "format --to names, several at once, writing each output as Korvane's\n"
              "converters do: beside its source, with the extension replaced\n"
              "(song.wav -> song.mp3).\n"
              "\n"
              "  --to %7%8the format to write (default: MP3 for a WAV file, WAV\n"
              "                     for any other, told by its content, not its name)\n"
-             "  --bitrate N        MP3 bit rate in kbit/s: %1 (default %2)\n"
+             "  --bitrate N        MP3 bit rate in kbit/s: %1 (default %2);\n"
+             "                     with --to opus 6 to 510 (default 128), with --to m4a\n"
+             "                     16 to 512 (default 256)\n"
              "  --vbr Q            variable MP3 bit rate at LAME's quality Q, 0 (best) to 9\n"
              "                     (smallest), as lame -V; the last of --bitrate and --vbr\n"
              "                     holds\n"
@@ -170,8 +186,9 @@ QString HelpText(const TWriteChoices &stored, int defaultJobs) {
              "  -j, --jobs N       files converted at once (default %6, the number of cores)\n"
              "  -o DIR             write the outputs into DIR instead of beside each source;\n"
              "                     DIR is created (with its parents) when missing\n"
-             "  -r, --recursive    a folder stands for the song files below it (named .wav,\n"
-             "                     .mp3 or .flac); with -o, their folders are kept below DIR\n"
+             "  -r, --recursive    a folder stands for the song files below it (named as a\n"
+             "                     song: .wav, .mp3, .flac, .m4a, .ogg, .opus...); with -o,\n"
+             "                     their folders are kept below DIR\n"
              "  --files-from FILE  also convert the files FILE names, one a line (- reads\n"
              "                     standard input), so find, xargs and parallel can feed it\n"
              "  -0, --null         the names in FILE end with NUL (find -print0)\n"

@@ -13,6 +13,11 @@ extern "C" {
 
 namespace Ffmpeg {
 
+void Quiet() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
 QString ErrorText(TError e) {
   switch (e) {
   case TError::None:
@@ -113,10 +118,7 @@ std::unique_ptr<TInput> TInput::OpenBytes(const QByteArray &bytes, TError *why) 
 }
 
 std::unique_ptr<TInput> TInput::Open(std::unique_ptr<TSource> source, TError *why) {
-  static std::once_flag quiet;
-  // Damaged files are reported by what is returned; FFmpeg's own lines on
-  // stderr would only clutter the command line's output.
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+  Quiet();
   std::unique_ptr<TInput> in(new TInput);
   in->source_ = std::move(source);
   auto *buffer = static_cast<unsigned char *>(av_malloc(kIoBufferBytes));

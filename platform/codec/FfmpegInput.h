@@ -22,6 +22,11 @@ enum class TError {
   Protected,   // the audio is encrypted (DRM, as in .m4p)
   Unsupported, // an audio stream of a codec that this FFmpeg cannot decode
 };
+// FFmpeg's own messages silenced, once for the process: a damaged file is
+// reported by what the calls return, and lines of FFmpeg's on stderr would
+// only clutter the command line's output.
+void Quiet();
+
 // "protected (DRM)": what the import log and the command line say.
 QString ErrorText(TError e);
 

@@ -51,4 +51,14 @@ QByteArray WavChunks(const TTags &tags) {
   return (info.isEmpty() ? QByteArray() : Chunk("LIST", "INFO" + info)) + Chunk("id3 ", Id3v2(tags));
 }
 
+std::vector<std::pair<std::string, std::string>> VorbisComments(const TTags &tags) {
+  std::vector<std::pair<std::string, std::string>> comments;
+  for (const auto &[name, value] :
+       {std::pair{"TITLE", tags.Title}, {"ARTIST", tags.Artist}, {"ALBUM", tags.Album},
+        {"TRACKNUMBER", tags.Track > 0 ? QString::number(tags.Track) : QString()}})
+    if (!value.isEmpty())
+      comments.emplace_back(name, value.toStdString());
+  return comments;
+}
+
 } // namespace TagBlocks

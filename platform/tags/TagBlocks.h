@@ -13,6 +13,9 @@
 // there) and an "id3 " chunk holding the same ID3v2.3 tag. The RIFF size
 // counts them; the data size does not.
 #include <QByteArray>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/tags/Tags.h"
 
@@ -27,5 +30,9 @@ QByteArray Id3v2(const TTags &tags);
 // length get one zero pad byte first, counted in neither the data size nor
 // these chunks.
 QByteArray WavChunks(const TTags &tags);
+
+// Vorbis comments (FLAC, Opus): TITLE, ARTIST, ALBUM and TRACKNUMBER, each
+// where the tags have it, in UTF-8.
+std::vector<std::pair<std::string, std::string>> VorbisComments(const TTags &tags);
 
 } // namespace TagBlocks

@@ -10,17 +10,20 @@
 #include <sys/stat.h>
 #include <utime.h>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <optional>
 #include <sndfile.h>
 
 #include "ConvertFixture.h"
 #include "Mp3Frames.h"
+#include "TagReadBack.h"
 #include "TestHelpers.h"
 #include "audio/Sndtools.h"
 #include "convert/CliConvert.h"
 #include "platform/audio/AudioLib.h"
 #include "platform/base/NativePath.h"
 #include "platform/base/SafeFile.h"
+#include "platform/tags/SongTags.h"
 
 using namespace CliConvert;
 
@@ -541,4 +544,96 @@ TEST_F(CliProcess, NoOutputIsWrittenThroughWhatSitsAtItsName) {
     EXPECT_EQ(QDir(FolderOf(dest)).entryList({QString("*") + SafeFileTempSuffix}, QDir::Hidden | QDir::Files),
               QStringList());
   }
+}
+
+namespace {
+
+// 16-bit stereo frames of a file as ffmpeg decodes it at its own rate.
+qint64 FfmpegFrames(const QString &path) {
+  QProcess p;
+  p.start("ffmpeg", {"-v", "error", "-i", path, "-f", "s16le", "-ac", "2", "-"});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    return -1;
+  return p.readAllStandardOutput().size() / 4;
+}
+
+// How far a lossy copy strays from its source: the RMS of the difference
+// against the source's own RMS.
+double RelativeError(const std::vector<int16_t> &copy, const std::vector<int16_t> &source) {
+  double diff = 0, power = 0;
+  for (size_t i = 0; i < std::min(copy.size(), source.size()); ++i) {
+    diff += std::pow(double(copy[i]) - source[i], 2);
+    power += std::pow(double(source[i]), 2);
+  }
+  return power > 0 ? std::sqrt(diff / power) : 1.0;
+}
+
+std::vector<int16_t> LayerPcm(const QString &path) {
+  std::vector<int16_t> pcm;
+  const AudioLib::Handle h = AudioLib::StreamCreateFile(path, AudioLib::FlagDecode);
+  std::vector<int16_t> buf(8192);
+  qint64 n;
+  while (h && (n = AudioLib::ChannelReadData(h, buf.data(), qint64(buf.size()) * 2)) > 0)
+    pcm.insert(pcm.end(), buf.begin(), buf.begin() + n / 2);
+  AudioLib::StreamFree(h);
+  return pcm;
+}
+
+} // namespace
+
+// Opus and M4A out of a tagged WAV and back again: each output sounds like
+// its source, has its exact length (Opus's at 48 kHz, where its rounding
+// takes at most a frame), and each step keeps the tags, as TagLib, ffprobe
+// and the library's reader see them.
+TEST_F(CliProcess, OpusAndM4aOutputsAreGaplessAndKeepTheTagsBothWays) {
+  const TTags tags{"Fir Song", "Glasshouse", "Caf\u00e9 Rooms", 7};
+  const std::vector<int16_t> pcm = LayerPcm(Wav("plain.wav", 1.3 + 77.0 / 44100));
+  {
+    const std::unique_ptr<TAudioWriter> w = MakeWriter(TOutputFormat::Wav, {});
+    w->SetTags(tags);
+    ASSERT_EQ(w->Open(Path("song.wav"), QString()), TWriteError::None);
+    ASSERT_EQ(w->Write(pcm.data(), qint64(pcm.size()) * 2), TWriteError::None);
+    ASSERT_EQ(w->Finish(), TWriteError::None);
+  }
+  const qint64 frames = qint64(pcm.size()) / 2;
+  TResult r = Run({"--to", "opus", "song.wav"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  r = Run({"--to", "m4a", "--bitrate", "192", "song.wav"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains("ipod")) << "FFmpeg's own messages stay quiet";
+  EXPECT_NEAR(FfmpegFrames(Path("song.opus")), std::llround(frames * 48000.0 / 44100), 1);
+  EXPECT_EQ(DecodedBytes(Path("song.m4a")), frames * 4);
+  EXPECT_NEAR(DecodedBytes(Path("song.opus")), frames * 4, 4);
+  for (const char *out : {"song.opus", "song.m4a"}) {
+    SCOPED_TRACE(out);
+    EXPECT_LT(RelativeError(LayerPcm(Path(out)), pcm), 0.1);
+    EXPECT_EQ(SongTags::ReadFile(QFile::encodeName(Path(out))).Tags, tags);
+  }
+  ExpectTagsReadBack({{Path("song.opus"), tags}, {Path("song.m4a"), tags}});
+
+  r = Run({"--to", "flac", "-o", "from-opus", "song.opus"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  r = Run({"-o", "from-m4a", "song.m4a"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(DecodedBytes(Path("from-m4a/song.wav")), frames * 4) << "M4A becomes WAV by default";
+  ExpectTagsReadBack({{Path("from-opus/song.flac"), tags}, {Path("from-m4a/song.wav"), tags}});
+}
+
+TEST_F(CliProcess, TheBitRateIsTheTargetsOwn) {
+  Wav("a.wav", 0.5);
+  for (const auto &[args, error] : std::vector<std::pair<QStringList, QString>>{
+           {{"--to", "opus", "--bitrate", "5", "a.wav"}, "--bitrate for Opus takes 6 to 510 kbit/s, not '5'"},
+           {{"--bitrate", "600", "--to", "m4a", "a.wav"}, "--bitrate for M4A takes 16 to 512 kbit/s, not '600'"},
+           {{"--bitrate", "96", "a.wav"}, "--bitrate takes one of"}}) {
+    const TResult r = Run(args);
+    EXPECT_EQ(r.code, ExitUsage) << args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains(error)) << r.err.toStdString();
+  }
+  ASSERT_EQ(Run({"--to", "opus", "--bitrate", "96", "a.wav"}).code, 0);
+  ASSERT_EQ(Run({"--to", "m4a", "--bitrate", "96", "a.wav"}).code, 0);
+  ASSERT_EQ(Run({"--to", "opus", "-o", "default", "a.wav"}).code, 0);
+  ASSERT_EQ(Run({"--to", "m4a", "-o", "default", "a.wav"}).code, 0);
+  // Half a second at 96 kbit/s is some 6 KB; at the defaults, 128 and 256, more.
+  EXPECT_LT(QFileInfo(Path("a.opus")).size(), QFileInfo(Path("default/a.opus")).size());
+  EXPECT_LT(QFileInfo(Path("a.m4a")).size() * 2, QFileInfo(Path("default/a.m4a")).size());
 }

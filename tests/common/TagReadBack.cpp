@@ -1,6 +1,7 @@
 #include "TagReadBack.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -38,7 +39,9 @@ std::vector<TTags> FfprobeTags(const QStringList &paths) {
   std::vector<std::unique_ptr<QProcess>> probes;
   for (const QString &path : paths) {
     probes.push_back(std::make_unique<QProcess>());
-    probes.back()->start("ffprobe", {"-v", "error", "-show_entries", "format_tags", "-of", "json", path});
+    // Ogg keeps its comments with the stream, the other containers with the file.
+    probes.back()->start("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                                     "format_tags:stream_tags", "-of", "json", path});
   }
   std::vector<TTags> all;
   for (const auto &p : probes) {
@@ -46,10 +49,14 @@ std::vector<TTags> FfprobeTags(const QStringList &paths) {
       all.push_back({"<no ffprobe>", {}, {}, 0});
       continue;
     }
-    const QJsonObject tags = QJsonDocument::fromJson(p->readAllStandardOutput())
-                                 .object()["format"]
-                                 .toObject()["tags"]
-                                 .toObject();
+    const QJsonObject doc = QJsonDocument::fromJson(p->readAllStandardOutput()).object();
+    QJsonObject tags = doc["format"].toObject()["tags"].toObject();
+    const QJsonArray streams = doc["streams"].toArray();
+    if (!streams.isEmpty()) {
+      const QJsonObject more = streams.first().toObject()["tags"].toObject();
+      for (auto it = more.begin(); it != more.end(); ++it)
+        tags.insert(it.key(), it.value());
+    }
     auto tag = [&](const char *key) {
       for (auto it = tags.begin(); it != tags.end(); ++it)
         if (it.key().compare(key, Qt::CaseInsensitive) == 0)

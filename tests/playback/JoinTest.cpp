@@ -11,6 +11,7 @@
 #include "RefAudio.h"
 #include "TestHelpers.h"
 #include "app/Main.h"
+#include "audio/AudioWriter.h"
 #include "audio/Sndtools.h"
 
 namespace {
@@ -229,6 +230,57 @@ TEST_F(JoinTest, ANextEntryThatCannotBeOpenedIsLeftToTheQueue) {
     if (c.boxes.isEmpty())
       Append(expected, b);
     EXPECT_EQ(FirstDifference(played.pcm, expected), -1) << "what played, played whole";
+  }
+}
+
+// Parts of one recording in the general decoder's formats: each part
+// decodes to its exact length (Opus's through 48 kHz within a frame), and
+// the queue plays them as they decode, one after the other without a gap.
+// AAC and Opus parts are our own writers', the others ffmpeg's.
+TEST_F(JoinTest, PartsInEveryGaplessFormatPlayWithoutGaps) {
+  const qint64 total = kCuts[0] + kCuts[1] + kCuts[2];
+  const TPcm source = Music(total, 44100);
+  const struct {
+    const char *ext;
+    std::optional<TOutputFormat> writer; // else ffmpeg with these options
+    QStringList codec;
+    qint64 slack; // frames a part may decode longer
+  } cases[] = {
+      {"m4a", TOutputFormat::M4a, {}, 0},
+      {"opus", TOutputFormat::Opus, {}, 1},
+      {"ogg", {}, {"-c:a", "libvorbis"}, 0},
+      {"alac.m4a", {}, {"-c:a", "alac"}, 0},
+      {"wv", {}, {"-c:a", "wavpack"}, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.ext);
+    if (!modules)
+      modules.emplace();
+    std::vector<std::pair<QString, QString>> entries;
+    TPcm expected;
+    qint64 at = 0;
+    for (int i = 0; i < 3; ++i) {
+      const QString name = QString("part%1.%2").arg(i + 1).arg(c.ext);
+      const TPcm part = Slice(source, at, kCuts[i]);
+      if (c.writer) {
+        const std::unique_ptr<TAudioWriter> w = MakeWriter(*c.writer, {});
+        ASSERT_EQ(w->Open(Path(name), QString()), TWriteError::None);
+        ASSERT_EQ(w->Write(part.data(), qint64(part.size()) * 2), TWriteError::None);
+        ASSERT_EQ(w->Finish(), TWriteError::None);
+      } else {
+        WriteWavPcm(Path("part.wav"), part);
+        ASSERT_TRUE(FfmpegEncode(Path("part.wav"), Path(name), c.codec));
+      }
+      const TPcm decoded = LayerDecoded(Path(name));
+      EXPECT_NEAR(qint64(decoded.size() / 2), kCuts[i], c.slack) << name.toStdString();
+      Append(expected, decoded);
+      entries.push_back({name, Path(name)});
+      at += kCuts[i];
+    }
+    const TPlayed played = PlayQueue(entries);
+    EXPECT_EQ(played.reports.size(), 4) << played.reports.join(", ").toStdString();
+    EXPECT_EQ(played.pcm.size(), expected.size());
+    EXPECT_EQ(FirstDifference(played.pcm, expected), -1) << "nothing lost or added at the joins";
   }
 }
 

@@ -1,0 +1,38 @@
+#include "audio/M4aWriter.h"
+
+#include "platform/base/FileExists.h"
+#include "platform/tags/Mp4Tags.h"
+
+TWriteError TM4aWriter::Failed(TWriteError error, const QString &why) {
+  failed_ = true;
+  NoteCause(why);
+  return error;
+}
+
+TWriteError TM4aWriter::Open(const QString &dest, const QString &source) {
+  if (!source.isEmpty() && SameFile(dest, source))
+    return TWriteError::DestinationFile;
+  failed_ = false;
+  dest_ = dest;
+  if (aac_.Open(dest, kbps_))
+    return TWriteError::None;
+  return Failed(aac_.CreateFailed() ? TWriteError::DestinationFile : TWriteError::InitializingStream,
+                aac_.Error());
+}
+
+TWriteError TM4aWriter::Write(const int16_t *pcm, qint64 bytes) {
+  return aac_.Write(pcm, bytes / 4) ? TWriteError::None : Failed(TWriteError::WritingM4a, aac_.Error());
+}
+
+TWriteError TM4aWriter::Finish() {
+  const bool ok = aac_.Finish();
+  if (failed_)
+    return TWriteError::WritingM4a; // the failure already reported
+  if (!ok)
+    return Failed(TWriteError::WritingM4a, aac_.Error());
+  const QString smpb = Mp4Tags::ItunSmpb(aac_.Delay(), aac_.CodedFrames() - aac_.Delay() - aac_.Frames(),
+                                         aac_.Frames());
+  QString why;
+  return Mp4Tags::Write(dest_, Tags(), smpb, &why) ? TWriteError::None
+                                                   : Failed(TWriteError::WritingM4a, why);
+}
