@@ -54,6 +54,8 @@ public:
   QAction *ActionPlay, *ActionStop, *ActionPause, *ActionBack, *ActionForward;
   QAction *ActionPlaySong, *ActionQueSong, *ActionAddSongArtist, *ActionAddSongAlbum,
       *ActionEditItem, *ActionDeleteSong, *ActionDeleteAlbum, *ActionDeleteArtist;
+  QAction *ActionQueAlbum = nullptr, *ActionQueArtist = nullptr; // the tree's, made by InitTree
+  QAction *ActionRemoveMissing = nullptr;                         // Utilities, made by InitTree
 
   // --- colour texts written by the skin manager, read by the painting ---
   // Until a skin is applied, the default skin's.
@@ -121,6 +123,9 @@ public:
   void ActionDeleteSongExecute();
   void ActionDeleteAlbumExecute();
   void ActionDeleteArtistExecute();
+  // The album's or the artist's titles, in the tree's order, to the queue.
+  void ActionQueAlbumExecute();
+  void ActionQueArtistExecute();
 
 protected:
   void showEvent(QShowEvent *e) override;

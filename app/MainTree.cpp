@@ -3,6 +3,7 @@
 #include "app/Main.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -14,6 +15,7 @@
 #include "platform/base/FileExists.h"
 #include "platform/ui/ColorText.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Prompts.h"
 
 namespace {
 
@@ -125,6 +127,45 @@ private:
   QTreeWidget *tree_;
 };
 
+// Enter on a title does what a double click does.
+class TEnterQueues : public QObject {
+public:
+  TEnterQueues(TfrmMain *main, QTreeWidget *tree) : QObject(tree), main_(main) {}
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() != QEvent::KeyPress)
+      return false;
+    const auto *k = static_cast<QKeyEvent *>(e);
+    if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) || k->modifiers() & ~Qt::KeypadModifier)
+      return false;
+    main_->TreeDblClick();
+    return true;
+  }
+
+private:
+  TfrmMain *main_;
+};
+
+// The titles below node (an album, or an artist's albums), in the tree's order.
+QList<aSongFile> TitlesBelow(const QTreeWidgetItem *node) {
+  QList<aSongFile> songs;
+  if (const auto song = SongOf(node))
+    return {*song};
+  for (int i = 0; i < node->childCount(); ++i)
+    songs << TitlesBelow(node->child(i));
+  return songs;
+}
+
+// Asks before a delete of many songs; true when the user agrees.
+bool ConfirmDelete(QWidget *owner, const QTreeWidgetItem *node, const char *what) {
+  const qsizetype n = TitlesBelow(node).size();
+  const QString songs = n == 1 ? QStringLiteral("the one song") : QStringLiteral("the %1 songs").arg(n);
+  return Prompts().MessageBox(owner,
+                              QStringLiteral("Delete %1 of this %2 from the library? The files stay on disk.")
+                                  .arg(songs, QLatin1String(what)),
+                              QStringLiteral("Delete"), TPrompts::IconQuestion,
+                              TPrompts::ButYesNo) == TPrompts::AnsYes;
+}
+
 // A right click opens the menu for the node already selected; it must not
 // select the node under the mouse first.
 class TRightClickKeepsSelection : public QObject {
@@ -156,6 +197,7 @@ void TfrmMain::InitTree() {
   Tree->setStyle(style);
   Tree->setItemDelegate(new TTreeDelegate(this, Tree));
   Tree->viewport()->installEventFilter(new TRightClickKeepsSelection(Tree));
+  Tree->installEventFilter(new TEnterQueues(this, Tree));
 
   ActionPlaySong->setText("Play");
   ActionQueSong->setText("Que Title");
@@ -165,6 +207,12 @@ void TfrmMain::InitTree() {
   ActionDeleteSong->setText("Delete this Title");
   ActionDeleteAlbum->setText("Delete this entire Album");
   ActionDeleteArtist->setText("Delete this entire Artist");
+  ActionQueAlbum = new QAction("Queue this Album", this);
+  ActionQueArtist = new QAction("Queue this Artist", this);
+  ActionRemoveMissing = new QAction("Remove Missing Songs", this);
+  connect(ActionRemoveMissing, &QAction::triggered, this, [] { ListMgr->RemoveMissingSongs(); });
+  PopUtilities->addSeparator();
+  PopUtilities->addAction(ActionRemoveMissing);
   const std::pair<QAction *, void (TfrmMain::*)()> commands[] = {
       {ActionPlaySong, &TfrmMain::ActionPlaySongExecute},
       {ActionQueSong, &TfrmMain::ActionQueSongExecute},
@@ -174,6 +222,8 @@ void TfrmMain::InitTree() {
       {ActionDeleteSong, &TfrmMain::ActionDeleteSongExecute},
       {ActionDeleteAlbum, &TfrmMain::ActionDeleteAlbumExecute},
       {ActionDeleteArtist, &TfrmMain::ActionDeleteArtistExecute},
+      {ActionQueAlbum, &TfrmMain::ActionQueAlbumExecute},
+      {ActionQueArtist, &TfrmMain::ActionQueArtistExecute},
   };
   for (const auto &[action, handler] : commands)
     connect(action, &QAction::triggered, this, handler);
@@ -181,7 +231,7 @@ void TfrmMain::InitTree() {
 
   PopTree->clear();
   PopTree->setSeparatorsCollapsible(false); // both separators always show
-  PopTree->addActions({ActionPlaySong, ActionQueSong});
+  PopTree->addActions({ActionPlaySong, ActionQueSong, ActionQueAlbum, ActionQueArtist});
   PopTree->addSeparator();
   PopTree->addActions({ActionAddSongArtist, ActionAddSongAlbum});
   PopTree->addSeparator();
@@ -214,6 +264,8 @@ void TfrmMain::PopTreePopup() {
   ActionQueSong->setVisible(level == 2);
   ActionEditItem->setVisible(level == 2);
   ActionDeleteSong->setVisible(level == 2);
+  ActionQueAlbum->setVisible(level == 1);
+  ActionQueArtist->setVisible(level == 0);
   ActionAddSongAlbum->setVisible(level == 1);
   ActionDeleteAlbum->setVisible(level == 1);
   ActionAddSongArtist->setVisible(level == 0);
@@ -245,13 +297,28 @@ void TfrmMain::ActionDeleteSongExecute() {
 
 void TfrmMain::ActionDeleteAlbumExecute() {
   const QTreeWidgetItem *node = SelectedNode();
-  if (node && LevelOf(node) == 1)
+  if (node && LevelOf(node) == 1 && ConfirmDelete(this, node, "album"))
     ListMgr->DeleteAlbum(node->parent()->text(0), node->text(0));
 }
 
 void TfrmMain::ActionDeleteArtistExecute() {
-  if (const QTreeWidgetItem *node = SelectedNode())
+  const QTreeWidgetItem *node = SelectedNode();
+  if (node && LevelOf(node) == 0 && ConfirmDelete(this, node, "artist"))
     ListMgr->DeleteArtist(node->text(0));
+}
+
+void TfrmMain::ActionQueAlbumExecute() {
+  const QTreeWidgetItem *node = SelectedNode();
+  if (node && LevelOf(node) == 1)
+    for (const aSongFile &song : TitlesBelow(node))
+      AppendToQueue(song.Title, song.FileName);
+}
+
+void TfrmMain::ActionQueArtistExecute() {
+  const QTreeWidgetItem *node = SelectedNode();
+  if (node && LevelOf(node) == 0)
+    for (const aSongFile &song : TitlesBelow(node))
+      AppendToQueue(song.Title, song.FileName);
 }
 
 void TfrmMain::ActionAddSongArtistExecute() {

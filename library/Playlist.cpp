@@ -190,20 +190,14 @@ void TListMgr::Changed(const std::vector<TTreePlace> &places) {
   }
   if (!Tree)
     return;
-  if (open_.State() == TLibraryOpen::TState::Stale || places.size() > kMovedNodesLimit) {
-    FillTree();
-    return;
-  }
+  const TTreeState state = CaptureTreeState(Tree);
   TSuspendRedraw suspend(Tree);
-  if (!MoveTreeNodes(Tree, ListIni, places)) {
+  if (open_.State() == TLibraryOpen::TState::Stale || places.size() > kMovedNodesLimit ||
+      !MoveTreeNodes(Tree, ListIni, places))
     FillTree();
-    return;
-  }
-  // As a tree built anew: every node collapsed, nothing selected.
-  Tree->collapseAll();
-  Tree->setCurrentItem(nullptr);
-  Tree->clearSelection();
-  Tree->scrollToTop();
+  RestoreTreeState(Tree, ListIni, state);
+  if (QTreeWidgetItem *current = Tree->currentItem())
+    Tree->scrollToItem(current);
 }
 
 void TListMgr::SaveSong(QString FileName, QString Artist, QString Album, QString Title) {
@@ -237,14 +231,10 @@ void TListMgr::DeleteSong(QString FileName) {
   Changed(places);
 }
 
-void TListMgr::DeleteWhere(const std::function<bool(const TListSection &)> &match) {
-  TListStore &store = Opened();
-  // Walking the names in store order and removing the section a name reaches
-  // (the last of that name) while it matches comes to this: of each path, the
-  // matching sections at the end of its chain go.
-  const std::vector<const TListSection *> &all = store.SectionList();
+QStringList TListMgr::PathsWhere(const std::function<bool(const TListSection &)> &match, qsizetype perPart) {
+  const std::vector<const TListSection *> &all = Opened().SectionList();
   const qsizetype n = qsizetype(all.size());
-  const int parts = ParallelParts(n, 20000);
+  const int parts = ParallelParts(n, perPart);
   std::vector<QStringList> found(static_cast<size_t>(parts));
   ParallelFor(parts, [&](int i) {
     for (qsizetype k = PartBegin(n, i, parts), e = PartBegin(n, i + 1, parts); k < e; ++k)
@@ -254,6 +244,15 @@ void TListMgr::DeleteWhere(const std::function<bool(const TListSection &)> &matc
   QStringList keys;
   for (const QStringList &part : found)
     keys << part;
+  return keys;
+}
+
+void TListMgr::DeleteWhere(const std::function<bool(const TListSection &)> &match) {
+  TListStore &store = Opened();
+  // Walking the names in store order and removing the section a name reaches
+  // (the last of that name) while it matches comes to this: of each path, the
+  // matching sections at the end of its chain go.
+  const QStringList keys = PathsWhere(match, 20000);
   const std::vector<TTreePlace> places = TreePlaces(store, keys);
   for (const QString &key : keys)
     for (const TListSection *s = store.Find(key); s && match(*s); s = store.Find(key))

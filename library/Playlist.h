@@ -73,6 +73,11 @@ public:
   // where it has one, else its artist.
   void DeleteAlbum(QString Artist, QString Album);
   void DeleteArtist(QString Artist);
+  // "Remove Missing Songs": asks, with their count, and removes the records
+  // whose file is no longer there (nothing at its path). The files of the
+  // other records are not touched.
+  void RemoveMissingSongs();
+  static QString RemoveMissingQuestion(qsizetype songs);
   // Distinct non-empty names, in locale order ignoring case, each line ended by
   // CR LF; of names that differ only in case the first met is listed.
   QString GetArtists() const;
@@ -92,7 +97,10 @@ public:
   // runs are imported after it.
   void ImportPaths(const QStringList &paths);
   // "Import Folder...": the folder picker, then the import of that folder.
+  // The picker starts in the folder imported last, else the user's music
+  // folder (XDG_MUSIC_DIR), else the home folder.
   void ImportFolder();
+  QString ImportStartFolder() const;
   // The import window while it is open, or nullptr.
   TfrmImport *ImportWindow() const;
 
@@ -114,6 +122,9 @@ private:
   // Removes, section by section from the last, the sections of every path
   // whose values match: what deleting along the list of names does.
   void DeleteWhere(const std::function<bool(const TListSection &)> &match);
+  // Each path whose last section matches, once, in store order; match is
+  // asked on several cores, perPart sections a part.
+  QStringList PathsWhere(const std::function<bool(const TListSection &)> &match, qsizetype perPart);
 
   // The store once the open is finished: the operations reach the library
   // here, so that none works on the empty store of a deferred open.

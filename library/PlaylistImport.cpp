@@ -1,6 +1,9 @@
 // The library manager's import: the job's window, its event loop, and the
 // one change that adds what the job read.
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QEventLoop>
 #include <QSet>
 #include <QTimer>
@@ -12,6 +15,7 @@
 #include "library/Playlist.h"
 #include "library/SuspendRedraw.h"
 #include "platform/base/Parallel.h"
+#include "settings/Regdata.h"
 
 namespace {
 // How often the window shows the job's progress.
@@ -23,9 +27,21 @@ constexpr qsizetype kRebuildShare = 8;
 
 TfrmImport *TListMgr::ImportWindow() const { return importWindow_; }
 
+QString TListMgr::ImportStartFolder() const {
+  const QString last = Reg ? Reg->ReadString("Settings", "ImportFolder", QString()) : QString();
+  const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+  for (const QString &folder : {last, music})
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+      return folder;
+  return QDir::homePath();
+}
+
 void TListMgr::ImportFolder() {
-  if (BrowseForFolder(FolderPath, "Import Folder"))
-    ImportPaths({FolderPath});
+  if (!BrowseForFolder(ImportStartFolder(), "Import Folder"))
+    return;
+  if (Reg)
+    Reg->WriteString("Settings", "ImportFolder", FolderPath);
+  ImportPaths({FolderPath});
 }
 
 void TListMgr::ImportPaths(const QStringList &paths) {

@@ -221,3 +221,58 @@ QString TreeAlbumLines(QTreeWidget *tree, const QString &artist) {
     return CollateCompareNoCase(a->text(0), b->text(0)) == 0;
   });
 }
+
+TTreeState CaptureTreeState(const QTreeWidget *tree) {
+  TTreeState state;
+  // Only below opened artists: a million titles need not be walked.
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem *artist = tree->topLevelItem(i);
+    if (!artist->isExpanded())
+      continue;
+    state.artists.insert(artist->text(0));
+    for (int j = 0; j < artist->childCount(); ++j)
+      if (artist->child(j)->isExpanded())
+        state.albums.insert({artist->text(0), artist->child(j)->text(0)});
+  }
+  const QList<QTreeWidgetItem *> selected = tree->selectedItems();
+  if (const QTreeWidgetItem *node = selected.isEmpty() ? nullptr : selected.first()) {
+    if (node->type() == TSongNode::NodeType)
+      state.current.prepend(static_cast<const TSongNode *>(node)->FileName);
+    else
+      state.current.prepend(node->text(0));
+    for (const QTreeWidgetItem *p = node->parent(); p; p = p->parent())
+      state.current.prepend(p->text(0));
+  }
+  return state;
+}
+
+void RestoreTreeState(QTreeWidget *tree, const TListStore &store, const TTreeState &state) {
+  for (const QString &name : state.artists)
+    if (QTreeWidgetItem *artist = Group(tree, nullptr, name, false))
+      artist->setExpanded(true);
+  for (const auto &[artistName, albumName] : state.albums)
+    if (QTreeWidgetItem *artist = Group(tree, nullptr, artistName, false))
+      if (QTreeWidgetItem *album = Group(tree, artist, albumName, false))
+        album->setExpanded(true);
+  QTreeWidgetItem *current = nullptr;
+  if (state.current.size() == 3) {
+    // The title where its record now puts it.
+    const QString &path = state.current[2];
+    if (const TListSection *s = store.Find(path)) {
+      const TShown shown = Shown(store, *s);
+      QTreeWidgetItem *artist = Group(tree, nullptr, *shown.artist, false);
+      QTreeWidgetItem *album = artist ? Group(tree, artist, *shown.album, false) : nullptr;
+      for (int i = 0; album && i < album->childCount() && !current; ++i)
+        if (static_cast<const TSongNode *>(album->child(i))->FileName == path)
+          current = album->child(i);
+    }
+  } else if (!state.current.isEmpty()) {
+    current = Group(tree, nullptr, state.current[0], false);
+    if (current && state.current.size() == 2)
+      current = Group(tree, current, state.current[1], false);
+  }
+  tree->clearSelection();
+  tree->setCurrentItem(current);
+  if (current)
+    current->setSelected(true);
+}

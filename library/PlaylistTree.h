@@ -4,9 +4,11 @@
 // whole store.
 #include <QCollatorSortKey>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTreeWidgetItem>
+#include <utility>
 #include <vector>
 
 #include "library/ListStore.h"
@@ -44,3 +46,14 @@ std::vector<TTreePlace> TreePlaces(const TListStore &store, const QStringList &k
 // section of the path inserted in its sorted place. False when a node is not
 // where its place says: the tree must then be built anew.
 bool MoveTreeNodes(QTreeWidget *tree, const TListStore &store, const std::vector<TTreePlace> &places);
+
+// What the user made of the tree: the artists and albums opened, and the
+// node selected (a title by its path). Kept over a change and given back as
+// far as the nodes still exist; a title that moved is selected where it went.
+struct TTreeState {
+  QSet<QString> artists;
+  QSet<std::pair<QString, QString>> albums;
+  QStringList current; // captions from the artist down; a title's path last
+};
+TTreeState CaptureTreeState(const QTreeWidget *tree);
+void RestoreTreeState(QTreeWidget *tree, const TListStore &store, const TTreeState &state);

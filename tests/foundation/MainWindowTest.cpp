@@ -44,7 +44,8 @@ TEST(MainWindow, LayoutAndMenus) {
             (QStringList{"Blue Skin (Default)", "Light Blue Skin", "Gray Skin", "Green Skin",
                          "Coral Skin"}));
   EXPECT_EQ(items(frmMain->PopUtilities),
-            (QStringList{"CD Ripper", "-", "Convert MP3's To Wav's", "-", "Convert Wav's To MP3's"}));
+            (QStringList{"CD Ripper", "-", "Convert MP3's To Wav's", "-", "Convert Wav's To MP3's", "-",
+                         "Remove Missing Songs"}));
   EXPECT_EQ(items(frmMain->PopHelp), (QStringList{"About Korvane", "Help"}));
 }
 

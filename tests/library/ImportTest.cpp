@@ -243,6 +243,36 @@ TEST_F(Import, TheFilesMenuImportsThePickedFolder) {
   EXPECT_EQ(mods.temp.ReadFile("deflist.dat"), Song(music.Path("Glasshouse/Rooms/one.mp3"), "Glasshouse", "Rooms", "one"));
 }
 
+// Sets an environment variable while it lives.
+struct TEnv {
+  QByteArray name, old;
+  bool had;
+  TEnv(const char *n, const QString &value) : name(n), old(qgetenv(n)), had(qEnvironmentVariableIsSet(n)) {
+    qputenv(n, value.toUtf8());
+  }
+  ~TEnv() { had ? qputenv(name, old) : qunsetenv(name); }
+};
+
+TEST_F(Import, TheFolderPickerStartsInTheMusicFolderThenInTheFolderImportedLast) {
+  QDir().mkpath(music.Path("home"));
+  QDir().mkpath(music.Path("config"));
+  QDir().mkpath(music.Path("Tunes"));
+  music.Write("config/user-dirs.dirs", QString("XDG_MUSIC_DIR=\"%1\"\n").arg(music.Path("Tunes")).toUtf8());
+  music.Write("Picked/a.mp3", TagFixture::Mp3Audio());
+  const TEnv home("HOME", music.Path("home")), config("XDG_CONFIG_HOME", music.Path("config"));
+  const auto startOfNextPick = [&](const QString &answer) {
+    prompts.folderAnswers = {answer};
+    frmMain->ActionImportFolder->trigger();
+    return prompts.shown.back().text;
+  };
+  EXPECT_EQ(startOfNextPick(QString()), music.Path("Tunes"));
+  QDir(music.Path("Tunes")).removeRecursively();
+  EXPECT_EQ(startOfNextPick(QString()), music.Path("home")) << "without a music folder";
+  EXPECT_EQ(startOfNextPick(music.Path("Picked")), music.Path("home"));
+  ASSERT_TRUE(ListMgr->ImportWindow());
+  EXPECT_EQ(startOfNextPick(QString()), music.Path("Picked")) << "the last folder imported";
+}
+
 TEST_F(Import, FilesAndFoldersDroppedOnTheWindowAreImported) {
   music.Write("A/B/folder song.mp3", TagFixture::TaggedMp3("In Folder", "", ""));
   music.Write("loose.wav", TagFixture::Wav());

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "LibraryFixtures.h"
 #include "TestHelpers.h"
@@ -331,6 +332,32 @@ TEST_F(Library, PastedLineBreaksAndNulsStayInsideTheirRecord) {
   EXPECT_EQ(File(), written);
   ListMgr->OpenList(ListMgr->ListFile);
   EXPECT_EQ(ListMgr->ListIni.ToBytes(), written) << "the same records after the next start";
+}
+
+TEST_F(Library, RemoveMissingSongsAsksWithTheCountAndKeepsWhatIsThere) {
+  TScriptedPrompts prompts;
+  m.temp.WriteFile("here.mp3", "x");
+  QDir().mkpath(m.temp.Path("folder.mp3"));
+  ASSERT_EQ(symlink("nowhere", QFile::encodeName(m.temp.Path("dangling.mp3")).constData()), 0);
+  const QByteArray kept = Song(m.temp.Path("here.mp3"), "A", "B", "Here") + Song(m.temp.Path("folder.mp3"), "A", "B", "Folder");
+  Load(Song(m.temp.Path("gone.mp3"), "A", "B", "Gone") + kept.left(kept.indexOf("\r\n\r\n") + 4) +
+       Song(m.temp.Path("dangling.mp3"), "A", "B", "Dangling") + Song(m.temp.Path("gone.mp3"), "A", "B", "Again") +
+       kept.mid(kept.indexOf("\r\n\r\n") + 4));
+  const QByteArray before = File();
+  prompts.boxAnswers = {TPrompts::AnsNo, TPrompts::AnsYes};
+  frmMain->ActionRemoveMissing->trigger();
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].text, TListMgr::RemoveMissingQuestion(2)) << "a path named twice is one song";
+  EXPECT_EQ(prompts.shown[0].text,
+            "Remove the 2 songs whose files are missing from the library? The other songs stay as they are.");
+  EXPECT_EQ(File(), before) << "No removes nothing";
+  frmMain->ActionRemoveMissing->trigger();
+  EXPECT_EQ(File(), kept);
+  EXPECT_EQ(Tree(), (QStringList{"A", "  B", "    Folder </" + m.temp.Path("folder.mp3").mid(1) + " 2>",
+                                 "    Here </" + m.temp.Path("here.mp3").mid(1) + " 2>"}));
+  frmMain->ActionRemoveMissing->trigger();
+  EXPECT_EQ(prompts.shown.back().icon, TPrompts::IconInformation) << "none missing: nothing to ask";
+  EXPECT_EQ(File(), kept);
 }
 
 TEST_F(Library, AFailedSaveKeepsTheFileAndTheTree) {

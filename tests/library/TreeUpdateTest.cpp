@@ -1,5 +1,6 @@
 // A change to the library moves only the nodes of the changed songs, and
 // leaves the tree exactly as opening the saved file would build it.
+#include <QSet>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -26,9 +27,22 @@ QStringList Snapshot(const QTreeWidget *tree) {
   return out;
 }
 
+// The artist and album nodes by their captions ("Artist/Album").
+QSet<QString> Groups(const QTreeWidget *tree) {
+  QSet<QString> out;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem *artist = tree->topLevelItem(i);
+    out.insert(artist->text(0));
+    for (int j = 0; j < artist->childCount(); ++j)
+      out.insert(artist->text(0) + "/" + artist->child(j)->text(0));
+  }
+  return out;
+}
+
 struct TreeUpdates : ::testing::Test {
   TTestModules m;
   QTreeWidget *tree = frmMain->Tree;
+  bool Opened(const QString &group) const { return Node(group.split('/'))->isExpanded(); }
   QTreeWidgetItem *Node(const QStringList &captions) const {
     QTreeWidgetItem *n = nullptr;
     for (const QString &c : captions) {
@@ -104,18 +118,30 @@ TEST_F(TreeUpdates, EachChangeLeavesTheTreeAFreshOpenWouldBuild) {
     SCOPED_TRACE(c.name);
     m.temp.WriteFile("deflist.dat", kLibrary);
     ListMgr->OpenList(ListMgr->ListFile);
-    // What a user leaves behind; a tree built anew keeps none of it.
+    // What a user leaves behind: kept for the nodes that still exist.
     tree->expandAll();
+    const QSet<QString> opened = Groups(tree);
     tree->setCurrentItem(Node({"Quill", "First", "Dusk"}));
     QTreeWidgetItem *untouched = Node({"Zed"});
     ASSERT_NE(untouched, nullptr);
     untouched->setData(0, Qt::UserRole, 7);
 
     c.change();
-    const QStringList changed = Snapshot(tree);
+    const QStringList changed = TreeLines(tree);
     EXPECT_EQ(Node({"Zed"})->data(0, Qt::UserRole), 7) << "the other nodes stay where they were";
+    for (const QString &group : Groups(tree))
+      EXPECT_EQ(Opened(group), opened.contains(group)) << group.toStdString();
+    // The selected title, wherever its record now is.
+    const QTreeWidgetItem *current = tree->currentItem();
+    if (ListMgr->ListIni.SectionExists("/m/q2.wav")) {
+      ASSERT_TRUE(current);
+      EXPECT_EQ(static_cast<const TSongNode *>(current)->FileName, "/m/q2.wav");
+      EXPECT_TRUE(current->isSelected());
+    } else {
+      EXPECT_FALSE(current);
+    }
     ListMgr->OpenList(ListMgr->ListFile);
-    EXPECT_EQ(changed, Snapshot(tree));
+    EXPECT_EQ(changed, TreeLines(tree)) << "the nodes a fresh open makes";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
@@ -139,7 +140,7 @@ TEST_F(TreeView, ContextMenuShowsTheCommandsOfTheSelectedLevel) {
   QStringList all;
   for (QAction *a : frmMain->PopTree->actions())
     all << (a->isSeparator() ? "-" : a->text());
-  EXPECT_EQ(all, (QStringList{"Play", "Que Title", "-", "Add Song Title to this Artist",
+  EXPECT_EQ(all, (QStringList{"Play", "Que Title", "Queue this Album", "Queue this Artist", "-", "Add Song Title to this Artist",
                               "Add Song Title to this Album", "-", "Edit this Song Title",
                               "Delete this Title", "Delete this entire Album",
                               "Delete this entire Artist"}));
@@ -157,10 +158,10 @@ TEST_F(TreeView, ContextMenuShowsTheCommandsOfTheSelectedLevel) {
     QStringList shown;
   } cases[] = {
       {"title", Title("i"), {"Play", "Que Title", "-", "-", "Edit this Song Title", "Delete this Title"}},
-      {"album", QuillAlbum(), {"-", "Add Song Title to this Album", "-", "Delete this entire Album"}},
-      {"artist", Quill(), {"-", "Add Song Title to this Artist", "-", "Delete this entire Artist"}},
+      {"album", QuillAlbum(), {"Queue this Album", "-", "Add Song Title to this Album", "-", "Delete this entire Album"}},
+      {"artist", Quill(), {"Queue this Artist", "-", "Add Song Title to this Artist", "-", "Delete this entire Artist"}},
       {"nothing selected: as last time", nullptr,
-       {"-", "Add Song Title to this Artist", "-", "Delete this entire Artist"}},
+       {"Queue this Artist", "-", "Add Song Title to this Artist", "-", "Delete this entire Artist"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,20 +219,63 @@ TEST_F(TreeView, CommandsDoNothingWithoutASelection) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST_F(TreeView, DeleteCommandsChangeTheFileAtOnce) {
+TEST_F(TreeView, DeletingATitleIsAtOnceAnAlbumOrArtistAsksFirst) {
+  TScriptedPrompts prompts;
   Select(Title("Gone"));
   frmMain->ActionDeleteSong->trigger();
+  EXPECT_TRUE(prompts.shown.empty());
   EXPECT_EQ(m.temp.ReadFile("deflist.dat"),
             Song(m.temp.Path("a.mp3"), "Quill", "i", "i") + Song("/x/b.wav", "Copper", "i", "Other"));
-  // Album "i" of Quill only; Copper's album "i" stays.
-  tree->expandAll();
+  EXPECT_TRUE(Quill()->isExpanded()) << "what was open stays open";
+
+  ListMgr->SaveSong(m.temp.Path("c.mp3"), "Quill", "i", "c");
   Select(QuillAlbum());
+  prompts.boxAnswers = {TPrompts::AnsNo, TPrompts::AnsYes};
+  frmMain->ActionDeleteAlbum->trigger();
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].text, "Delete the 2 songs of this album from the library? The files stay on disk.");
+  EXPECT_EQ(m.temp.ReadFile("deflist.dat").count("Quill"), 2) << "No keeps the album";
+  // Album "i" of Quill only; Copper's album "i" stays.
   frmMain->ActionDeleteAlbum->trigger();
   EXPECT_EQ(m.temp.ReadFile("deflist.dat"), Song("/x/b.wav", "Copper", "i", "Other"));
+  EXPECT_TRUE(QFile::exists(m.temp.Path("a.mp3"))) << "the files stay";
+
   Select(Artist("Copper"));
+  prompts.boxAnswers = {TPrompts::AnsYes};
   frmMain->ActionDeleteArtist->trigger();
+  EXPECT_EQ(prompts.shown.back().text, "Delete the one song of this artist from the library? The files stay on disk.");
   EXPECT_EQ(m.temp.ReadFile("deflist.dat"), "");
   EXPECT_EQ(tree->topLevelItemCount(), 0);
+}
+
+TEST_F(TreeView, QueueAnAlbumOrAnArtistInTrackOrderAndEnterQueuesATitle) {
+  using L = std::vector<std::pair<QString, QString>>;
+  m.temp.WriteFile("deflist.dat",
+                   Record("/m/b2.mp3", L{{"Artist", "Quill"}, {"Album", "B"}, {"Title", "Second"}, {"Track", "2"}}) +
+                       Record("/m/a1.mp3", L{{"Artist", "Quill"}, {"Album", "A"}, {"Title", "Zed"}, {"Track", "1"}}) +
+                       Record("/m/b1.mp3", L{{"Artist", "Quill"}, {"Album", "B"}, {"Title", "First"}, {"Track", "1"}, {"Disc", "1"}}) +
+                       Record("/m/b3.mp3", L{{"Artist", "Quill"}, {"Album", "B"}, {"Title", "Disc two"}, {"Track", "1"}, {"Disc", "2"}}) +
+                       Record("/m/bx.mp3", L{{"Artist", "Quill"}, {"Album", "B"}, {"Title", "Bonus"}}));
+  ListMgr->OpenList(ListMgr->ListFile);
+  tree->expandAll();
+  Select(Quill()->child(1));
+  frmMain->ActionQueAlbum->trigger();
+  EXPECT_EQ(Queue(), (QStringList{"First|/m/b1.mp3", "Second|/m/b2.mp3", "Disc two|/m/b3.mp3", "Bonus|/m/bx.mp3"}));
+  frmMain->QueList->clear();
+  Select(Quill());
+  frmMain->ActionQueArtist->trigger();
+  EXPECT_EQ(Queue(), (QStringList{"Zed|/m/a1.mp3", "First|/m/b1.mp3", "Second|/m/b2.mp3", "Disc two|/m/b3.mp3",
+                                  "Bonus|/m/bx.mp3"}));
+  frmMain->QueList->clear();
+  // Queue this Album on an artist, and Enter on an album: nothing.
+  frmMain->ActionQueAlbum->trigger();
+  QKeyEvent enterOnArtist(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(tree, &enterOnArtist);
+  EXPECT_TRUE(Queue().isEmpty());
+  Select(Quill()->child(0)->child(0));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+  QApplication::sendEvent(tree, &enter);
+  EXPECT_EQ(Queue(), (QStringList{"Zed|/m/a1.mp3"}));
 }
 
 TEST_F(TreeView, AFailedSaveIsReportedAndTheFileStaysWhole) {
