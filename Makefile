@@ -1,4 +1,4 @@
-# Korvane: make run | make test | make build | make bench | make sanitize | make tsan | make fuzz
+# Korvane: make run | make test | make build | make deb | make bench | make sanitize | make tsan | make fuzz
 PREFIX ?= $(HOME)/.local/opt/korvane
 # The user's data folder (manual page, shell completion) and command folder.
 DATA_HOME ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)
@@ -14,7 +14,7 @@ PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-image-formats-plugins \
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libopusenc-dev opus-tools \
   libxcb1-dev libxcb-shape0-dev \
   fonts-dejavu-core fonts-wine fonts-terminus-otb \
-  desktop-file-utils libglib2.0-bin \
+  desktop-file-utils libglib2.0-bin appstream \
   qt6-wayland weston \
   xvfb xauth mpg123 sox lame clang libclang-rt-14-dev \
   dbus playerctl
@@ -35,7 +35,7 @@ SANITIZE_ENV = ASAN_OPTIONS=$(ASAN_OPTS) UBSAN_OPTIONS=$(UBSAN_OPTS) \
 # without the test noticing, its report fails the run all the same.
 SANITIZE_REPORTS = $(abspath $(SANITIZE_BUILD))/reports
 
-.PHONY: run test build bench deps configure clean install sanitize tsan fuzz
+.PHONY: run test build bench deps configure clean install sanitize tsan fuzz deb deb-check
 
 deps:
 	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -111,6 +111,24 @@ bench: PACKAGES += $(BENCH_PACKAGES)
 bench: build
 	bash bench/run.sh $(BUILD)
 
+# The Debian package, from a build folder of its own in Release, with the
+# program folder under /usr/lib/korvane; lintian must find no error in it.
+DEB_BUILD ?= build-deb
+DEB_TOOLS = dpkg-dev lintian
+deb:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(DEB_TOOLS)"
+	@[ -f $(DEB_BUILD)/CMakeCache.txt ] || cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB -B $(CURDIR)
+	@rm -rf _CPack_Packages
+	lintian --fail-on error $$(ls -t korvane_*.deb | head -1)
+
+# Installs the package, runs it for a new user, removes it (root only: it
+# installs on this machine and adds and deletes a user).
+deb-check: deb
+	$(SUDO) bash dist/check-deb.sh $$(ls -t korvane_*.deb | head -1)
+
 # Installs the program folder, never overwriting the user's library or skin file,
 # and the launcher: the menu entry and the icon.
 install: build
@@ -120,6 +138,9 @@ install: build
 	  case "$$f" in ./Skins/skindata.dat) [ -e "$(PREFIX)/$$f" ] && continue;; esac; \
 	  mkdir -p "$(PREFIX)/$$(dirname "$$f")"; cp -f "$$f" "$(PREFIX)/$$f"; done
 	$(BUILD)/tools/korvane-desktop-install "$(PREFIX)/korvane"
+	install -D -m 644 $(BUILD)/dist/io.github.korvane.Korvane.metainfo.xml \
+	  "$(DATA_HOME)/metainfo/io.github.korvane.Korvane.metainfo.xml"
+	install -D -m 644 app/korvane.1 "$(DATA_HOME)/man/man1/korvane.1"
 	install -D -m 644 convert/korvane-convert.1 "$(DATA_HOME)/man/man1/korvane-convert.1"
 	install -D -m 644 convert/korvane-convert.bash "$(DATA_HOME)/bash-completion/completions/korvane-convert"
 	@# man looks in ~/.local/share/man for commands found in ~/.local/bin; a file of
@@ -132,4 +153,4 @@ run: install
 	"$(PREFIX)/korvane"
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)

@@ -17,6 +17,7 @@
 #include "library/Playlist.h"
 #include "platform/base/DataFolder.h"
 #include "platform/base/NativePath.h"
+#include "platform/desktop/DesktopEntry.h"
 #include "platform/desktop/InstanceGuard.h"
 #include "platform/ui/Prompts.h"
 #include "settings/Regdata.h"
@@ -152,7 +153,7 @@ int KorvaneMain(int argc, char **argv) {
   TApplication app(appArgc, argv);
   QApplication::setApplicationName("Korvane");
   // The window belongs to the menu entry's launcher (its icon in task bars).
-  QGuiApplication::setDesktopFileName("korvane");
+  QGuiApplication::setDesktopFileName(ProgramId);
 
   auto guard = std::make_unique<TInstanceGuard>();
   try {

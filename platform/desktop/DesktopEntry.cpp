@@ -114,7 +114,7 @@ QString ProgramIconFile(const QString &exePath) {
   return QFileInfo(exePath).absolutePath() + "/korvane.svg";
 }
 
-QString ProgramEntryFile() { return ApplicationsFolder() + "korvane.desktop"; }
+QString ProgramEntryFile() { return ApplicationsFolder() + ProgramId + ".desktop"; }
 
 TEntryKeys ProgramEntry(const QString &exePath, const QString &title) {
   return {{"Type", "Application"},

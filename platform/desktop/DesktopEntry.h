@@ -48,10 +48,14 @@ QString ReadEntryValue(const QString &file, const QString &key);
 // with the reason in why, when it cannot be written.
 bool WriteEntryFile(const QString &file, const TEntryKeys &keys, QString *why = nullptr);
 
+// The program's reverse-DNS identifier: the name of its launcher entry, the
+// application id a Wayland compositor matches to it, and its AppStream id.
+inline constexpr char ProgramId[] = "io.github.korvane.Korvane";
+
 // The program's own, visible entry (its launcher): Name=title, Exec the
 // command line of exePath, Icon the icon file beside the program.
 TEntryKeys ProgramEntry(const QString &exePath, const QString &title);
-QString ProgramEntryFile(); // ApplicationsFolder() + "korvane.desktop"
+QString ProgramEntryFile(); // ApplicationsFolder() + ProgramId + ".desktop"
 // The icon beside the program file.
 QString ProgramIconFile(const QString &exePath);
 

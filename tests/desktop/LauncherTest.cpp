@@ -7,6 +7,7 @@
 
 #include "DesktopFixtures.h"
 #include "TestHelpers.h"
+#include "platform/desktop/DesktopEntry.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_F(Launcher, InstallsAVisibleEntryAndTheIcon) {
   Install(folder, true, &run);
   ASSERT_EQ(run.rc, 0) << run.output.toStdString();
 
-  const QString entry = home.Path("applications/korvane.desktop");
+  const QString entry = home.Path("applications/io.github.korvane.Korvane.desktop");
   EXPECT_EQ(ValidateEntry(entry), "");
   const QStringList lines = QString::fromUtf8(Read(entry)).split('\n');
   EXPECT_TRUE(lines.contains("Name=Korvane"));
@@ -51,12 +52,37 @@ TEST_F(Launcher, InstallsAVisibleEntryAndTheIcon) {
   EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
 }
 
+// An earlier install named its entry after the program alone: the same
+// program's goes, so the menu lists it once; another program's stays.
+TEST_F(Launcher, TheSameProgramsEntryUnderTheOldNameMakesWay) {
+  struct Case {
+    const char *name;
+    bool sameProgram;
+  } cases[] = {{"this program's", true}, {"another program's", false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = temp.Path("opt");
+    const QString exe = c.sameProgram ? folder + "/korvane" : temp.Path("elsewhere/korvane");
+    const QString old = home.Path("applications/korvane.desktop");
+    QDir().mkpath(home.Path("applications"));
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Desktop Entry]\nType=Application\nName=Korvane\nExec=" + ExecCommandLine(exe).toUtf8() + "\n");
+    f.close();
+    TToolRun run;
+    Install(folder, true, &run);
+    ASSERT_EQ(run.rc, 0) << run.output.toStdString();
+    EXPECT_TRUE(QFile::exists(home.Path("applications/io.github.korvane.Korvane.desktop")));
+    EXPECT_EQ(QFile::exists(old), !c.sameProgram);
+  }
+}
+
 TEST_F(Launcher, AProgramFolderWithoutItsIconIsRefused) {
   TToolRun run;
   Install(temp.Path("opt"), false, &run);
   EXPECT_NE(run.rc, 0);
   EXPECT_TRUE(run.output.contains("korvane.svg")) << run.output.toStdString();
-  EXPECT_FALSE(QFile::exists(home.Path("applications/korvane.desktop")));
+  EXPECT_FALSE(QFile::exists(home.Path("applications/io.github.korvane.Korvane.desktop")));
 }
 
 } // namespace

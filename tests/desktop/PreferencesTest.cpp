@@ -112,7 +112,7 @@ TEST_F(Preferences, OkWritesShellItemsAndSettingsAndReloadsTheLibrarysCopies) {
 
   EXPECT_TRUE(Reg->WavShellItemExists());
   EXPECT_TRUE(Reg->Mp3ShellItemExists());
-  EXPECT_TRUE(EntryExists("korvane.desktop"));
+  EXPECT_TRUE(EntryExists("io.github.korvane.Korvane.desktop"));
   EXPECT_EQ(StoredSettings(),
             QStringList({"DefaultRip=" + m.temp.Path("rips/"), "FLACLevel=5", "MP3BitRate=160", "MP3CRC=1",
                          "MP3Original=1", "MP3Private=0", "ReadOffset=0", "RipCoverArt=1",
@@ -135,7 +135,7 @@ TEST_F(Preferences, OkWritesShellItemsAndSettingsAndReloadsTheLibrarysCopies) {
   again.Button1->click();
   EXPECT_FALSE(EntryExists("korvane-play-wav.desktop"));
   EXPECT_FALSE(EntryExists("korvane-play-mp3.desktop"));
-  EXPECT_TRUE(EntryExists("korvane.desktop"));
+  EXPECT_TRUE(EntryExists("io.github.korvane.Korvane.desktop"));
 }
 
 TEST_F(Preferences, TheFlacLevelShowsWhatIsStoredAndOkStoresIt) {
@@ -233,7 +233,7 @@ TEST_F(Preferences, BrowsingStartsAtTheOpeningFolderAndCancelForgetsIt) {
     EXPECT_EQ(d.result(), QDialog::Rejected);
   }
   EXPECT_EQ(StoredSettings(), QStringList());
-  EXPECT_FALSE(EntryExists("korvane.desktop")) << "Cancel writes no entry either";
+  EXPECT_FALSE(EntryExists("io.github.korvane.Korvane.desktop")) << "Cancel writes no entry either";
 
   TfrmPref d;
   prompts.folderAnswers = {"/"};

@@ -23,7 +23,7 @@ struct ShellItems : ::testing::Test {
   QString Entry(const QString &name) const { return home.Path("applications/" + name); }
   QString WavEntry() const { return Entry("korvane-play-wav.desktop"); }
   QString Mp3Entry() const { return Entry("korvane-play-mp3.desktop"); }
-  QString OwnEntry() const { return Entry("korvane.desktop"); }
+  QString OwnEntry() const { return Entry("io.github.korvane.Korvane.desktop"); }
   QStringList Lines(const QString &file) const {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))

@@ -3,6 +3,9 @@
 // $XDG_DATA_HOME (default ~/.local/share). The entry is the one the program
 // itself rewrites with its shell items, so both always agree.
 // Usage: korvane-desktop-install <installed program file>
+//        korvane-desktop-install --entry <program file> <entry file>
+// The second form writes only the entry, into a file of its own: the
+// package's, for the program file it installs.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -31,13 +34,28 @@ void RefreshIconCache(const QString &theme) {
   p.start(tool, {"-q", "-f", "-t", theme});
   p.waitForFinished(10000);
 }
+
+// The entry an earlier install wrote under the program's short name, for the
+// same program: the new one takes its place, so the menu lists it once.
+void RemoveOldEntry(const QString &exe) {
+  const QString old = ApplicationsFolder() + "korvane.desktop";
+  if (ReadEntryValue(old, "Exec") == ExecCommandLine(exe))
+    QFile::remove(old);
+}
 } // namespace
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
+  QString why;
+  if (args.size() == 4 && args[1] == "--entry") {
+    if (!WriteEntryFile(args[3], ProgramEntry(args[2], "Korvane"), &why))
+      return Fail("cannot write " + args[3] + ": " + why);
+    return 0;
+  }
   if (args.size() != 2)
-    return Fail("usage: korvane-desktop-install <program file>");
+    return Fail("usage: korvane-desktop-install <program file>\n"
+                "       korvane-desktop-install --entry <program file> <entry file>");
   const QString exe = QFileInfo(args[1]).absoluteFilePath();
 
   QFile icon(ProgramIconFile(exe));
@@ -45,13 +63,13 @@ int main(int argc, char **argv) {
     return Fail("cannot read the icon " + icon.fileName() + ": " + icon.errorString());
   const QString theme = DataHome() + "/icons/hicolor";
   const QString iconDir = theme + "/scalable/apps";
-  QString why;
   if (!QDir().mkpath(iconDir) ||
       !ReplaceFileAtomically(iconDir + "/korvane.svg", icon.readAll(), &why))
     return Fail("cannot install the icon in " + iconDir + ": " + why);
 
   if (!WriteEntryFile(ProgramEntryFile(), ProgramEntry(exe, "Korvane"), &why))
     return Fail("cannot write " + ProgramEntryFile() + ": " + why);
+  RemoveOldEntry(exe);
   RefreshDesktopDatabase(ApplicationsFolder());
   RefreshIconCache(theme);
   return 0;
