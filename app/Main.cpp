@@ -475,17 +475,24 @@ void TfrmMain::AppException(const std::exception &e) {
 }
 
 int TfrmMain::WMCopyData(quint32 tag, const QByteArray &data) {
-  if (tag != TInstanceGuard::HandOverTag)
-    return 0;
-  const QString path = PathFromNative(data);
+  return tag == TInstanceGuard::HandOverTag && OpenHandedFile(PathFromNative(data), false);
+}
+
+bool TfrmMain::OpenHandedFile(const QString &path, bool playNow) {
   if (!FileExists(path))
-    return 0;
-  const QFileInfo fi(path);
-  AppendToQueue(fi.fileName(), path);
+    return false;
+  const QString name = QFileInfo(path).fileName();
+  AppendToQueue(name, path);
   QueList->setCurrentItem(QueList->topLevelItem(QueList->topLevelItemCount() - 1));
-  Tools->PlayFile(path, fi.fileName());
-  SetQueueOn(true);
-  return 1;
+  auto play = [this, path, name] {
+    Tools->PlayFile(path, name);
+    SetQueueOn(true);
+  };
+  if (playNow)
+    play();
+  else
+    QTimer::singleShot(0, this, play);
+  return true;
 }
 
 void TfrmMain::QueueCommandLine(const QStringList &args, const QString &exePath) {

@@ -69,8 +69,14 @@ public:
 
   // --- life cycle ---
   void AppException(const std::exception &e);
-  // Running-instance end of the hand-over; returns the message result (1 taken, 0 not).
+  // Running-instance end of the hand-over; returns the message result (1 taken,
+  // 0 not). The file is queued at once and played once the sender has its
+  // answer: a file that does not play shows a box, whose event loop must not
+  // run inside the sender's message.
   int WMCopyData(quint32 tag, const QByteArray &data);
+  // The same with the file played at once (the media controls' OpenUri,
+  // whose calls show no box); false when path names no file.
+  bool OpenHandedFile(const QString &path, bool playNow);
   void QueueCommandLine(const QStringList &args, const QString &exePath);
   void BringToFront();
   // Rebuilds the window shape from the colour key (after a resize or a skin change).

@@ -4,9 +4,7 @@
 
 #include "app/Main.h"
 #include "audio/Sndtools.h"
-#include "platform/base/NativePath.h"
 #include "platform/desktop/DesktopEntry.h"
-#include "platform/desktop/InstanceGuard.h"
 
 using namespace AudioLib;
 
@@ -117,5 +115,5 @@ QString TMprisBridge::WhyUnplayable(const QString &fileName) {
 }
 
 void TMprisBridge::OpenFile(const QString &fileName) {
-  frmMain->WMCopyData(TInstanceGuard::HandOverTag, NativePath(fileName));
+  frmMain->OpenHandedFile(fileName, true);
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 #include <QtEndian>
 
@@ -379,9 +380,13 @@ void TInstanceGuard::OnReadyRead(QLocalSocket *s, TGuardReader &reader) {
   case TGuardMessage::Import:
     break;
   }
+  // The connection may be gone when the handler returns, had it let events run.
+  const QPointer<QLocalSocket> peer(s);
   const int result = m.kind == TGuardMessage::Import ? (OnImport ? OnImport(m.paths) : 0)
                      : OnHandOver                    ? OnHandOver(m.tag, m.data)
                                                      : 0;
+  if (!peer)
+    return;
   char le[4];
   qToLittleEndian(quint32(result), le);
   s->write(le, 4);

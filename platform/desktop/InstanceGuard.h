@@ -112,7 +112,9 @@ public:
   // How long a connection may take to deliver its message.
   int PeerTimeoutMs = 5000;
 
-  // Called for each well-formed hand-over; returns the message result.
+  // Called for each well-formed hand-over; returns the message result. The
+  // peer waits for that answer, so a handler runs no event loop of its own
+  // (a message box): what may need one is queued, to run once answered.
   std::function<int(quint32 tag, const QByteArray &data)> OnHandOver;
   std::function<void()> OnBringToFront;
   // Called for each well-formed import, with its paths' bytes; returns the

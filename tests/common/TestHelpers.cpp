@@ -17,6 +17,8 @@
 int TScriptedPrompts::MessageBox(QWidget *owner, const QString &text, const QString &caption,
                                  Icon icon, Buttons) {
   shown.push_back({"box", caption, text, icon, owner});
+  if (whileBoxShows)
+    whileBoxShows();
   if (boxAnswers.empty())
     return AnsOk;
   int a = boxAnswers.front();

@@ -36,6 +36,9 @@ public:
   std::deque<QString> inputAnswers; // a null QString means "cancel"
   std::deque<QStringList> fileAnswers;
   std::deque<QString> folderAnswers;
+  // Runs while a message box is up, as the user's time before answering:
+  // a real box runs an event loop of its own there.
+  std::function<void()> whileBoxShows;
 
   // Installs itself in place of the prompts in force, and puts them back when it goes.
   TScriptedPrompts() : previous_(&Prompts()) { SetPrompts(this); }

@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -254,6 +257,41 @@ TEST_F(PlayerTest, OneRuleForTheFileExistsEverywhere) {
     EXPECT_EQ(frmMain->LabFile->text(), c.exists ? c.name : "paused") << "the tree";
   }
   EXPECT_TRUE(Boxes().isEmpty());
+}
+
+// A handed-over file that does not play: the sender has its answer before
+// the box opens, and a sender that gave up while the box is up costs the
+// running instance nothing.
+TEST_F(PlayerTest, AHandedOverFileThatDoesNotPlayIsAnsweredBeforeItsBox) {
+  const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+  QDir().mkpath(Path("run"));
+  QFile::setPermissions(Path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Path("run")));
+  TInstanceGuard guard;
+  ASSERT_TRUE(guard.Listen());
+  guard.OnHandOver = [](quint32 tag, const QByteArray &data) { return frmMain->WMCopyData(tag, data); };
+  WriteBytes(Path("bad.wav"), "RIFF\x10\0\0\0WAVEjunk");
+
+  QLocalSocket sender;
+  sender.connectToServer(TInstanceGuard::SocketPath());
+  ASSERT_TRUE(sender.waitForConnected(2000));
+  sender.write(TInstanceGuard::HandOverBytes(TInstanceGuard::HandOverTag, NativePath(Path("bad.wav"))));
+  sender.flush();
+  bool answered = false, first = true;
+  prompts.whileBoxShows = [&] {
+    if (!std::exchange(first, false))
+      return;
+    answered = sender.bytesAvailable() >= 4 || sender.waitForReadyRead(2000);
+    sender.abort();
+    QEventLoop loop; // the box's own loop, in which the connection goes
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
+  };
+  EXPECT_TRUE(WaitFor(5000, [&] { return !Boxes().isEmpty(); }));
+  EXPECT_TRUE(answered) << "answered before the box";
+  WaitFor(200, [] { return false; });
+  EXPECT_EQ(frmMain->QueList->topLevelItemCount(), 1);
+  qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 TEST_F(PlayerTest, ASecondStartPlaysItsFileAtOnceAndTheQueueGoesOnFromIt) {
