@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "platform/base/SafeFile.h"
+#include "platform/base/WholeFile.h"
 #include "platform/desktop/HttpFetch.h"
 
 namespace {
@@ -12,12 +13,9 @@ const char *const kPublicServer = "http://www.accuraterip.com/accuraterip/";
 // 99 tracks stay well under this.
 constexpr qint64 kMaxResponseBytes = 1 << 20;
 
-QByteArray ReadCached(const QString &path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxResponseBytes)
-    return {};
-  return f.readAll();
-}
+// Anything but a small file at the name (a FIFO, a link to a device) is no
+// answer kept, and the database is asked again.
+QByteArray ReadCached(const QString &path) { return ReadWholeFile(path, kMaxResponseBytes).bytes; }
 } // namespace
 
 QString ArBaseUrl() {

@@ -10,6 +10,7 @@
 #include "platform/desktop/HttpFetch.h"
 #include "platform/desktop/RequestPacer.h"
 #include "platform/base/SafeFile.h"
+#include "platform/base/WholeFile.h"
 
 using namespace DiscTitles;
 
@@ -24,12 +25,7 @@ QString Env(const char *name, const char *fallback) {
 
 QString WithSlash(QString s) { return s.endsWith('/') ? s : s + '/'; }
 
-QByteArray ReadCapped(const QString &path, qint64 cap) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly) || f.size() > cap)
-    return {};
-  return f.readAll();
-}
+QByteArray ReadCapped(const QString &path, qint64 cap) { return ReadWholeFile(path, cap).bytes; }
 
 // Keeping a copy is a convenience: a folder without rights only means the
 // disc is asked again next time.

@@ -4,9 +4,14 @@
 #include <cstdio>
 
 #include "platform/base/NativePath.h"
+#include "platform/base/WholeFile.h"
 #include "platform/cd/LogSeal.h"
 
 namespace CliCheckLog {
+namespace {
+// A rip log of 99 tracks is some tens of KiB.
+constexpr qint64 kMaxLogBytes = 16 << 20;
+} // namespace
 
 bool Wanted(const QStringList &args) { return !args.isEmpty() && args[0] == "--check-log"; }
 
@@ -32,15 +37,10 @@ int Main(const QStringList &args) {
   }
   int status = 0;
   for (const QString &file : files) {
-    QFile f;
-    QString why;
     // By the name's exact bytes, as the argument gave it: not every name is UTF-8.
-    QByteArray log;
-    if (OpenNative(f, file, QIODevice::ReadOnly, &why)) {
-      log = f.readAll();
-      if (f.error() != QFileDevice::NoError)
-        why = f.errorString(); // a folder opens, but does not read
-    }
+    const TWholeFile read = ReadWholeFile(file, kMaxLogBytes);
+    const QByteArray &log = read.bytes;
+    const QString &why = read.error;
     if (!why.isEmpty()) {
       std::fprintf(stderr, "korvane-convert: %s: %s\n", NativePath(file).constData(),
                    why.toLocal8Bit().constData());

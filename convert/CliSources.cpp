@@ -10,6 +10,7 @@
 
 #include "convert/CliConvert.h"
 #include "platform/base/NativePath.h"
+#include "platform/base/WholeFile.h"
 #include "platform/codec/FileKind.h"
 
 namespace CliConvert {
@@ -89,15 +90,22 @@ std::vector<TSource> Sources(const QStringList &files, bool recursive, const QSt
 }
 
 QString ReadFileList(const QString &list, bool nulSeparated, QStringList *files) {
-  QFile f;
-  QString why;
-  const bool opened = list == "-" ? f.open(stdin, QIODevice::ReadOnly)
-                                  : OpenNative(f, list, QIODevice::ReadOnly, &why);
-  if (!opened)
-    return why.isEmpty() ? f.errorString() : why;
-  const QByteArray all = f.readAll();
-  if (f.error() != QFileDevice::NoError)
-    return f.errorString();
+  // A list of a million long names is some hundreds of MiB.
+  constexpr qint64 kMaxListBytes = qint64(1) << 30;
+  QByteArray all;
+  if (list == "-") {
+    QFile f;
+    if (!f.open(stdin, QIODevice::ReadOnly))
+      return f.errorString();
+    all = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+      return f.errorString();
+  } else {
+    TWholeFile read = ReadWholeFile(list, kMaxListBytes);
+    if (!read.Ok())
+      return read.error;
+    all = std::move(read.bytes);
+  }
   for (const QByteArray &name : all.split(nulSeparated ? '\0' : '\n'))
     if (!name.isEmpty())
       *files << PathFromNative(name);

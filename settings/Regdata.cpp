@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
+#include "platform/base/WholeFile.h"
 #include "platform/ui/WindowSystem.h"
 
 TReg *Reg = nullptr;
@@ -63,33 +64,37 @@ QByteArray Unescaped(QByteArrayView raw) {
 // value "@Variant(...)" or "@DateTime(...)" Qt decodes from bytes that may
 // claim gigabytes; the store writes text only, so a file with one is no
 // store of ours (damaged, or another program's), and it is left as it is.
-const char *Refusal(const QString &file) {
+// The program's own settings are a few KiB; a file of gigabytes would cost
+// every start as long to read.
+QString Refusal(const QString &file) {
+  constexpr qint64 kMaxSettingsBytes = 1 << 20;
   struct stat st {};
   if (stat(QFile::encodeName(file).constData(), &st) != 0)
-    return nullptr;
+    return QString();
   if (!S_ISREG(st.st_mode))
     return "is not a regular file";
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly))
-    return nullptr; // the accessor says it cannot read it
-  for (const QByteArray &line : f.readAll().split('\n')) {
+  const TWholeFile read = ReadWholeFile(file, kMaxSettingsBytes);
+  if (!read.Ok())
+    return read.error;
+  for (const QByteArray &line : read.bytes.split('\n')) {
     const qsizetype eq = line.indexOf('=');
     const QByteArray value = eq < 0 ? QByteArray() : Unescaped(line.mid(eq + 1)).trimmed();
     if (value.startsWith("@Variant(") || value.startsWith("@DateTime("))
       return "holds a value this program never writes";
   }
-  return nullptr;
+  return QString();
 }
 
 // The program runs on its defaults where the file is refused, and says why once.
 bool Openable(const QString &file) {
-  const char *why = Refusal(file);
-  if (!why)
+  const QString why = Refusal(file);
+  if (why.isEmpty())
     return true;
   static std::atomic<bool> told{false};
   if (!told.exchange(true))
     std::fprintf(stderr, "%s: the settings file %s %s; using the default settings\n",
-                 program_invocation_short_name, QFile::encodeName(file).constData(), why);
+                 program_invocation_short_name, QFile::encodeName(file).constData(),
+                 why.toLocal8Bit().constData());
   return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/base/IntText.h"
 #include "platform/base/SafeFile.h"
+#include "platform/base/WholeFile.h"
 
 namespace {
 
@@ -17,12 +18,14 @@ struct TIniLines {
   bool unreadable = false; // the file exists but could not be read
 
   explicit TIniLines(const QString &fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-      unreadable = f.exists();
+    // A skin file is a few KiB: anything that is no such file is unreadable.
+    constexpr qint64 kMaxIniBytes = 16 << 20;
+    const TWholeFile read = ReadWholeFile(fileName, kMaxIniBytes);
+    if (!read.Ok()) {
+      unreadable = read.fault != TWholeFile::Missing;
       return;
     }
-    const QByteArray data = f.readAll();
+    const QByteArray &data = read.bytes;
     if (data.isEmpty())
       return;
     lines = data.split('\n');

@@ -10,6 +10,7 @@
 
 #include "platform/base/NativePath.h"
 #include "platform/base/OutFile.h"
+#include "platform/base/WholeFile.h"
 
 namespace {
 QString SystemReason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
@@ -35,15 +36,9 @@ QByteArray TempName(const QByteArray &folder) {
 
 QString NotAFileReason(const QString &path) {
   struct stat st {};
-  if (::lstat(NativePath(path).constData(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+  if (::lstat(NativePath(path).constData(), &st) != 0 || S_ISLNK(st.st_mode))
     return QString();
-  if (S_ISDIR(st.st_mode))
-    return "is a folder";
-  if (S_ISFIFO(st.st_mode))
-    return "is a FIFO";
-  if (S_ISSOCK(st.st_mode))
-    return "is a socket";
-  return "is a device";
+  return NotARegularFile(st.st_mode);
 }
 
 TSafeFile::~TSafeFile() { Discard(); }

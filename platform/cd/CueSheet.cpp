@@ -12,6 +12,7 @@
 #include "platform/base/FileExists.h"
 #include "platform/base/NativePath.h"
 #include "platform/codec/SndfileStream.h"
+#include "platform/base/WholeFile.h"
 
 namespace CueSheet {
 
@@ -419,17 +420,14 @@ std::optional<qint64> MeasureFile(const TFile &file, QString *why) {
 }
 
 std::optional<TSheet> Read(const QString &cuePath, QString *why) {
-  QFile f;
-  if (!FileExists(cuePath) || !OpenNative(f, cuePath, QIODevice::ReadOnly)) {
-    *why = "missing or unreadable";
+  const TWholeFile read = ReadWholeFile(cuePath, kMaxSheetBytes);
+  if (!read.Ok()) {
+    *why = read.fault == TWholeFile::Missing    ? QString("missing or unreadable")
+           : read.fault == TWholeFile::TooLarge ? QString("too large for a cue sheet")
+                                                : read.error;
     return std::nullopt;
   }
-  const QByteArray text = f.read(kMaxSheetBytes + 1);
-  if (text.size() > kMaxSheetBytes) {
-    *why = "too large for a cue sheet";
-    return std::nullopt;
-  }
-  return Parse(text, FolderOf(AbsolutePath(cuePath)), MeasureFile, why);
+  return Parse(read.bytes, FolderOf(AbsolutePath(cuePath)), MeasureFile, why);
 }
 
 } // namespace CueSheet

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "RipTestSupport.h"
 #include "audio/ArLookup.h"
@@ -102,6 +103,24 @@ TEST_F(ArLookup, AKeptResponseIsUsedAndADamagedOneFetchedAgain) {
   EXPECT_FALSE(again.fromCache);
   EXPECT_EQ(again.status, TArLookup::Found);
   EXPECT_EQ(server.asked.size(), 2);
+}
+
+// A kept answer that is no small file (a FIFO, a link to /dev/zero) is no
+// answer: the database is asked, without waiting on the FIFO or reading the
+// device for ever.
+TEST_F(ArLookup, AKeptAnswerThatIsNoFileIsAskedAgain) {
+  server.answers[path] = {200, DiscBlock({{9, kV2[0], 0}, {9, kV2[1], 0}})};
+  ASSERT_TRUE(QDir().mkpath(cache));
+  const QString kept = cache + "/" + kDisc.FileName();
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a link to /dev/zero");
+    QFile::remove(kept);
+    ASSERT_TRUE(fifo ? mkfifo(QFile::encodeName(kept).constData(), 0600) == 0
+                     : QFile::link("/dev/zero", kept));
+    const TArLookup r = LookUpDisc(kDisc, cache, server.Base(), 300);
+    EXPECT_FALSE(r.fromCache);
+    EXPECT_EQ(r.status, TArLookup::Found);
+  }
 }
 
 TEST_F(ArLookup, NoServerIsUnreachable) {

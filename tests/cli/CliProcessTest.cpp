@@ -321,6 +321,33 @@ TEST_F(CliProcess, ASettingsFileThatIsNoFileGivesTheDefaults) {
   EXPECT_EQ(err.count("is not a regular file; using the default settings"), 1) << err.toStdString();
 }
 
+// What --check-log and the settings are read from: only a regular file of a
+// stated size, said so at once, never a wait on a FIFO or a device read for ever.
+TEST_F(CliProcess, ReadsThatAreNoSmallFileFailAtOnce) {
+  ASSERT_EQ(mkfifo(QFile::encodeName(Path("fifo.log")).constData(), 0600), 0);
+  struct Case {
+    QString log;
+    const char *said;
+  } cases[] = {{"/dev/zero", "/dev/zero: is a device"}, {Path("fifo.log"), "fifo.log: is a FIFO"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.said);
+    const TResult r = Run({"--check-log", c.log});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
+  }
+  // A sparse file: gigabytes claimed, none stored.
+  QDir().mkpath(Path("config/Quillane"));
+  QFile huge(Path("config/Quillane/Korvane.conf"));
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(3) << 30));
+  huge.close();
+  QProcess p;
+  Start(p, {"--help"});
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError())
+                  .contains("is larger than 1 MiB; using the default settings"));
+}
+
 // The README's recipe for several machines, with this machine as both hosts:
 // GNU parallel runs ":" locally, without ssh, and then copies nothing.
 TEST_F(CliProcess, TheRecipeForSeveralMachinesConvertsAnArchiveAndResumesIt) {
