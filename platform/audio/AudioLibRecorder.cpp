@@ -1,8 +1,15 @@
 #include "platform/audio/AudioLibRecorder.h"
 
+#include <QString>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/base/WholeFile.h"
 #include "platform/codec/SndfileStream.h"
 
 void TWavRecorder::Closer::operator()(sf_private_tag *f) const { sf_close(f); }
@@ -12,7 +19,26 @@ std::unique_ptr<TWavRecorder> TWavRecorder::Create(const std::string &path, std:
   info.samplerate = 44100;
   info.channels = 2;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE *f = OpenSndfile(path.c_str(), SFM_WRITE, &info);
+  // Without blocking, and only a file: a FIFO at the name would hold the
+  // start in open() for good, a device would take the sound for the user's.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  struct stat st {};
+  QString refusal;
+  if (fd < 0)
+    refusal = errno == ENXIO ? QString("is a FIFO nobody reads") : QString::fromLocal8Bit(std::strerror(errno));
+  else if (::fstat(fd, &st) != 0)
+    refusal = QString::fromLocal8Bit(std::strerror(errno));
+  else
+    refusal = NotARegularFile(st.st_mode);
+  if (!refusal.isEmpty() || ::ftruncate(fd, 0) != 0 ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (why)
+      *why = refusal.isEmpty() ? std::strerror(errno) : refusal.toStdString();
+    if (fd >= 0)
+      ::close(fd);
+    return nullptr;
+  }
+  SNDFILE *f = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE); // closes fd on a failure too
   if (!f) {
     if (why)
       *why = sf_strerror(nullptr);

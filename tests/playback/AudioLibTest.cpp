@@ -641,19 +641,31 @@ TEST(AudioRecording, TheFileIsAWholeWavAfterEveryWrite) {
 }
 
 // A recording asked for that cannot be written is said once, and the output
-// plays all the same.
+// plays all the same; a FIFO or a device at the name is never opened to wait.
 TEST(AudioRecording, AFileThatCannotBeWrittenIsSaidAndPlayingGoesOn) {
   QTemporaryDir dir;
-  const QByteArray path = QFile::encodeName(dir.path() + "/no such folder/played.wav");
-  qputenv("KORVANE_AUDIO_RECORD", path);
-  testing::internal::CaptureStderr();
-  const bool opened = InitOutput(0, OutputRate);
-  const std::string said = testing::internal::GetCapturedStderr();
-  qunsetenv("KORVANE_AUDIO_RECORD");
-  EXPECT_TRUE(opened);
-  FreeOutput();
-  EXPECT_NE(said.find("KORVANE_AUDIO_RECORD: " + path.toStdString() + " cannot be written"), std::string::npos)
-      << said;
+  const QByteArray fifo = QFile::encodeName(dir.path() + "/fifo.wav");
+  ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+  struct Case {
+    QByteArray path;
+    const char *why;
+  } cases[] = {
+      {QFile::encodeName(dir.path() + "/no such folder/played.wav"), "cannot be written"},
+      {fifo, "cannot be written (is a FIFO"},
+      {"/dev/null", "cannot be written (is a device)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path.constData());
+    qputenv("KORVANE_AUDIO_RECORD", c.path);
+    testing::internal::CaptureStderr();
+    const bool opened = InitOutput(0, OutputRate);
+    const std::string said = testing::internal::GetCapturedStderr();
+    qunsetenv("KORVANE_AUDIO_RECORD");
+    EXPECT_TRUE(opened);
+    FreeOutput();
+    EXPECT_NE(said.find("KORVANE_AUDIO_RECORD: " + c.path.toStdString() + " " + c.why), std::string::npos)
+        << said;
+  }
 }
 
 } // namespace
