@@ -259,17 +259,28 @@ TEST_F(PlayerTest, OneRuleForTheFileExistsEverywhere) {
   EXPECT_TRUE(Boxes().isEmpty());
 }
 
+// The running instance's end of the hand-over, as the program wires it, in a
+// private runtime folder of the test's own.
+struct TRunningInstance {
+  explicit TRunningInstance(const QString &runtime) {
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    listening = guard.Listen();
+    guard.OnHandOver = [](quint32 tag, const QByteArray &data) { return frmMain->WMCopyData(tag, data); };
+  }
+  ~TRunningInstance() { qputenv("XDG_RUNTIME_DIR", oldRuntime); }
+  const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+  TInstanceGuard guard;
+  bool listening = false;
+};
+
 // A handed-over file that does not play: the sender has its answer before
 // the box opens, and a sender that gave up while the box is up costs the
 // running instance nothing.
 TEST_F(PlayerTest, AHandedOverFileThatDoesNotPlayIsAnsweredBeforeItsBox) {
-  const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-  QDir().mkpath(Path("run"));
-  QFile::setPermissions(Path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Path("run")));
-  TInstanceGuard guard;
-  ASSERT_TRUE(guard.Listen());
-  guard.OnHandOver = [](quint32 tag, const QByteArray &data) { return frmMain->WMCopyData(tag, data); };
+  const TRunningInstance running(Path("run"));
+  ASSERT_TRUE(running.listening);
   WriteBytes(Path("bad.wav"), "RIFF\x10\0\0\0WAVEjunk");
 
   QLocalSocket sender;
@@ -291,17 +302,11 @@ TEST_F(PlayerTest, AHandedOverFileThatDoesNotPlayIsAnsweredBeforeItsBox) {
   EXPECT_TRUE(answered) << "answered before the box";
   WaitFor(200, [] { return false; });
   EXPECT_EQ(frmMain->QueList->topLevelItemCount(), 1);
-  qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 TEST_F(PlayerTest, ASecondStartPlaysItsFileAtOnceAndTheQueueGoesOnFromIt) {
-  const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-  QDir().mkpath(Path("run"));
-  QFile::setPermissions(Path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Path("run")));
-  TInstanceGuard guard;
-  ASSERT_TRUE(guard.Listen());
-  guard.OnHandOver = [](quint32 tag, const QByteArray &data) { return frmMain->WMCopyData(tag, data); };
+  const TRunningInstance running(Path("run"));
+  ASSERT_TRUE(running.listening);
 
   frmMain->AppendToQueue("A", Song("a.wav", 3.0));
   TStarts starts;
@@ -337,7 +342,6 @@ TEST_F(PlayerTest, ASecondStartPlaysItsFileAtOnceAndTheQueueGoesOnFromIt) {
       << "the handed-over file plays at once";
   EXPECT_EQ(NativePath(frmMain->QueList->topLevelItem(Selected())->text(1)), odd);
   EXPECT_TRUE(WaitFor(5000, [&] { return third.state() == QProcess::NotRunning; }));
-  qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 } // namespace
