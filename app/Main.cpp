@@ -48,6 +48,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frameless
   BuildControls();
   BuildMenus();
   InitTree(); // wires the tree's commands, so after the menus exist
+  InitQueue();
 
   Reg->LoadFormPlacement(this);
   InitView();
@@ -163,13 +164,13 @@ void TfrmMain::BuildControls() {
 
   PBoxQue = Place(new TPaintBox(PToolBar), 440, 0, 250, 100);
   PBoxQue->OnPaint = [this](TPaintBox *b) { PBoxQuePaint(b); };
-  QueList = Place(new QTreeWidget(PToolBar), 443, 5, 240, 90);
+  QueList = Place(new TQueueList(PToolBar), 443, 5, 240, 90);
   QueList->setColumnCount(2);
   QueList->setHeaderHidden(true);
   QueList->setRootIsDecorated(false);
   QueList->setColumnWidth(0, 220);
   QueList->setColumnHidden(1, true);
-  QueList->setSelectionMode(QAbstractItemView::SingleSelection);
+  QueList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   QueList->setSelectionBehavior(QAbstractItemView::SelectRows);
   QueList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   QueList->setFrameShape(QFrame::NoFrame);

@@ -3,7 +3,8 @@
 // cards on the colour key. Its implementation is split by job:
 //   Main.cpp        construction, painting, shape, dragging, menus, life cycle
 //   MainTree.cpp    the library tree and its commands
-//   MainPlayer.cpp  transport, now-playing display and the play queue
+//   MainPlayer.cpp  transport and now-playing display
+//   MainQueue.cpp   the play queue: its order, its cursor and its commands
 #include <QAction>
 #include <QMenu>
 #include <QProgressBar>
@@ -14,7 +15,9 @@
 #include <exception>
 
 #include "audio/PlayerDisplay.h"
+#include "settings/PlayerSettings.h"
 #include "widgets/Controls.h"
+#include "widgets/QueueList.h"
 
 class QLabel;
 
@@ -42,7 +45,7 @@ public:
   QWidget *PbLeft, *PbRight;
   QProgressBar *PBarLeft, *PBarRight;
   TPaintBox *PBoxQue;
-  QTreeWidget *QueList;
+  TQueueList *QueList;
   TPaintBox *PBoxBottom, *PBoxBinner;
   QTreeWidget *Tree;
   QTimer *PlayTimer, *VisTimer;
@@ -56,6 +59,11 @@ public:
       *ActionEditItem, *ActionDeleteSong, *ActionDeleteAlbum, *ActionDeleteArtist;
   QAction *ActionQueAlbum = nullptr, *ActionQueArtist = nullptr; // the tree's, made by InitTree
   QAction *ActionRemoveMissing = nullptr;                         // Utilities, made by InitTree
+  // The queue's popup (MainQueue.cpp).
+  QMenu *PopQueue;
+  QMenu *PopRepeat;
+  QAction *ActionQueDelete, *ActionQueClear, *ActionQueRemovePlayed, *ActionQueSelectAll,
+      *ActionQueShuffle, *ActionRepeatAll, *ActionRepeatOne, *ActionRepeatOff;
 
   // --- colour texts written by the skin manager, read by the painting ---
   // Until a skin is applied, the default skin's.
@@ -87,21 +95,46 @@ public:
   // The controls the engine writes while it plays (MainPlayer.cpp).
   TPlayerDisplay PlayerDisplay();
 
-  // --- play queue (MainPlayer.cpp) ---
-  // On, the queue starts the entry after the selected one whenever the player
-  // is idle: at once when switched on or appended to, and when a song ends.
+  // --- play queue (MainQueue.cpp) ---
+  // The queue's cursor is the list's current entry: the one started last, or
+  // the one the user clicked; -1 when there is none and the next advance
+  // starts the pass at its first entry.
+  int QueueCursor() const;
+  void SetQueueCursor(int row);
+  // On, the queue starts the entry after the cursor whenever the player is
+  // idle: at once when switched on or appended to, and when a song ends.
   bool QueueOn() const { return queueOn_; }
   void SetQueueOn(bool on);
   void AppendToQueue(const QString &caption, const QString &path);
-  // Starts the entry after the selected one unless a song plays, passing over
-  // entries whose file is missing; past the last entry it starts over at the
-  // top, going round the queue at most once.
+  // Starts the entry after the cursor in this pass unless a song plays. An
+  // entry that cannot be played is passed over, the display saying so for a
+  // moment; past the pass's end it starts over (repeat all), stops (repeat
+  // off) or, with repeat one, the cursor's entry plays again. Once round the
+  // queue at most.
   void PlayNextInQueue();
   void QueListDblClick();
-  // Plays the entry `step` places from the selected one, wrapping round the
-  // queue (from none selected: the first forward, the last back), and
+  // Plays the entry `step` places from the cursor in the queue's order,
+  // wrapping round (from no cursor: the first forward, the last back), and
   // switches the queue on.
   void PlayQueueStep(int step);
+  // The entry that follows the cursor in this pass, -1 at its end: the next
+  // in the list, or with shuffle the next of this pass's random order.
+  int FollowingEntry() const;
+  // The commands. Removing entries stops nothing: a playing entry that goes
+  // keeps playing, and the queue goes on with the entry that followed it.
+  void RemoveQueueEntries(const QList<int> &rows);
+  void ActionQueDeleteExecute();   // the selected entries
+  void ActionQueClearExecute();    // all but the one playing
+  void ActionQueRemovePlayedExecute(); // those started, but the one playing
+  // The rows (ascending) moved to stand before row `before`; the cursor and
+  // the selection move with them.
+  void MoveQueueEntries(const QList<int> &rows, int before);
+  const TPlayerSettings &PlayerSettings() const { return player_; }
+  void SetShuffle(bool on);
+  void SetRepeat(TRepeat repeat);
+  // "Skipped: <name>" and the like, on the song's line for a moment.
+  void ShowNote(const QString &note);
+  static constexpr int NoteMs = 2500;
   bool inQueueAdvance_ = false; // guards PlayNextInQueue against a nested call
 
   // --- transport (MainPlayer.cpp) ---
@@ -114,6 +147,12 @@ public:
   void TrackPlayChange();
   void PlayTimerTimer();
   void VisTimerTimer();
+
+signals:
+  // Shuffle or repeat changed, by the popup or the media controls.
+  void QueueModesChanged();
+
+public:
 
   // --- library tree (MainTree.cpp) ---
   void InitTree();
@@ -151,8 +190,20 @@ private:
   bool NextQueueEntry(QString *fileName, QString *caption);
   void QueueSongJoined();
   void PostQueueAdvance();
+  void InitQueue();
+  void PopQueuePopup(const QPoint &pos);
+  void QueueEntryStarted(const QString &fileName);
+  void StartPass(); // a new pass: no cursor, and a new order when shuffled
+  double OrderKey(int row) const;
+  void ShuffleFrom(int first); // this pass's order anew, `first` (if any) leading
+  void ShowQueueModes();
+  void SaveQueueModes();
   bool queueOn_ = false;
   bool advancePosted_ = false;
+  TPlayerSettings player_;
+  QTimer *noteTimer_ = nullptr;
+  QString note_;      // the note shown last
+  QString noteUnder_; // the song's line the note covers
   bool joining_ = false; // the queue's own move of the selection at a join
   // Shown, hidden, minimised or restored: the display's timers follow.
   void ShownChanged();

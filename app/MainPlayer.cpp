@@ -1,14 +1,9 @@
-// Transport, now-playing display and the play queue of the main window. The
-// queue follows the engine's reports: it starts the next entry when a song
-// ends, hands the engine the entry to join without a gap, and moves its
-// selection when that join happens.
+// Transport and now-playing display of the main window.
 #include <QEvent>
 #include <QProxyStyle>
-#include <QScopedValueRollback>
 
 #include "app/Main.h"
 #include "audio/Sndtools.h"
-#include "platform/base/FileExists.h"
 #include "widgets/LevelMeter.h"
 
 namespace {
@@ -24,10 +19,6 @@ public:
   }
 };
 
-int SelectedIndex(QTreeWidget *list) {
-  const QList<QTreeWidgetItem *> sel = list->selectedItems();
-  return sel.isEmpty() ? -1 : list->indexOfTopLevelItem(sel.first());
-}
 } // namespace
 
 void TfrmMain::InitPlayer() {
@@ -50,24 +41,10 @@ void TfrmMain::InitPlayer() {
   connect(TrackPlay, &QSlider::valueChanged, this, &TfrmMain::TrackPlayChange);
   connect(PlayTimer, &QTimer::timeout, this, &TfrmMain::PlayTimerTimer);
   connect(VisTimer, &QTimer::timeout, this, &TfrmMain::VisTimerTimer);
-  connect(QueList, &QTreeWidget::itemDoubleClicked, this, [this] { QueListDblClick(); });
   // An error halts the queue before its box shows; a batch's end brings the
   // window back in front of whatever was under its progress window.
   connect(Tools, &TTools::ErrorReported, this, [this] { SetQueueOn(false); });
   connect(Tools, &TTools::BatchEnded, this, &TfrmMain::BringToFront);
-  // Once everyone has heard of the end.
-  connect(Tools, &TTools::SongEnded, this, &TfrmMain::PostQueueAdvance);
-  // Connected before anyone else (the media controls): the selection has
-  // moved to the joined entry when they hear of the join.
-  connect(Tools, &TTools::SongJoined, this, &TfrmMain::QueueSongJoined);
-  Tools->NextSong = [this](QString *fileName, QString *caption) {
-    return NextQueueEntry(fileName, caption);
-  };
-  // A click on another entry makes the one after it the next to play.
-  connect(QueList, &QTreeWidget::itemSelectionChanged, this, [this] {
-    if (!joining_)
-      Tools->DropNextSong();
-  });
 }
 
 TPlayerDisplay TfrmMain::PlayerDisplay() {
@@ -128,105 +105,4 @@ void TfrmMain::ShownChanged() {
   // What went on unseen shows at once.
   if (PlayTimer->isActive())
     Tools->UpdatePosition();
-}
-
-// --- play queue ---
-
-void TfrmMain::SetQueueOn(bool on) {
-  queueOn_ = on;
-  if (on)
-    PostQueueAdvance();
-  else
-    Tools->DropNextSong(); // nothing follows the song now
-}
-
-// After the current command: entries appended one by one start at the first.
-void TfrmMain::PostQueueAdvance() {
-  if (advancePosted_)
-    return;
-  advancePosted_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        advancePosted_ = false;
-        if (queueOn_)
-          PlayNextInQueue();
-      },
-      Qt::QueuedConnection);
-}
-
-void TfrmMain::AppendToQueue(const QString &caption, const QString &path) {
-  new QTreeWidgetItem(QueList, QStringList{caption, path});
-  SetQueueOn(true);
-  Tools->PrepareNextSong(); // the playing song may have got a successor
-}
-
-void TfrmMain::PlayNextInQueue() {
-  // An advance can arrive nested in a pump while an error box of this very
-  // advance is open: one advance at a time.
-  if (inQueueAdvance_)
-    return;
-  const QScopedValueRollback<bool> busy(inQueueAdvance_, true);
-  const int count = QueList->topLevelItemCount();
-  // Once round the queue at most, the step past the end included: a queue of
-  // missing files is walked once, not for ever.
-  for (int step = 0; step <= count && !Tools->IsPlaying(); ++step) {
-    const int i = SelectedIndex(QueList);
-    if (i + 1 >= count) {
-      // Past the last entry: nothing selected, so the next step starts at the top.
-      QueList->clearSelection();
-      QueList->setCurrentItem(nullptr);
-      continue;
-    }
-    QTreeWidgetItem *next = QueList->topLevelItem(i + 1);
-    QueList->setCurrentItem(next);
-    const QString caption = next->text(0), path = next->text(1);
-    if (!FileExists(path))
-      continue; // passed over without a word
-    Tools->PlayFile(path, caption);
-    if (!queueOn_)
-      break; // the engine reported an error: the queue halts on the entry
-  }
-}
-
-bool TfrmMain::NextQueueEntry(QString *fileName, QString *caption) {
-  const int i = SelectedIndex(QueList);
-  if (!queueOn_ || i < 0 || i + 1 >= QueList->topLevelItemCount())
-    return false; // the start over at the top is no join
-  const QTreeWidgetItem *next = QueList->topLevelItem(i + 1);
-  // A missing file is passed over at the song's end, as without a join.
-  if (!FileExists(next->text(1)))
-    return false;
-  *caption = next->text(0);
-  *fileName = next->text(1);
-  return true;
-}
-
-void TfrmMain::QueueSongJoined() {
-  const int i = SelectedIndex(QueList);
-  if (i + 1 >= QueList->topLevelItemCount())
-    return;
-  const QScopedValueRollback<bool> joining(joining_, true);
-  QueList->setCurrentItem(QueList->topLevelItem(i + 1));
-}
-
-void TfrmMain::PlayQueueStep(int step) {
-  const int count = QueList->topLevelItemCount();
-  if (count == 0)
-    return;
-  const int i = SelectedIndex(QueList);
-  const int target = i < 0 ? (step > 0 ? 0 : count - 1) : ((i + step) % count + count) % count;
-  QueList->setCurrentItem(QueList->topLevelItem(target));
-  // On first: an entry that fails to start switches it off again.
-  SetQueueOn(true);
-  QueListDblClick();
-}
-
-void TfrmMain::QueListDblClick() {
-  const QList<QTreeWidgetItem *> sel = QueList->selectedItems();
-  if (sel.isEmpty())
-    return;
-  const QString caption = sel.first()->text(0), path = sel.first()->text(1);
-  if (FileExists(path))
-    Tools->PlayFile(path, caption);
 }

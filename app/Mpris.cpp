@@ -35,11 +35,10 @@ TMprisBridge::TMprisBridge(const QDBusConnection &bus, QObject *parent)
 
 void TMprisBridge::SongStarted(const QString &fileName, const QString &caption) {
   trackStream_ = Tools->PlayStream;
-  // The queue selects an entry before it plays it; a song from the tree is
-  // no queue entry unless it happens to be the selected one.
-  const QList<QTreeWidgetItem *> sel = frmMain->QueList->selectedItems();
-  const int entry = sel.isEmpty() ? -1 : frmMain->QueList->indexOfTopLevelItem(sel.first());
-  const QString id = entry >= 0 && sel.first()->text(1) == fileName
+  // The queue moves its cursor to an entry before it plays it; a song from
+  // the tree is no queue entry unless it happens to be the cursor's.
+  const int entry = frmMain->QueueCursor();
+  const QString id = entry >= 0 && frmMain->QueList->topLevelItem(entry)->text(1) == fileName
                          ? QString("/org/korvane/queue/%1").arg(entry)
                          : QString("/org/korvane/track/%1").arg(++starts_);
   track_ = {id, caption, fileName, BytesToUs(Tools->PlayLength)};

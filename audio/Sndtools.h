@@ -4,6 +4,7 @@
 //   Sndtools.cpp        creation, destruction, the error report
 //   SndtoolsPlay.cpp    playback, position, the time texts, the output's reports
 //                       and the next song joined without a gap
+//   SndtoolsStart.cpp   a song that does not start: why, in words
 //   SndtoolsLevels.cpp  the level meters
 //   SndtoolsCd.cpp      CD drives and tracks, the preview, ripping
 //   SndtoolsBatch.cpp   the batch protocol, its log and the progress display
@@ -73,7 +74,31 @@ public:
   QStringList CdTracks; // track files of the drive listed last
   TPlayerDisplay Display; // what playback writes; set by the composition root
 
+  // Why a song file did not start.
+  enum class TStartFailure {
+    None,
+    NotFound,     // no such file
+    Unreadable,   // there, but cannot be opened
+    NotSupported, // no audio this player knows
+    Damaged,      // says it is audio of a known kind, but does not decode
+    Output,       // the file is fine; the output refused (the library's code tells)
+  };
+  struct TStartResult {
+    TStartFailure Failure = TStartFailure::None;
+    int Code = 0; // the library's code
+    explicit operator bool() const { return Failure == TStartFailure::None; }
+  };
+  // Starts a song as PlayFile does, and on failure shows the idle display and
+  // tells Stopped, with no box: the queue passes over what it cannot play.
+  TStartResult StartFile(const QString &fileName, const QString &caption);
+  // StartFile, a failure shown in the "Process Error" box with what went
+  // wrong in words and the file's path below (SndtoolsStart.cpp).
   void PlayFile(const QString &fileName, const QString &caption);
+  // The reason in words ("file not found"); for an output failure the
+  // library's error name, empty where the short table has none.
+  static QString StartFailureText(const TStartResult &result);
+  // What a failed start with the library's `code` was, for the file.
+  static TStartResult StartResultOf(const QString &fileName, int code);
   void Play();
   void Pause();
   void Stop();

@@ -32,28 +32,29 @@ void TTools::InitPlayback() {
   });
 }
 
-void TTools::PlayFile(const QString &fileName, const QString &caption) {
+TTools::TStartResult TTools::StartFile(const QString &fileName, const QString &caption) {
   FreeNextSong();
   if (PlayStream) {
     StreamFree(PlayStream);
     PlayStream = 0;
   }
   PlayStream = StreamCreateFile(fileName, FlagPlayback);
+  const int openCode = PlayStream ? int(ErrOk) : LastError(); // why the file did not open
   // Steps before the first tick count from here, not from the last song.
   PlayPosition = 0;
   SelectDevice(OutputDevice);
   PlayLength = qMax<qint64>(0, ChannelLengthBytes(PlayStream));
   if (!ChannelPlay(PlayStream, false)) {
-    const int code = LastError();
+    const int code = PlayStream ? LastError() : openCode;
     // The song shown before was freed above: show the idle display, not its remains.
     UpdatePosition();
     emit Stopped();
-    ReportStartFailure(code);
-    return;
+    return StartResultOf(fileName, code);
   }
   ShowSong(caption);
   emit SongStarted(fileName, caption);
   PrepareNextSong();
+  return {};
 }
 
 void TTools::ShowSong(const QString &caption) {

@@ -200,7 +200,7 @@ TEST_F(JoinTest, AJoinIntoAnotherSampleRateIsResampledWithoutAGap) {
 }
 
 // A next entry that cannot be joined leaves the queue to do at the end what it
-// does without joins: pass over a missing file, report one that fails.
+// does without joins: pass over an entry it cannot play, with no box.
 TEST_F(JoinTest, ANextEntryThatCannotBeOpenedIsLeftToTheQueue) {
   const TPcm a = Music(kCuts[0], 44100), b = Music(kCuts[1], 44100, kCuts[0]);
   WriteWavPcm(Path("a.wav"), a);
@@ -209,26 +209,16 @@ TEST_F(JoinTest, ANextEntryThatCannotBeOpenedIsLeftToTheQueue) {
   ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
   bad.write("not a song");
   bad.close();
-  struct Case {
-    const char *name;
-    QString path;
-    QStringList reports, boxes;
-  } cases[] = {
-      {"missing", Path("gone.wav"), {"start a@0", "end@0", "start b@2", "end@2"}, {}},
-      {"not audio", Path("bad.mp3"), {"start a@0", "end@0"}, {"Process Error"}},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const QString &next : {Path("gone.wav"), Path("bad.mp3")}) {
+    SCOPED_TRACE(next.toStdString());
     if (!modules)
       modules.emplace();
     prompts.shown.clear();
-    const TPlayed played =
-        PlayQueue({{"a", Path("a.wav")}, {"next", c.path}, {"b", Path("b.wav")}});
-    EXPECT_EQ(played.reports, c.reports);
-    EXPECT_EQ(prompts.BoxCaptions(), c.boxes);
+    const TPlayed played = PlayQueue({{"a", Path("a.wav")}, {"next", next}, {"b", Path("b.wav")}});
+    EXPECT_EQ(played.reports, (QStringList{"start a@0", "end@0", "start b@2", "end@2"}));
+    EXPECT_TRUE(prompts.shown.empty());
     TPcm expected = a;
-    if (c.boxes.isEmpty())
-      Append(expected, b);
+    Append(expected, b);
     EXPECT_EQ(FirstDifference(played.pcm, expected), -1) << "what played, played whole";
   }
 }

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "PlayerFixture.h"
+#include "QueueReports.h"
 #include "app/Main.h"
 #include "library/Playlist.h"
 #include "platform/base/FileExists.h"
@@ -45,32 +46,6 @@ struct TStarts {
     return l;
   }
   qint64 Gap(size_t i) const { return list[i].second - list[i - 1].second; }
-};
-
-int Selected() {
-  const auto sel = frmMain->QueList->selectedItems();
-  return sel.isEmpty() ? -1 : frmMain->QueList->indexOfTopLevelItem(sel.first());
-}
-
-// What the engine reports, as the queue and the media controls hear it, with
-// the queue's selection at each report.
-struct TReports {
-  QStringList list;
-  std::vector<QMetaObject::Connection> wired;
-  TReports() {
-    auto add = [this](const QString &what) { list << what + "@" + QString::number(Selected()); };
-    wired.push_back(QObject::connect(Tools, &TTools::SongStarted, [add](const QString &, const QString &c) {
-      add("start " + c);
-    }));
-    wired.push_back(QObject::connect(Tools, &TTools::SongJoined, [add](const QString &, const QString &c) {
-      add("join " + c);
-    }));
-    wired.push_back(QObject::connect(Tools, &TTools::SongEnded, [add] { add("end"); }));
-  }
-  ~TReports() {
-    for (const auto &c : wired)
-      QObject::disconnect(c);
-  }
 };
 
 TEST_F(PlayerTest, TheQueuePlaysInOrderPassesOverMissingFilesAndStartsOver) {
@@ -114,8 +89,10 @@ TEST_F(PlayerTest, AfterTheLastEntryTheSelectionClearsAndAQueueOfMissingFilesIsW
   EXPECT_FALSE(Tools->IsPlaying());
   EXPECT_TRUE(frmMain->QueueOn()) << "the queue stays on for the next entry appended";
   const QString a = Song("a2.wav", 0.3);
+  const size_t heard = reports.list.size();
   frmMain->AppendToQueue("A2", a);
-  ASSERT_TRUE(WaitFor(1000, [] { return frmMain->LabFile->text() == "A2"; }));
+  ASSERT_TRUE(WaitFor(1000, [&] { return reports.list.size() > heard; }));
+  EXPECT_EQ(reports.list.last(), "start A2@3");
   EXPECT_TRUE(Boxes().isEmpty());
 }
 
@@ -172,35 +149,37 @@ TEST_F(PlayerTest, ADoubleClickPlaysTheEntryAndTheQueueGoesOnAfterIt) {
   q->addTopLevelItem(new QTreeWidgetItem(QStringList{"Gone", Path("gone.wav")}));
   q->setCurrentItem(q->topLevelItem(3));
   frmMain->QueListDblClick();
-  EXPECT_EQ(frmMain->LabFile->text(), "B") << "a missing file: nothing happens";
+  ASSERT_EQ(prompts.shown.size(), 1u) << "started by the user, a missing file says so";
+  EXPECT_EQ(prompts.shown[0].text.toStdString(),
+            ("There was an error in the process. Error Code: \r\nfile not found\r\n" + Path("gone.wav"))
+                .toStdString());
   EXPECT_FALSE(frmMain->QueueOn()) << "a double click does not switch the queue on";
 }
 
-// A message box that runs the event loop while it is open, as a real one does.
-class TPumpingPrompts : public TScriptedPrompts {
-public:
-  int MessageBox(QWidget *o, const QString &t, const QString &c, Icon i, Buttons b) override {
-    const int a = TScriptedPrompts::MessageBox(o, t, c, i, b);
-    WaitFor(1500);
-    return a;
-  }
-};
-
-TEST_F(PlayerTest, AnEntryThatFailsHaltsTheQueueUntilPlay) {
-  TPumpingPrompts pumping;
+TEST_F(PlayerTest, AnEntryThatCannotBePlayedIsSkippedWithANoteAndNoBox) {
   WriteBytes(Path("bad.mp3"), "not a song");
   frmMain->AppendToQueue("Bad", Path("bad.mp3"));
-  frmMain->AppendToQueue("A", Song("a.wav", 0.5));
-  ASSERT_TRUE(WaitFor(2000, [&] { return !pumping.shown.empty(); }));
-  WaitFor(1200); // a tick more: the box was open for 1.5 s with every timer free to run
-  EXPECT_EQ(pumping.BoxCaptions(), QStringList{"Process Error"});
-  EXPECT_FALSE(frmMain->QueueOn());
-  EXPECT_FALSE(Tools->IsPlaying());
-  EXPECT_EQ(Selected(), 0) << "the queue stands on the failed entry";
+  frmMain->AppendToQueue("A", Song("a.wav", 4.0));
+  TReports reports;
+  ASSERT_TRUE(WaitFor(2000, [&] { return !reports.list.isEmpty(); }));
+  EXPECT_EQ(reports.list[0], "start A@1") << "the queue went on to the next entry";
+  EXPECT_EQ(frmMain->LabFile->text(), "Skipped: Bad") << "for a moment";
+  EXPECT_TRUE(frmMain->QueueOn());
+  EXPECT_TRUE(Boxes().isEmpty()) << "nothing modal";
+  ASSERT_TRUE(WaitFor(TfrmMain::NoteMs + 500, [] { return frmMain->LabFile->text() != "Skipped: Bad"; }));
+  EXPECT_EQ(frmMain->LabFile->text(), "A") << "the song's line comes back";
 
-  frmMain->ActionPlayExecute();
-  ASSERT_TRUE(WaitFor(1500, [] { return frmMain->LabFile->text() == "A"; }));
-  EXPECT_EQ(pumping.shown.size(), 1u);
+  // A queue of entries that all fail is walked once, then stands still.
+  frmMain->ActionStopExecute();
+  frmMain->QueList->clear();
+  WriteBytes(Path("bad2.wav"), "RIFF\x10\0\0\0WAVEjunk");
+  frmMain->AppendToQueue("Bad", Path("bad.mp3"));
+  frmMain->AppendToQueue("Bad2", Path("bad2.wav"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frmMain->LabFile->text(), "Skipped: Bad, Bad2");
+  WaitFor(1200);
+  EXPECT_FALSE(Tools->IsPlaying());
+  EXPECT_TRUE(Boxes().isEmpty());
 }
 
 // Wherever a path comes from outside (the queue, the tree, the hand-over, the
@@ -245,7 +224,9 @@ TEST_F(PlayerTest, OneRuleForTheFileExistsEverywhere) {
     frmMain->QueList->clear();
     frmMain->AppendToQueue("queued", c.path);
     frmMain->PlayNextInQueue();
-    EXPECT_EQ(frmMain->LabFile->text(), c.exists ? "queued" : "paused") << "the queue";
+    EXPECT_EQ(frmMain->LabFile->text(), c.exists ? "queued" : "Skipped: queued") << "the queue";
+    EXPECT_EQ(AudioLib::ChannelState(Tools->PlayStream), c.exists ? AudioLib::StatePlaying : AudioLib::StatePaused)
+        << "a missing entry leaves the paused song";
 
     pausedSong();
     ListMgr->SaveSong(c.path, "Artist", "Album", c.name);

@@ -281,10 +281,14 @@ TEST_F(PlayerTest, ABrokenFileShowsTheProcessErrorAndLeavesThePlayerIdle) {
   struct Case {
     const char *name;
     QByteArray bytes; // null: no such file
+    const char *why;
   } cases[] = {
-      {"missing.mp3", QByteArray()},       {"empty.mp3", QByteArray("")},
-      {"notes.wav", "not audio at all\n"}, {"noise.mp3", noise},
-      {"header.wav", wav.left(40)},
+      {"missing.mp3", QByteArray(), "file not found"},
+      {"empty.mp3", QByteArray(""), "not a supported audio file"},
+      {"notes.wav", "not audio at all\n", "not a supported audio file"},
+      {"noise.mp3", noise, "not a supported audio file"},
+      {"header.wav", wav.left(40), "damaged"},
+      {"frames.mp3", QByteArray("\xFF\xFB\x90\x64") + noise.left(300), "damaged"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -298,8 +302,10 @@ TEST_F(PlayerTest, ABrokenFileShowsTheProcessErrorAndLeavesThePlayerIdle) {
     Tools->PlayFile(Path(c.name), c.name);
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].caption, "Process Error");
-    EXPECT_EQ(prompts.shown[0].text,
-              "There was an error in the process. Error Code: \r\nBASS_ERROR_HANDLE");
+    EXPECT_EQ(prompts.shown[0].text.toStdString(),
+              ("There was an error in the process. Error Code: \r\n" + QString(c.why) + "\r\n" +
+               Path(c.name))
+                  .toStdString());
     EXPECT_EQ(prompts.shown[0].icon, TPrompts::IconError);
     EXPECT_FALSE(frmMain->QueueOn()) << "the queue halts";
     EXPECT_TRUE(Tools->Cancelled);
