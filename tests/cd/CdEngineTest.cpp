@@ -12,7 +12,7 @@
 
 namespace {
 
-using CdEngine = TCdModulesTestOf<TEngineModules>;
+using CdEngine = CdEngineModulesTest;
 
 TEST_F(CdEngine, ListsDrivesTracksAndLengths) {
   ASSERT_GE(drive, 0);

@@ -64,4 +64,6 @@ protected:
   Modules modules; // scans the drives, so after the images
   int drive = FirstImageDrive(1);
 };
+// The ripper's dialog needs the main window; the rip itself does not.
 using CdModulesTest = TCdModulesTestOf<TTestModules>;
+using CdEngineModulesTest = TCdModulesTestOf<TEngineModules>;

@@ -6,7 +6,7 @@
 #include "audio/Sndtools.h"
 
 namespace {
-class RipTags : public CdModulesTest {};
+class RipTags : public CdEngineModulesTest {};
 } // namespace
 
 TEST_F(RipTags, ARippedTrackCarriesItsNumberAndTheDiscsCdText) {

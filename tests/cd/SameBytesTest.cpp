@@ -11,7 +11,7 @@
 
 namespace {
 
-class SameBytes : public CdModulesTest {};
+class SameBytes : public CdEngineModulesTest {};
 
 TEST_F(SameBytes, TheRipperTheWindowsConverterAndTheCommandLineAgree) {
   if (Tools->EncoderMissing)

@@ -33,7 +33,7 @@ std::vector<quint32> Words(const QByteArray &bytes) {
   return w;
 }
 
-class VerifiedRip : public CdModulesTest {
+class VerifiedRip : public CdEngineModulesTest {
 protected:
   TLoopbackServer server;
   TScopedEnv database{"KORVANE_ACCURATERIP_URL", server.Base().toUtf8()};

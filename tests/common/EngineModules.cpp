@@ -39,8 +39,9 @@ TPlayerDisplay TTestDisplay::Record() {
 }
 
 TEngineModules::TEngineModules() {
-  reg_ = std::make_unique<TReg>(temp.SettingsFile());
-  listMgr_ = std::make_unique<TListMgr>(temp.AppPath());
+  reg_ = std::make_unique<TReg>(settingsFile);
+  listMgr_ = std::make_unique<TListMgr>(appPath);
+  listMgr_->OpenList(listMgr_->ListFile); // as the window does, without a tree to fill
   tools_ = std::make_unique<TTools>();
   tools_->Display = display.Record();
   QObject::connect(display.PlayTimer, &QTimer::timeout, tools_.get(), &TTools::UpdatePosition);

@@ -37,6 +37,7 @@ public:
   TEngineModules();
   ~TEngineModules();
   TTempProgramDir temp;
+  QString appPath = temp.AppPath(), settingsFile = temp.SettingsFile();
   TTestDisplay display;
 
 private:

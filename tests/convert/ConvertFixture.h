@@ -66,7 +66,9 @@ inline qint64 DecodedFrames(const QString &tool, const QString &path) {
   return p.readAllStandardOutput().size() / 4;
 }
 
-class ConvertTest : public TModulesTest {
+// Modules: TEngineModules for the jobs themselves, TTestModules for the
+// converters' dialogs, which the main window opens.
+template <class Modules> class TConvertTestOf : public TModulesTestOf<Modules> {
 protected:
   QString Wav(const QString &name, double seconds, int sfFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_16,
               int rate = 44100, int channels = 2) {
@@ -74,21 +76,21 @@ protected:
     s.seconds = seconds;
     s.rate = rate;
     s.channels = channels;
-    WriteWav(Path(name), s, sfFormat);
-    return Path(name);
+    WriteWav(this->Path(name), s, sfFormat);
+    return this->Path(name);
   }
   QString Mp3(const QString &name, double seconds) {
     TSine s;
     s.seconds = seconds;
-    if (!WriteMp3(Path(name), s))
+    if (!WriteMp3(this->Path(name), s))
       ADD_FAILURE() << "no LAME library here";
-    return Path(name);
+    return this->Path(name);
   }
   QStringList Log() const { return frmProgress->Memo->toPlainText().split('\n'); }
   // The box texts, for the error name each report carried.
   QStringList Errors() const {
     QStringList l;
-    for (const auto &s : prompts.shown)
+    for (const auto &s : this->prompts.shown)
       if (s.kind == "box" && s.caption == "Process Error")
         l << s.text.section("\r\n", 1);
     return l;
@@ -117,3 +119,5 @@ protected:
 private:
   qint64 jobStart_ = -1;
 };
+
+using ConvertTest = TConvertTestOf<TEngineModules>;

@@ -19,7 +19,7 @@
 
 namespace {
 
-using Dialogs = ConvertTest;
+using Dialogs = TConvertTestOf<TTestModules>;
 
 QStringList Row(const QTreeWidget *list, int i) {
   const QTreeWidgetItem *it = list->topLevelItem(i);
