@@ -148,6 +148,14 @@ int KorvaneMain(int argc, char **argv) {
   if (FillDataFolder(folders, &folderError))
     TListMgr::ReadAhead(folders.Data);
 
+  // On X11 the window's pixels go to the server inside the requests rather
+  // than through a shared-memory image: with one, each repaint of an area the
+  // server may still be reading first waits for a round trip to it, and the
+  // level meters repaint the same two small areas fifty times a second. What
+  // the user has set stands.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+    qputenv("QT_XCB_NO_MITSHM", "1");
+
   // The paths to import are no songs to queue.
   int appArgc = import ? 1 : argc;
   TApplication app(appArgc, argv);

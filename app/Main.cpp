@@ -149,13 +149,11 @@ void TfrmMain::BuildControls() {
     *transport[i].first = button;
   }
 
-  auto meter = [&](int x, QProgressBar *&bar) {
+  auto meter = [&](int x, TLevelMeter *&bar) {
     QWidget *holder = Place(new QWidget(PToolBar), x, 82, 200, 14);
     // The bar is one pixel larger on every side so its border is clipped away.
-    bar = Place(NewMeter(holder), -1, -1, 202, 16);
+    bar = Place(new TLevelMeter(holder), -1, -1, 202, 16);
     bar->setRange(0, 32768);
-    bar->setValue(0);
-    bar->setTextVisible(false);
     DressMeter(bar);
     return holder;
   };

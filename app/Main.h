@@ -7,7 +7,6 @@
 //   MainQueue.cpp   the play queue: its order, its cursor and its commands
 #include <QAction>
 #include <QMenu>
-#include <QProgressBar>
 #include <QSlider>
 #include <QTimer>
 #include <QTreeWidget>
@@ -17,6 +16,7 @@
 #include "audio/PlayerDisplay.h"
 #include "settings/PlayerSettings.h"
 #include "widgets/Controls.h"
+#include "widgets/LevelMeter.h"
 #include "widgets/QueueList.h"
 
 class QLabel;
@@ -43,7 +43,7 @@ public:
   QLabel *LabPosition, *LabLength, *LabFile;
   TImage *ImgButReverse, *ImgButPlay, *ImgButPause, *ImgButStop, *ImgButForward;
   QWidget *PbLeft, *PbRight;
-  QProgressBar *PBarLeft, *PBarRight;
+  TLevelMeter *PBarLeft, *PBarRight;
   TPaintBox *PBoxQue;
   TQueueList *QueList;
   TPaintBox *PBoxBottom, *PBoxBinner;

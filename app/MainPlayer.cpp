@@ -25,9 +25,6 @@ void TfrmMain::InitPlayer() {
   auto *seekStyle = new TSeekBarStyle; // over the application's style, which it does not own
   seekStyle->setParent(TrackPlay);
   TrackPlay->setStyle(seekStyle);
-  QStyle *meterStyle = NewMeterStyle(this);
-  PBarLeft->setStyle(meterStyle);
-  PBarRight->setStyle(meterStyle);
   connect(ImgButReverse, &TImage::Clicked, this, &TfrmMain::ActionBackExecute);
   connect(ImgButPlay, &TImage::Clicked, this, &TfrmMain::ActionPlayExecute);
   connect(ImgButPause, &TImage::Clicked, this, &TfrmMain::ActionPauseExecute);

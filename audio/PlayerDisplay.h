@@ -4,10 +4,10 @@
 // tree, so the engine needs no window. Set whole, or not at all: unset (before
 // the window is built, after it is gone) the engine plays on and shows nothing.
 class QLabel;
-class QProgressBar;
 class QSlider;
 class QTimer;
 class QWidget;
+class TLevelMeter;
 
 struct TPlayerDisplay {
   // The window that shows them: the ticks run while it can be seen, and the
@@ -18,7 +18,7 @@ struct TPlayerDisplay {
   // The bar's seek guard, cleared before each move the engine makes itself so
   // the bar's handler does not take that move for the user's seek.
   bool *SeekOnChange = nullptr;
-  QProgressBar *Left = nullptr, *Right = nullptr; // the level meters, 0..32768
+  TLevelMeter *Left = nullptr, *Right = nullptr; // the level meters, 0..32768
   QTimer *PlayTimer = nullptr; // the position tick: runs while a song plays
   QTimer *VisTimer = nullptr;  // the level tick: the same
 };

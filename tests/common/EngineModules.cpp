@@ -13,16 +13,12 @@ TTestDisplay::TTestDisplay() {
   File = new QLabel(this);
   Bar = new QSlider(Qt::Horizontal, this);
   Bar->setGeometry(0, 20, 400, 20);
-  QStyle *meterStyle = NewMeterStyle(this);
-  auto meter = [&](int x, QProgressBar *&bar) {
+  auto meter = [&](int x, TLevelMeter *&bar) {
     auto *holder = new QWidget(this);
     holder->setGeometry(x, 40, 200, 14);
-    bar = NewMeter(holder);
+    bar = new TLevelMeter(holder);
     bar->setGeometry(-1, -1, 202, 16);
     bar->setRange(0, 32768);
-    bar->setValue(0);
-    bar->setTextVisible(false);
-    bar->setStyle(meterStyle);
     DressMeter(bar);
     return holder;
   };

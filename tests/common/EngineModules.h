@@ -4,7 +4,7 @@
 // display of plain controls handed to it as the program hands it the
 // window's.
 #include <QLabel>
-#include <QProgressBar>
+#include "widgets/LevelMeter.h"
 #include <QSlider>
 #include <QTimer>
 #include <QWidget>
@@ -27,7 +27,7 @@ public:
   QSlider *Bar;
   bool SeekOnChange = false;
   QWidget *LeftHolder, *RightHolder;
-  QProgressBar *Left, *Right;
+  TLevelMeter *Left, *Right;
   QTimer *PlayTimer, *VisTimer; // ticking into the engine, at the window's rates
   TPlayerDisplay Record();
 };

@@ -87,14 +87,14 @@ TEST_F(EngineTest, ATickWhilePausedOrStoppedShowsEmptyMeters) {
 
 TEST_F(EngineTest, TheNextTickUndoesAPaletteChangeOnTheMeters) {
   Tools->UpdateLevelMeters();
-  for (QProgressBar *bar : {Tools->Display.Left, Tools->Display.Right}) {
+  for (TLevelMeter *bar : {Tools->Display.Left, Tools->Display.Right}) {
     QPalette p = bar->palette();
     p.setColor(QPalette::Highlight, Qt::red);
     p.setColor(QPalette::Window, Qt::white);
     bar->setPalette(p);
   }
   Tools->UpdateLevelMeters();
-  for (const QProgressBar *bar : {Tools->Display.Left, Tools->Display.Right})
+  for (const TLevelMeter *bar : {Tools->Display.Left, Tools->Display.Right})
     EXPECT_EQ(MeterLook(bar), "#00ff00 on #000000/#000000");
 }
 

@@ -2,7 +2,7 @@
 // The program's modules over a temporary folder, with scripted prompts and the
 // silent device, and a snapshot of everything the player shows.
 #include <QLabel>
-#include <QProgressBar>
+#include "widgets/LevelMeter.h"
 #include <QSlider>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -42,7 +42,7 @@ inline TDisplay Display() {
 }
 
 // The meters' colours: the bar, and the groove it runs in.
-inline std::string MeterLook(const QProgressBar *bar) {
+inline std::string MeterLook(const TLevelMeter *bar) {
   const QPalette p = bar->palette();
   return QString("%1 on %2/%3")
       .arg(p.color(QPalette::Highlight).name(), p.color(QPalette::Base).name(),

@@ -1,7 +1,9 @@
 // The player in the main window: the transport, the meters as the window
 // shows them, the seek guard, the error reports.
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
 #include <functional>
@@ -25,13 +27,13 @@ void Click(QWidget *w, const QPointF &at) {
 
 TEST_F(PlayerTest, TheMetersLookTheSameBeforeTheFirstSongAsAfterIt) {
   frmMain->show(); // the skin is applied at the first showing
-  for (const QProgressBar *bar : {frmMain->PBarLeft, frmMain->PBarRight})
+  for (const TLevelMeter *bar : {frmMain->PBarLeft, frmMain->PBarRight})
     EXPECT_EQ(MeterLook(bar), "#00ff00 on #000000/#000000") << "lime on black, empty";
   Tools->PlayFile(Song("a.wav", 2.0), "Song A");
   ASSERT_TRUE(WaitFor(500, [] { return frmMain->PBarLeft->value() > 0; }));
   frmMain->ActionStopExecute();
   EXPECT_EQ(Display(), kIdle);
-  for (const QProgressBar *bar : {frmMain->PBarLeft, frmMain->PBarRight})
+  for (const TLevelMeter *bar : {frmMain->PBarLeft, frmMain->PBarRight})
     EXPECT_EQ(MeterLook(bar), "#00ff00 on #000000/#000000");
 }
 
@@ -46,7 +48,7 @@ struct TPaintCounter : QObject {
 };
 
 TEST_F(PlayerTest, ANewLevelRepaintsTheMeterAloneAndOnlyWhereItMovesTheBar) {
-  QProgressBar *bar = frmMain->PBarRight;
+  TLevelMeter *bar = frmMain->PBarRight;
   ASSERT_TRUE(WaitFor(1000, [] { return frmMain->windowHandle() && frmMain->windowHandle()->isExposed(); }));
   bar->setValue(16384);
   QCoreApplication::processEvents();
@@ -69,6 +71,41 @@ TEST_F(PlayerTest, ANewLevelRepaintsTheMeterAloneAndOnlyWhereItMovesTheBar) {
     EXPECT_EQ(counter.paints[bar], step.repaints ? 1 : 0) << step.level;
     for (QWidget *w : beneath)
       EXPECT_EQ(counter.paints[w], 0) << step.level << ": nothing beneath the bar is redrawn";
+  }
+}
+
+// What the screen shows of a meter's holder: the pixels the meter's repaints
+// left in the window, not a fresh paint of it.
+QImage Shown(QWidget *holder) {
+  const QPoint at = holder->mapToGlobal(QPoint(0, 0));
+  return holder->screen()->grabWindow(0, at.x(), at.y(), holder->width(), holder->height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// A classic smooth progress bar at `level` of 0..32768 seen through its holder:
+// one pixel larger than the holder on every side, lime as far as it is filled,
+// black after.
+QImage Expected(QSize holder, int level) {
+  const int filled = int(qint64(level) * (holder.width() + 2) / 32768);
+  QImage img(holder, QImage::Format_RGB32);
+  for (int y = 0; y < holder.height(); ++y)
+    for (int x = 0; x < holder.width(); ++x)
+      img.setPixel(x, y, x + 1 < filled ? qRgb(0, 255, 0) : qRgb(0, 0, 0));
+  return img;
+}
+
+TEST_F(PlayerTest, TheMetersShowEachLevelAsAProgressBarWouldAfterAnyRunOfLevels) {
+  frmMain->show();
+  ASSERT_TRUE(WaitFor(1000, [] { return frmMain->windowHandle() && frmMain->windowHandle()->isExposed(); }));
+  // Up, down, to both ends and back, a pixel's step and none: each repaint
+  // covers only the strip that moved, so what is shown must still be whole.
+  for (int level : {16384, 20000, 5000, 32768, 0, 12345, 12345 + 100, 12345 + 300, 29999}) {
+    frmMain->PBarLeft->setValue(level);
+    frmMain->PBarRight->setValue(32768 - level);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Shown(frmMain->PbLeft), Expected(frmMain->PbLeft->size(), level)) << level;
+    EXPECT_EQ(Shown(frmMain->PbRight), Expected(frmMain->PbRight->size(), 32768 - level)) << level;
   }
 }
 
