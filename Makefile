@@ -11,7 +11,7 @@ PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-image-formats-plugins \
   libmpg123-dev libsndfile1-dev libsoxr-dev libsdl2-dev libasound2-dev \
   libcdio-dev libcdio-paranoia-dev zlib1g-dev libmp3lame-dev libmp3lame0 libgtest-dev \
   libtag1-dev libflac-dev libdiscid-dev flac ffmpeg parallel \
-  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libopusenc-dev opus-tools \
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libopusenc-dev libogg-dev opus-tools \
   libxcb1-dev libxcb-shape0-dev \
   fonts-dejavu-core fonts-wine fonts-terminus-otb \
   desktop-file-utils libglib2.0-bin appstream \

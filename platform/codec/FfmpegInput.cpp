@@ -6,8 +6,10 @@ extern "C" {
 #include <libavutil/log.h>
 }
 #include <algorithm>
+#include <ogg/ogg.h>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/codec/ReadAheadFile.h"
 
@@ -42,24 +44,32 @@ struct TInput::TSource {
   virtual int Read(uint8_t *to, int bytes) = 0;
   virtual int64_t Seek(int64_t offset, int whence) = 0;
   virtual int64_t Size() = 0;
+  // A source of the same bytes from their start; null when they cannot be read again.
+  virtual std::unique_ptr<TSource> Again() const = 0;
 };
 
 namespace {
 
 class TFileSource : public TInput::TSource {
 public:
-  explicit TFileSource(std::unique_ptr<TReadAheadFile> f) : f_(std::move(f)) {}
+  TFileSource(std::unique_ptr<TReadAheadFile> f, std::string path) : f_(std::move(f)), path_(std::move(path)) {}
+  std::unique_ptr<TSource> Again() const override {
+    std::unique_ptr<TReadAheadFile> f = TReadAheadFile::Open(path_);
+    return f ? std::make_unique<TFileSource>(std::move(f), path_) : nullptr;
+  }
   int Read(uint8_t *to, int bytes) override { return int(f_->Read(to, size_t(bytes))); }
   int64_t Seek(int64_t offset, int whence) override { return f_->Seek(off_t(offset), whence); }
   int64_t Size() override { return f_->Size(); }
 
 private:
   std::unique_ptr<TReadAheadFile> f_;
+  std::string path_;
 };
 
 class TMemorySource : public TInput::TSource {
 public:
   explicit TMemorySource(QByteArray b) : b_(std::move(b)) {}
+  std::unique_ptr<TSource> Again() const override { return std::make_unique<TMemorySource>(b_); }
   int Read(uint8_t *to, int bytes) override {
     const int64_t n = std::clamp<int64_t>(int64_t(b_.size()) - pos_, 0, bytes);
     std::memcpy(to, b_.constData() + pos_, size_t(n));
@@ -102,6 +112,27 @@ bool IsProtected(const AVStream *st) {
          tag == MKTAG('d', 'r', 'm', 'i');
 }
 
+// Every page of an Ogg file checks: libogg's sync loses the page whose
+// checksum fails, and says so, where libavformat reads on without it.
+bool OggPagesIntact(const TInput &in) {
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  bool intact = true;
+  in.ReadAll([&](const uint8_t *data, int bytes) {
+    char *to = ogg_sync_buffer(&sync, bytes);
+    if (!to)
+      return false;
+    std::memcpy(to, data, size_t(bytes));
+    ogg_sync_wrote(&sync, bytes);
+    ogg_page page;
+    for (int r; (r = ogg_sync_pageout(&sync, &page)) != 0;)
+      intact = intact && r > 0;
+    return intact;
+  });
+  ogg_sync_clear(&sync);
+  return intact;
+}
+
 } // namespace
 
 std::unique_ptr<TInput> TInput::OpenFile(const std::string &path, TError *why) {
@@ -110,7 +141,27 @@ std::unique_ptr<TInput> TInput::OpenFile(const std::string &path, TError *why) {
     *why = TError::Unreadable;
     return nullptr;
   }
-  return Open(std::make_unique<TFileSource>(std::move(f)), why);
+  return Open(std::make_unique<TFileSource>(std::move(f), path), why);
+}
+
+bool TInput::ReadAll(const std::function<bool(const uint8_t *, int)> &take) const {
+  std::unique_ptr<TSource> source = source_->Again();
+  if (!source)
+    return false;
+  std::vector<uint8_t> block(kIoBufferBytes * 4);
+  for (int n; (n = source->Read(block.data(), int(block.size()))) != 0;) {
+    if (n < 0)
+      return false;
+    if (!take(block.data(), n))
+      break;
+  }
+  return true;
+}
+
+std::unique_ptr<TInput> TInput::Again() const {
+  std::unique_ptr<TSource> source = source_->Again();
+  TError why = TError::None;
+  return source ? Open(std::move(source), &why) : nullptr;
 }
 
 std::unique_ptr<TInput> TInput::OpenBytes(const QByteArray &bytes, TError *why) {
@@ -164,6 +215,12 @@ std::unique_ptr<TInput> TInput::Open(std::unique_ptr<TSource> source, TError *wh
   }
   if (!avcodec_find_decoder(st->codecpar->codec_id)) {
     *why = TError::Unsupported;
+    return nullptr;
+  }
+  // libavformat passes over an Ogg page whose checksum fails, and with it
+  // up to a second of the song: such a file is damaged, as a cut MP4 is.
+  if (std::strcmp(in->fmt_->iformat->name, "ogg") == 0 && !OggPagesIntact(*in)) {
+    *why = TError::Damaged;
     return nullptr;
   }
   // Only the audio stream's packets are wanted: a video's are dropped unread.

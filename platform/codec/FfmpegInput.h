@@ -5,6 +5,8 @@
 // Used by one thread at a time; FFmpeg's own messages are silenced.
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,6 +42,12 @@ public:
   ~TInput();
   TInput(const TInput &) = delete;
   TInput &operator=(const TInput &) = delete;
+
+  // Hands the file's bytes from its start, block by block, to `take` until
+  // it returns false or they end; false when they cannot be read.
+  bool ReadAll(const std::function<bool(const uint8_t *, int)> &take) const;
+  // The same file or bytes opened once more, to be read on their own.
+  std::unique_ptr<TInput> Again() const;
 
   AVFormatContext *Format() const { return fmt_; }
   AVStream *Stream() const; // the audio stream the decoder reads

@@ -63,6 +63,7 @@ std::unique_ptr<TFfmpegStream> TFfmpegStream::Start(std::unique_ptr<Ffmpeg::TInp
     *why = TError::Unsupported;
     return nullptr;
   }
+  s->ScanLength();
   // The first frame tells the rate and where the song's first sample lies;
   // a file whose audio never decodes fails here, not once it plays.
   if (!s->NextFrame() || s->frame_->sample_rate <= 0 || s->frame_->nb_samples <= 0) {
@@ -104,9 +105,45 @@ bool TFfmpegStream::OpenCodec() {
   return avcodec_open2(codec_, decoder, nullptr) >= 0;
 }
 
+// Where no header states the whole length, the packets' durations add up to
+// it: a chained Ogg file (streams one after another, whose timestamps start
+// again at each, so that its duration is its last stream's), and a raw AAC
+// stream, whose duration is only estimated from its bit rate. Reads the
+// container through, none of the audio, and goes back to its start.
+void TFfmpegStream::ScanLength() {
+  const AVFormatContext *fmt = in_->Format();
+  const bool ogg = std::strcmp(fmt->iformat->name, "ogg") == 0;
+  if (!ogg && fmt->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE)
+    return;
+  // On an input of its own: a seek back to the start leaves Ogg's reader
+  // in the middle of its first packets.
+  const std::unique_ptr<Ffmpeg::TInput> scan = in_->Again();
+  if (!scan)
+    return;
+  int64_t total = 0, chainEnd = 0, last = INT64_MIN;
+  int chains = 1;
+  while (av_read_frame(scan->Format(), packet_) >= 0) {
+    if (packet_->stream_index == scan->StreamIndex() && packet_->pts != AV_NOPTS_VALUE) {
+      if (packet_->pts < last) { // the next stream of a chain
+        total += chainEnd;
+        ++chains;
+      }
+      last = packet_->pts;
+      chainEnd = packet_->pts + packet_->duration;
+    }
+    av_packet_unref(packet_);
+  }
+  total += chainEnd;
+  if (!ogg || chains > 1)
+    scanned_ = std::max<int64_t>(total, 0);
+  chained_ = chains > 1;
+}
+
 qint64 TFfmpegStream::SourceLength() const {
   const AVFormatContext *fmt = in_->Format();
   const AVStream *st = in_->Stream();
+  if (scanned_ > 0)
+    return av_rescale_q(scanned_, st->time_base, AVRational{1, rate_});
   // The count that an MP4's encoder wrote: the stated duration would still
   // hold its padding.
   if (const qint64 n = std::max(ItunesSampleCount(fmt->metadata), ItunesSampleCount(st->metadata)))
@@ -280,15 +317,21 @@ void TFfmpegStream::Restart(qint64 sourceSample, qint64 dropOut, bool fromStart)
   // Lossy codecs need the frames before the target to decode it as a
   // straight read does: Opus asks for 80 ms, MDCT codecs one frame.
   const qint64 preroll = rate_ / 4;
-  // Timestamps coarser than a sample (ASF counts milliseconds) cannot place
-  // a frame exactly: such files are decoded from their start.
-  fromStart = fromStart || int64_t(st->time_base.num) * rate_ > st->time_base.den;
+  // Timestamps coarser than a sample (ASF counts milliseconds), or ones that
+  // start again with each stream of a chain, cannot place a frame exactly:
+  // such files are decoded from their start.
+  fromStart = fromStart || chained_ || int64_t(st->time_base.num) * rate_ > st->time_base.den;
   // Before the first sample, to read the song's first packets as a straight
   // read does, encoder delay included: libavformat then lands on its first packet.
   const qint64 from = fromStart ? -preroll : sourceSample - preroll;
   const int64_t ts = startPts_ + av_rescale_q(from, AVRational{1, rate_}, st->time_base);
-  if (avformat_seek_file(fmt, in_->StreamIndex(), INT64_MIN, ts, ts, 0) < 0 &&
-      avformat_seek_file(fmt, in_->StreamIndex(), INT64_MIN, ts, INT64_MAX, 0) < 0)
+  // From the start, the file is opened anew: its reader then gives the first
+  // packets as on opening, the encoder delay marked for dropping.
+  std::unique_ptr<Ffmpeg::TInput> again = fromStart ? in_->Again() : nullptr;
+  if (again)
+    in_ = std::move(again);
+  else if (avformat_seek_file(fmt, in_->StreamIndex(), INT64_MIN, ts, ts, 0) < 0 &&
+           avformat_seek_file(fmt, in_->StreamIndex(), INT64_MIN, ts, INT64_MAX, 0) < 0)
     av_seek_frame(fmt, -1, 0, AVSEEK_FLAG_BYTE);
   avcodec_flush_buffers(codec_);
   MakeResampler();

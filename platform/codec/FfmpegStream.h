@@ -44,6 +44,7 @@ private:
   explicit TFfmpegStream(std::unique_ptr<Ffmpeg::TInput> in) : in_(std::move(in)) {}
   static std::unique_ptr<TFfmpegStream> Start(std::unique_ptr<Ffmpeg::TInput> in, Ffmpeg::TError *why);
   bool OpenCodec();
+  void ScanLength();
   qint64 SourceLength() const;
   // Decodes the next frame into frame_; false at the end of the data.
   bool NextFrame();
@@ -62,6 +63,8 @@ private:
   AVFrame *frame_ = nullptr;
   int rate_ = 0;     // of the source, in Hz
   int64_t startPts_ = 0; // of the first sample, in the stream's time base
+  int64_t scanned_ = 0;  // the length the packets add up to, in that time base; 0: not scanned
+  bool chained_ = false; // an Ogg chain of several streams
   qint64 length_ = 0, pos_ = 0; // output frames
   qint64 next_ = 0;     // source sample index of the next sample decoded
   qint64 skipIn_ = 0;   // source samples before this one are dropped

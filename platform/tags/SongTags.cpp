@@ -429,7 +429,7 @@ bool IsGeneral(TFormat f) { return f > TFormat::Flac; }
 // its audio stream, so that a silent video or a protected song is refused
 // here, as it would be when played. Its demuxer reads the container's
 // index only, no audio.
-void CheckAudio(TSongFile &song, const std::unique_ptr<Ffmpeg::TInput> &opened, Ffmpeg::TError why) {
+void CheckAudio(TSongFile &song, bool opened, Ffmpeg::TError why) {
   if (opened)
     return;
   switch (why) {
@@ -495,8 +495,10 @@ TSongFile ReadFile(const QByteArray &path) {
   }
   TTagStream stream(fd, st.st_size);
   song = ReadStream(&stream);
-  if (song.Error == TError::None && IsGeneral(song.Format))
-    CheckAudio(song, Ffmpeg::TInput::OpenFile(path.toStdString(), &error), error);
+  if (song.Error == TError::None && IsGeneral(song.Format)) {
+    const bool opened = Ffmpeg::TInput::OpenFile(path.toStdString(), &error) != nullptr;
+    CheckAudio(song, opened, error);
+  }
   return song;
 }
 
@@ -504,8 +506,10 @@ TSongFile ReadBytes(const QByteArray &bytes) {
   TagLib::ByteVectorStream stream(TagLib::ByteVector(bytes.constData(), unsigned(bytes.size())));
   TSongFile song = ReadStream(&stream);
   Ffmpeg::TError error = Ffmpeg::TError::None;
-  if (song.Error == TError::None && IsGeneral(song.Format))
-    CheckAudio(song, Ffmpeg::TInput::OpenBytes(bytes, &error), error);
+  if (song.Error == TError::None && IsGeneral(song.Format)) {
+    const bool opened = Ffmpeg::TInput::OpenBytes(bytes, &error) != nullptr;
+    CheckAudio(song, opened, error);
+  }
   return song;
 }
 

@@ -664,3 +664,54 @@ TEST_F(CliProcess, TheBitRateIsTheTargetsOwn) {
   EXPECT_LT(QFileInfo(Path("a.opus")).size(), QFileInfo(Path("default/a.opus")).size());
   EXPECT_LT(QFileInfo(Path("a.m4a")).size() * 2, QFileInfo(Path("default/a.m4a")).size());
 }
+
+// Files of the general decoder's containers that hold no audio that plays:
+// each is named with its reason, on the command line as in the import's
+// list of unreadable files, leaves no output, and the batch goes on.
+TEST_F(CliProcess, BadContainersAreNamedWithTheirReasonAndTheBatchGoesOn) {
+  const QString wav = Wav("good.wav", 1.0);
+  ASSERT_TRUE(FfmpegEncode(wav, Path("whole.m4a"), {"-c:a", "aac"}));
+  const QByteArray m4a = ReadBytes(Path("whole.m4a"));
+  QFile::remove(Path("whole.m4a"));
+  QByteArray drm = m4a;
+  drm.replace(drm.indexOf("mp4a"), 4, "drms"); // FairPlay's sample entry
+  ASSERT_TRUE(FfmpegEncode(wav, Path("whole.ogg"), {"-c:a", "libvorbis"}));
+  QByteArray ogg = ReadBytes(Path("whole.ogg"));
+  QFile::remove(Path("whole.ogg"));
+  QByteArray header = ogg, page = ogg;
+  header.replace(40, 20, QByteArray(20, '\x55')); // inside the stream's first page
+  // The third page: the first of the audio, after the two of the headers.
+  const qsizetype audio = ogg.indexOf("OggS", ogg.indexOf("OggS", 4) + 4);
+  ASSERT_GT(audio, 0);
+  page.replace(audio + 40, 20, QByteArray(20, '\x55'));
+  ASSERT_TRUE(FfmpegEncode(wav, Path("silent.mp4"), {"-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=10",
+                                                     "-map", "1:v", "-c:v", "mpeg4"}));
+  const struct {
+    const char *name;
+    QByteArray bytes; // none: made above
+    const char *reason;
+  } cases[] = {
+      {"cut.m4a", m4a.left(m4a.size() / 2), "damaged or cut short"}, // no index: it comes last
+      {"song.m4p", drm, "protected (DRM): it cannot be decoded"},
+      {"silent.mp4", {}, "holds no audio stream"},
+      {"text.m4a", "just some words, no audio\n", "not an audio file of a known format"},
+      {"header.ogg", header, "damaged or cut short"},
+      {"page.ogg", page, "damaged or cut short"}, // FFmpeg would pass over a second of it
+  };
+  QStringList args{"--to", "flac", "good.wav"};
+  for (const auto &c : cases) {
+    if (!c.bytes.isEmpty())
+      WriteBytes(Path(c.name), c.bytes);
+    ASSERT_TRUE(QFile::exists(Path(c.name))) << c.name;
+    args << c.name;
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SongTags::ErrorText(SongTags::ReadFile(QFile::encodeName(Path(c.name))).Error), c.reason);
+  }
+  const TResult r = Run(args);
+  EXPECT_EQ(r.code, 1) << r.err.toStdString();
+  for (const auto &c : cases)
+    EXPECT_TRUE(r.err.contains(QString("%1: %2").arg(c.name, c.reason))) << c.name << "\n" << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("1 converted, 0 skipped, 6 failed")) << r.err.toStdString();
+  EXPECT_EQ(Files(), (QStringList{"cut.m4a", "good.flac", "good.wav", "header.ogg", "page.ogg", "silent.mp4",
+                                  "song.m4p", "text.m4a"}));
+}

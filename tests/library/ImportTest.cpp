@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <algorithm>
+#include <sndfile.h>
 
+#include "AudioFixtures.h"
 #include "LibraryFixtures.h"
 #include "TagFixtures.h"
 #include "TestHelpers.h"
@@ -151,6 +153,50 @@ TEST(ImportJob, KnownPathsAreSkippedUnreadAndFailuresSayWhy) {
                                    "damaged.flac: not an audio file of a known format",
                                    "damaged.mp3: not an audio file of a known format",
                                    "missing.mp3: no such file or folder"}));
+}
+
+// A folder of the general decoder's formats, each tagged as its container
+// keeps tags, comes in with its artist, album, title and track; one that is
+// protected, or a text named like a song, is listed with its reason.
+TEST(ImportJob, EveryFormatComesInWithItsTags) {
+  TMusic m;
+  WriteWav(m.Path("source.wav"), TSine{0.5}, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  QDir().mkpath(m.Path("In"));
+  const struct {
+    const char *name;
+    QStringList codec;
+  } formats[] = {
+      {"aac.m4a", {"-c:a", "aac"}}, {"alac.m4a", {"-c:a", "alac"}}, {"vorbis.ogg", {"-c:a", "libvorbis"}},
+      {"song.opus", {"-c:a", "libopus"}}, {"song.wv", {"-c:a", "wavpack"}},
+      {"song.aiff", {"-write_id3v2", "1"}}, {"song.wma", {"-c:a", "wmav2"}},
+  };
+  std::vector<TImportedSong> expected;
+  int track = 0;
+  for (const auto &f : formats) {
+    ++track;
+    const QString title = QString("Title of %1").arg(f.name);
+    ASSERT_TRUE(FfmpegEncode(m.Path("source.wav"), m.Path(QString("In/") + f.name),
+                             f.codec + QStringList{"-metadata", "title=" + title, "-metadata", "artist=Glasshouse",
+                                                   "-metadata", "album=Rooms", "-metadata",
+                                                   "track=" + QString::number(track)}))
+        << f.name;
+    expected.push_back({m.Path(QString("In/") + f.name), "Glasshouse", "Rooms", title, track});
+  }
+  QByteArray drm = ReadBytes(m.Path("In/aac.m4a"));
+  drm.replace(drm.indexOf("mp4a"), 4, "drms");
+  m.Write("In/bought.m4p", drm);
+  m.Write("In/notes.m4a", "just some words\n");
+  TImportJob job({m.Path("In")}, nullptr);
+  job.Run();
+  std::sort(job.Added.begin(), job.Added.end(), [](const auto &a, const auto &b) { return a.FileName < b.FileName; });
+  std::sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) { return a.FileName < b.FileName; });
+  EXPECT_EQ(job.Added, expected);
+  QStringList failures;
+  for (const TImportFailure &f : job.Unreadable)
+    failures << QFileInfo(f.Path).fileName() + ": " + f.Reason;
+  failures.sort();
+  EXPECT_EQ(failures, QStringList({"bought.m4p: protected (DRM): it cannot be decoded",
+                                   "notes.m4a: not an audio file of a known format"}));
 }
 
 TEST(ImportJob, CancelKeepsWhatWasRead) {

@@ -216,3 +216,39 @@ TEST(FileKindSniff, EachContainerIsToldByItsFirstBytes) {
 }
 
 } // namespace
+
+namespace {
+
+// Files a player plays though they are no plain song: a video's sound, and
+// an Ogg chain of two streams, played through both and seekable in either.
+TEST_F(GeneralFormats, AVideosSoundAndAnOggChainPlay) {
+  const TPcm source = Decoded(Path("source.wav"));
+  ASSERT_TRUE(FfmpegEncode(Path("source.wav"), Path("video.mp4"),
+                           {"-f", "lavfi", "-i", "testsrc=duration=3:size=64x48:rate=10", "-map", "1:v",
+                            "-map", "0:a", "-c:v", "mpeg4", "-c:a", "alac", "-shortest"}));
+  EXPECT_TRUE(Decoded(Path("video.mp4")) == source);
+
+  ASSERT_TRUE(FfmpegEncode(Path("source.wav"), Path("one.ogg"), {"-c:a", "libvorbis", "-t", "1"}));
+  ASSERT_TRUE(FfmpegEncode(Path("source.wav"), Path("two.ogg"), {"-c:a", "libvorbis"}));
+  WriteBytes(Path("chain.ogg"), ReadBytes(Path("one.ogg")) + ReadBytes(Path("two.ogg")));
+  qint64 length = 0;
+  const TPcm chain = Decoded(Path("chain.ogg"), &length);
+  EXPECT_EQ(length, 44100 + frames);
+  EXPECT_EQ(qint64(chain.size()) / 2, length);
+  TPcm both = Decoded(Path("one.ogg"));
+  const TPcm two = Decoded(Path("two.ogg"));
+  both.insert(both.end(), two.begin(), two.end());
+  // Within a block of the join FFmpeg's decoder overlaps the two streams'
+  // edges, which each file on its own trims.
+  EXPECT_LE(MaxDifference(chain, both, 0, 2 * 43000), 1) << "the one";
+  EXPECT_LE(MaxDifference(chain, both, 2 * 47000, both.size()), 1) << "then the other";
+  const Handle h = StreamCreateFile(Path("chain.ogg"), FlagDecode);
+  TPcm got(2 * 1000);
+  ASSERT_TRUE(ChannelSetPosition(h, (44100 + 5000) * 4)) << "a seek into the second stream";
+  ASSERT_EQ(ChannelReadData(h, got.data(), 4000), 4000);
+  EXPECT_LE(MaxDifference(got, TPcm(chain.begin() + (44100 + 5000) * 2, chain.end()), 0, got.size()), 1);
+  StreamFree(h);
+
+}
+
+} // namespace
