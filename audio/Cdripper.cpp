@@ -2,12 +2,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 #include <tuple>
 
@@ -18,41 +22,78 @@
 #include "settings/Mp3Controls.h"
 
 namespace {
-enum { ColTrack, ColLength };
+// The track file and its length are what the rip reads: only the titles are edited.
+class TReadOnlyColumn : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override {
+    return nullptr;
+  }
+};
 
 QStringList SplitLines(const QString &text) { return text.split("\r\n", Qt::SkipEmptyParts); }
 } // namespace
 
 TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
   setWindowTitle("CD Ripper");
-  setFixedSize(489, 501); // a row taller than the classic form, for the FLAC choice
+  setFixedSize(489, 621); // rows taller than the classic form: FLAC, the album, the titles
   setFont(FormFont());
 
   auto *what = new QGroupBox("What to Rip", this);
-  what->setGeometry(8, 8, 473, 289);
+  what->setGeometry(8, 8, 473, 409);
   (new QLabel("CD Drive to Rip from:", what))->setGeometry(8, 18, 112, 17);
   ComboDrives = new QComboBox(what);
   ComboDrives->setGeometry(120, 16, 345, 21);
+  (new QLabel("Release:", what))->setGeometry(8, 44, 112, 17);
+  ComboRelease = new QComboBox(what);
+  ComboRelease->setGeometry(120, 42, 345, 21);
+  ComboRelease->setEnabled(false);
+  (new QLabel("Album artist:", what))->setGeometry(8, 70, 112, 17);
+  EditAlbumArtist = new QLineEdit(what);
+  EditAlbumArtist->setGeometry(120, 68, 200, 21);
+  (new QLabel("Year:", what))->setGeometry(330, 70, 40, 17);
+  EditYear = new QLineEdit(what);
+  EditYear->setGeometry(365, 68, 100, 21);
+  EditYear->setMaxLength(10);
+  (new QLabel("Album:", what))->setGeometry(8, 96, 112, 17);
+  EditAlbum = new QLineEdit(what);
+  EditAlbum->setGeometry(120, 94, 200, 21);
+  (new QLabel("Disc:", what))->setGeometry(330, 96, 35, 17);
+  SpinDisc = new QSpinBox(what);
+  SpinDisc->setGeometry(365, 94, 45, 21);
+  (new QLabel("of", what))->setGeometry(414, 96, 12, 17);
+  SpinDiscs = new QSpinBox(what);
+  SpinDiscs->setGeometry(425, 94, 40, 21);
+  for (QSpinBox *spin : {SpinDisc, SpinDiscs})
+    spin->setRange(1, 99);
+  LabTitles = new QLabel(what);
+  LabTitles->setGeometry(8, 120, 457, 17);
   (new QLabel("Select the checkbox of the Tracks you want to Rip", what))
-      ->setGeometry(8, 40, 400, 17);
+      ->setGeometry(8, 140, 400, 17);
   TrackList = new QTreeWidget(what);
-  TrackList->setGeometry(8, 56, 457, 193);
-  TrackList->setHeaderLabels({"Track", "Length"});
-  TrackList->setColumnWidth(ColTrack, 300);
-  TrackList->setColumnWidth(ColLength, 130);
+  TrackList->setGeometry(8, 156, 457, 213);
+  TrackList->setHeaderLabels({"Track", "Length", "Title", "Artist"});
+  TrackList->setColumnWidth(ColTrack, 150);
+  TrackList->setColumnWidth(ColLength, 80);
+  TrackList->setColumnWidth(ColTitle, 130);
   TrackList->setRootIsDecorated(false);
   TrackList->setSelectionMode(QAbstractItemView::SingleSelection);
+  auto *readOnly = new TReadOnlyColumn(TrackList);
+  TrackList->setItemDelegateForColumn(ColTrack, readOnly);
+  TrackList->setItemDelegateForColumn(ColLength, readOnly);
+  TrackList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::SelectedClicked);
   // The selection stays visible when the list loses the focus.
   QPalette p = TrackList->palette();
   for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
     p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
   TrackList->setPalette(p);
   ButPreview = new TPreviewButton("Preview Selected Track", what);
-  ButPreview->setGeometry(320, 256, 145, 25);
+  ButPreview->setGeometry(320, 376, 145, 25);
   ButPreview->setEnabled(false);
 
   auto *where = new QGroupBox("Where and How to Rip it", this);
-  where->setGeometry(8, 300, 473, 161);
+  where->setGeometry(8, 420, 473, 161);
   (new QLabel("Folder to Rip the files to:", where))->setGeometry(8, 26, 120, 17);
   EditFolder = new QLineEdit(where);
   EditFolder->setGeometry(128, 24, 305, 21);
@@ -73,9 +114,9 @@ TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
   std::tie(ComboBitrate, CheckCRC, CheckOriginal, CheckPrivate) = NewMp3Controls(mp3, places).Parts();
 
   Button1 = new QPushButton("Rip the Tracks Now", this);
-  Button1->setGeometry(288, 468, 113, 25);
+  Button1->setGeometry(288, 588, 113, 25);
   Button2 = new QPushButton("Cancel", this); // Esc closes the dialog too
-  Button2->setGeometry(408, 468, 75, 25);
+  Button2->setGeometry(408, 588, 75, 25);
   for (QPushButton *b :
        std::initializer_list<QPushButton *>{ButPreview, ButFolder, Button1, Button2})
     b->setAutoDefault(false);
@@ -94,6 +135,7 @@ TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
   connect(RadioFlac, &QRadioButton::clicked, this, &TfrmCdRipper::RadioFlacClick);
   connect(Button1, &QPushButton::clicked, this, &TfrmCdRipper::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TfrmCdRipper::Button2Click);
+  connect(ComboRelease, &QComboBox::currentIndexChanged, this, &TfrmCdRipper::ComboReleaseChange);
 }
 
 QString TfrmCdRipper::DestFor(const QString &folder, const QString &trackFile,
@@ -120,6 +162,7 @@ void TfrmCdRipper::FormShow() {
 void TfrmCdRipper::ComboDrivesChange() { FillTrackList(); }
 
 void TfrmCdRipper::FillTrackList() {
+  ForgetLookup();
   TrackList->clear();
   const int drive = ComboDrives->currentIndex();
   const QStringList tracks = SplitLines(Tools->GetCdTracks(drive));
@@ -128,8 +171,13 @@ void TfrmCdRipper::FillTrackList() {
     auto *item = new QTreeWidgetItem(TrackList, {tracks[i], Tools->LengthText(bytes)});
     item->setData(ColTrack, BytesRole, bytes);
     item->setCheckState(ColTrack, Qt::Unchecked);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
   }
   TrackListClick();
+  toc_ = tracks.isEmpty() ? std::nullopt : CdAudio::DiscToc(CdAudio::DriveRoot(drive));
+  // After the window has shown the listing: the lookup's wait runs its events.
+  if (toc_)
+    QTimer::singleShot(0, this, &TfrmCdRipper::LookUpTitles);
 }
 
 void TfrmCdRipper::TrackListClick() { ButPreview->setEnabled(!TrackList->selectedItems().isEmpty()); }
@@ -170,14 +218,17 @@ TOutputFormat TfrmCdRipper::Format() const {
 void TfrmCdRipper::Button1Click() {
   const TWriteChoices choices{Mp3Controls().Read(), ListMgr->FlacLevel};
   const TOutputFormat to = Format();
-  for (int i = 0; i < TrackList->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem *item = TrackList->topLevelItem(i);
-    if (item->checkState(ColTrack) != Qt::Checked)
-      continue;
-    const QString source = item->text(ColTrack);
-    const qint64 length = item->data(ColTrack, BytesRole).toLongLong();
-    Tools->AddCdJob(source, DestFor(EditFolder->text(), source, OutputKind(to).ext), length, to,
-                    choices);
+  std::vector<TPlannedTrack> plan = PlanRip(to);
+  if (!ConfirmOverwrites(plan))
+    return; // nothing written; the dialog stays for another folder or names
+  ++listing_; // a lookup still under way ends: the rip takes the fields as they are
+  if (lookedUp_ >= 0) {
+    Tools->RipOptions.titlesLine = lookup_.LogLine();
+    KeepChosenRelease(lookup_, ComboRelease->currentIndex(), ListMgr->AppPath);
+  }
+  for (TPlannedTrack &t : plan) {
+    QDir().mkpath(QFileInfo(t.dest).absolutePath()); // a failure is the job's to report
+    Tools->AddCdJob(t.source, t.dest, t.length, to, choices, std::move(t.tags));
   }
   // Control comes back here only when the batch has ended.
   hide();
@@ -188,6 +239,7 @@ void TfrmCdRipper::Button1Click() {
 void TfrmCdRipper::Button2Click() { done(QDialog::Rejected); }
 
 void TfrmCdRipper::done(int) {
+  closing_ = true; // ends a lookup's wait
   FormClose();
   QDialog::done(QDialog::Rejected);
 }

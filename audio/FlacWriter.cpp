@@ -15,7 +15,11 @@ TWriteError TFlacWriter::Open(const QString &dest, const QString &source) {
     return TWriteError::DestinationFile;
   failed_ = false;
   const auto comments = TagBlocks::VorbisComments(Tags());
-  if (flac_.Open(NativePath(dest).toStdString(), level_, comments))
+  const QByteArray &cover = Tags().FrontCover;
+  const std::string picture = cover.size() <= TagBlocks::kMaxEmbeddedCoverBytes
+                                  ? cover.toStdString()
+                                  : std::string();
+  if (flac_.Open(NativePath(dest).toStdString(), level_, comments, picture))
     return TWriteError::None;
   return Failed(flac_.CreateFailed()  ? TWriteError::DestinationFile
                 : flac_.WriteFailed() ? TWriteError::WritingFlac

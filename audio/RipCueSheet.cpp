@@ -10,6 +10,11 @@ QString Quoted(QString text) {
   return '"' + text.trimmed() + '"';
 }
 
+// A remark is unquoted: only a line break could end it early.
+QString Unbroken(QString text) {
+  return text.replace(QRegularExpression("[\\x00-\\x1f\\x7f]+"), " ").trimmed();
+}
+
 QString FileType(const QString &file) {
   return file.endsWith(".mp3", Qt::CaseInsensitive) ? "MP3" : "WAVE";
 }
@@ -36,6 +41,8 @@ QString CueSheetText(const TCueDisc &disc) {
   QStringList lines;
   if (!disc.discId.isEmpty())
     lines << "REM ACCURATERIPID " + disc.discId;
+  for (const QString &remark : disc.remarks)
+    lines << "REM " + Unbroken(remark);
   if (IsCatalog(disc.catalog))
     lines << "CATALOG " + disc.catalog;
   if (!disc.performer.isEmpty())
@@ -57,6 +64,8 @@ QString CueSheetText(const TCueDisc &disc) {
       lines << "    PERFORMER " + Quoted(t.performer);
     if (IsIsrc(t.isrc))
       lines << "    ISRC " + t.isrc;
+    for (const QString &remark : t.remarks)
+      lines << "    REM " + Unbroken(remark);
     if (t.number == 1 && t.pregapSectors > HiddenTrackSectors)
       lines << "    REM HIDDEN TRACK " + CueTime(t.pregapSectors) + " before track 1, not ripped";
     if (gapInFileBefore)

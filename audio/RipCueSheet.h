@@ -8,6 +8,7 @@
 // longer than the usual 2 seconds (a hidden track), is also named in a remark,
 // since the rip leaves it out.
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 struct TCueTrack {
@@ -16,11 +17,13 @@ struct TCueTrack {
   QString title, performer, isrc;
   qint64 pregapSectors = 0;
   qint64 sectors = 0; // the file's length; 0 where it is not known
+  QStringList remarks; // "NAME value", each a REM line of the track
 };
 
 struct TCueDisc {
   QString title, performer, catalog;
   QString discId; // the AccurateRip disc ID, as a remark
+  QStringList remarks; // "NAME value", each a REM line of the disc
   std::vector<TCueTrack> tracks;
 };
 

@@ -7,6 +7,7 @@
 #include "audio/RipCueSheet.h"
 #include "platform/base/SafeFile.h"
 #include "platform/cd/LogSeal.h"
+#include "settings/RipNaming.h"
 
 using namespace RipChecksums;
 
@@ -40,7 +41,25 @@ QStringList TRipVerify::HeaderLines() const {
                     QString("Test and copy: ") + (settings_.TestAndCopy ? "on" : "off")};
   if (FirstPregap() > HiddenTrackSectors)
     lines << "Hidden track before track 1: " + CueTime(FirstPregap()) + " (mm:ss:ff), not ripped";
+  if (!titlesLine_.isEmpty())
+    lines << titlesLine_.trimmed();
   return lines;
+}
+
+QString TRipVerify::FilesName(const QString &album, const std::optional<AccurateRip::TDiscId> &id) {
+  if (!album.trimmed().isEmpty())
+    return FitFileName(album, ".cue").chopped(4); // room for the longer extension
+  return id ? id->Text() : QString("disc");
+}
+
+QString TRipVerify::FilesName() const {
+  return FilesName(tags_.empty() ? QString() : tags_.begin()->second.Album, id_);
+}
+
+bool TRipVerify::SideFilesExist(const QString &folder) const {
+  const QDir dir(folder);
+  return QFileInfo::exists(dir.filePath(FilesName() + ".log")) ||
+         QFileInfo::exists(dir.filePath(FilesName() + ".cue"));
 }
 
 qint64 TRipVerify::FirstPregap() const {
@@ -165,10 +184,33 @@ TRipReport TRipVerify::Finish(const TBatchLog &batch, const QString &cacheFolder
   cue.performer = disc_.text.performer;
   cue.catalog = disc_.catalog;
   cue.discId = id_ ? id_->Text() : QString();
+  if (!tags_.empty()) { // the titles the user ripped with stand before the disc's CD-Text
+    const TTags &album = tags_.begin()->second;
+    cue.title = album.Album;
+    cue.performer = album.AlbumArtist.isEmpty() ? album.Artist : album.AlbumArtist;
+    for (const auto &[name, value] : {std::pair{"DATE", album.Year > 0 ? QString::number(album.Year) : QString()},
+                                      {"MUSICBRAINZ_ALBUMID", album.MbAlbumId},
+                                      {"MUSICBRAINZ_ALBUMARTISTID", album.MbAlbumArtistId},
+                                      {"MUSICBRAINZ_DISCID", album.MbDiscId}})
+      if (!value.isEmpty())
+        cue.remarks << QString(name) + " " + value;
+  }
   for (const TDone &d : done_) {
     const CdAudio::TTocTrack &t = disc_.tracks[size_t(audio_[size_t(d.audioIndex)])];
-    cue.tracks.push_back({t.number, d.file, t.text.title, t.text.performer, t.isrc,
-                          &t == &disc_.tracks.front() ? FirstPregap() : t.pregap, t.length});
+    TCueTrack track{t.number, d.file, t.text.title, t.text.performer, t.isrc,
+                    &t == &disc_.tracks.front() ? FirstPregap() : t.pregap, t.length, {}};
+    if (const auto it = tags_.find(t.number); it != tags_.end()) {
+      track.title = it->second.Title;
+      track.performer = it->second.Artist;
+      if (track.isrc.isEmpty())
+        track.isrc = it->second.Isrc;
+      for (const auto &[name, value] : {std::pair{"MUSICBRAINZ_TRACKID", it->second.MbRecordingId},
+                                        {"MUSICBRAINZ_RELEASETRACKID", it->second.MbReleaseTrackId},
+                                        {"MUSICBRAINZ_ARTISTID", it->second.MbArtistId}})
+        if (!value.isEmpty())
+          track.remarks << QString(name) + " " + value;
+    }
+    cue.tracks.push_back(std::move(track));
   }
   r.cue = CueSheetText(cue);
   return r;
@@ -190,7 +232,7 @@ bool WriteWhole(const QString &path, const QByteArray &bytes, QString *why) {
 } // namespace
 
 bool TRipVerify::WriteFiles(const TRipReport &report, const QString &folder, QString *why) const {
-  const QString name = id_ ? id_->Text() : QString("disc");
+  const QString name = FilesName();
   const QDir dir(folder);
   return WriteWhole(dir.filePath(name + ".log"), report.log, why) &&
          WriteWhole(dir.filePath(name + ".cue"), report.cue.toUtf8(), why);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/cd/AccurateRip.h"
 #include "platform/cd/CdToc.h"
 #include "platform/cd/RipChecksums.h"
+#include "platform/tags/Tags.h"
 #include "settings/RipSettings.h"
 
 // What a batch leaves when it is done.
@@ -39,6 +41,17 @@ public:
   // The batch's opening lines, for the job to log first: the drive, the
   // settings used, a hidden track.
   QStringList HeaderLines() const;
+  // What the disc's titles give the rip: each track's tags, by its number,
+  // for the CUE sheet, the album that names the log and CUE sheet, and the
+  // line on where the titles came from, logged after the settings.
+  void SetTrackTags(int number, const TTags &tags) { tags_[number] = tags; }
+  void SetTitlesLine(const QString &line) { titlesLine_ = line; }
+  // The log's and CUE sheet's name, less the extension: the album's, fit for
+  // a file name, else the AccurateRip disc ID's ("disc" without one).
+  static QString FilesName(const QString &album, const std::optional<AccurateRip::TDiscId> &id);
+  QString FilesName() const;
+  // Whether the log or the CUE sheet is already in folder.
+  bool SideFilesExist(const QString &folder) const;
 
   // One read of a track, by its number on the disc: the copy (written) or,
   // with test and copy, the test before it. Add takes the samples in order
@@ -84,6 +97,8 @@ private:
 
   CdAudio::TToc disc_;
   QString drive_;
+  std::map<int, TTags> tags_;
+  QString titlesLine_;
   TRipSettings settings_;
   std::optional<AccurateRip::TDiscId> id_;
   std::vector<int> audio_; // indices into disc_.tracks of the audio tracks

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "audio/AudioWriter.h"
@@ -43,6 +44,17 @@ struct aWriteJob {
   TOutputFormat To = TOutputFormat::Wav;
   TWriteChoices Choices;
   QString Header;
+  // The tags the output carries, where the queuer knows them (a rip of a
+  // disc whose titles were found); else they are gathered as JobTags says.
+  std::optional<TTags> Tags;
+};
+
+// What the ripper tells its next CD batch beyond the jobs; the batch clears it.
+struct TRipBatchOptions {
+  QString titlesLine; // the log's line on where the disc's titles came from; none when empty
+  // The log and CUE sheet may replace files of their names ("Skip those"
+  // keeps such files, and the batch then writes neither).
+  bool replaceSideFiles = true;
 };
 
 // Frees a job's decode stream on every way out of the job.
@@ -136,7 +148,8 @@ public:
   // the two the WAV and MP3 radio buttons name. A track job is true when the
   // track was read to its end and written; the log tells how the read went.
   void AddCdJob(const QString &source, const QString &dest, qint64 length, TOutputFormat to,
-                const TWriteChoices &choices);
+                const TWriteChoices &choices, std::optional<TTags> tags = std::nullopt);
+  TRipBatchOptions RipOptions; // for the next CD batch
   void AddCdToWavJob(const QString &source, const QString &dest, qint64 length) {
     AddCdJob(source, dest, length, TOutputFormat::Wav, {});
   }
@@ -305,7 +318,7 @@ private:
                                                 const aWriteJob &job);
   // Logs the track's checksums; false, after a report, when test and copy differ.
   bool TrackChecked();
-  void FinishVerifiedRip(const QString &folder);
+  void FinishVerifiedRip(const QString &folder, bool replaceSideFiles);
   void CollectCdDrives();
   // Logs how a track stream's read went; false, after a report, when it failed.
   // testRead: the read before the copy, which only a failure logs.

@@ -52,9 +52,9 @@ void TTools::PlayCdTrack(const QString &trackFile) {
 }
 
 void TTools::AddCdJob(const QString &source, const QString &dest, qint64 length,
-                      TOutputFormat to, const TWriteChoices &choices) {
+                      TOutputFormat to, const TWriteChoices &choices, std::optional<TTags> tags) {
   AddJob({source, dest, length, TJobSource::CdTrack, to, choices,
-          JobHeader(TJobSource::CdTrack, QString(), to)});
+          JobHeader(TJobSource::CdTrack, QString(), to), std::move(tags)});
 }
 
 bool TTools::RipTrack(const QString &source, const QString &dest, TOutputFormat to,

@@ -5,7 +5,6 @@
 // the rip.
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include "audio/Progress.h"
 #include "audio/RipVerify.h"
@@ -39,14 +38,6 @@ private:
   TRipVerify &rip_;
 };
 
-// The track number a track file names ("…/Track07.cda"); 0 for none.
-int TrackNumber(const QString &trackFile) {
-  static const QRegularExpression re("Track(\\d{2,3})\\.cda$",
-                                     QRegularExpression::CaseInsensitiveOption);
-  const QRegularExpressionMatch m = re.match(trackFile);
-  return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-
 QString RootOf(const QString &trackFile) {
   return trackFile.left(trackFile.lastIndexOf('/') + 1);
 }
@@ -68,8 +59,14 @@ void TTools::RunCdJobs() {
         if (CdAudio::DriveRoot(i) == root)
           drive = CdDrives[i];
       rip_ = std::make_unique<TRipVerify>(*toc, drive, ripSettings_);
+      for (const aWriteJob &j : Jobs)
+        if (j.Tags)
+          rip_->SetTrackTags(CdAudio::TrackNumber(j.Source), *j.Tags);
+      rip_->SetTitlesLine(RipOptions.titlesLine);
     }
   }
+  const bool replaceSideFiles = RipOptions.replaceSideFiles;
+  RipOptions = {};
   const size_t count = Jobs.size();
   size_t done = 0;
   RunBatch(kCdCaption, [&](const aWriteJob &j) {
@@ -78,7 +75,7 @@ void TTools::RunCdJobs() {
     if (!WriteJob(j))
       return false;
     if (++done == count && !Cancelled)
-      FinishVerifiedRip(QFileInfo(j.Dest).absolutePath());
+      FinishVerifiedRip(QFileInfo(j.Dest).absolutePath(), replaceSideFiles);
     return true;
   });
   rip_.reset();
@@ -86,7 +83,7 @@ void TTools::RunCdJobs() {
 }
 
 Handle TTools::OpenCdTrack(const aWriteJob &job) {
-  summed_ = rip_ && rip_->HasTrack(TrackNumber(job.Source));
+  summed_ = rip_ && rip_->HasTrack(CdAudio::TrackNumber(job.Source));
   return StreamCreateCdTrack(job.Source, FlagDecode | (summed_ ? FlagCdNoCrc : 0),
                              ripSettings_.ReadOffset);
 }
@@ -95,14 +92,14 @@ quint32 TTools::RippedCrc32() { return rip_ ? rip_->Crc32() : 0; }
 
 std::unique_ptr<TAudioWriter> TTools::VerifyingWriter(std::unique_ptr<TAudioWriter> writer,
                                                       const aWriteJob &job) {
-  if (!rip_ || !rip_->BeginTrack(TrackNumber(job.Source), QFileInfo(job.Dest).fileName()))
+  if (!rip_ || !rip_->BeginTrack(CdAudio::TrackNumber(job.Source), QFileInfo(job.Dest).fileName()))
     return writer;
   return std::make_unique<TVerifyingWriter>(std::move(writer), *rip_);
 }
 
 bool TTools::TestRead(const aWriteJob &job) {
   if (!ripSettings_.TestAndCopy || !rip_ ||
-      !rip_->BeginTrack(TrackNumber(job.Source), QFileInfo(job.Dest).fileName(), true))
+      !rip_->BeginTrack(CdAudio::TrackNumber(job.Source), QFileInfo(job.Dest).fileName(), true))
     return true;
   const TStreamOwner stream{
       StreamCreateCdTrack(job.Source, FlagDecode | FlagCdNoCrc, ripSettings_.ReadOffset)};
@@ -139,7 +136,7 @@ bool TTools::TrackChecked() {
   return false;
 }
 
-void TTools::FinishVerifiedRip(const QString &folder) {
+void TTools::FinishVerifiedRip(const QString &folder, bool replaceSideFiles) {
   const TBatchLog batch = BatchLog; // the rip's own lines, before the verdicts
   PumpMessages(); // the last lines show while the database is asked
   // The wait runs the progress window, whose Cancel ends it: the rip is
@@ -149,7 +146,9 @@ void TTools::FinishVerifiedRip(const QString &folder) {
                    ArBaseUrl(), ArTimeoutMs, [this] { return Cancelled; });
   Log(report.lines);
   QString why;
-  if (!rip_->WriteFiles(report, folder, &why))
+  if (!replaceSideFiles && rip_->SideFilesExist(folder))
+    Log("The log and CUE sheet were not written: files of their names are kept, as asked.");
+  else if (!rip_->WriteFiles(report, folder, &why))
     Log("The log and CUE sheet could not be written beside the rip: " + why);
   Log("");
 }

@@ -41,7 +41,7 @@ bool TTools::WriteJob(const aWriteJob &job) {
     return false;
   const TOutputKind &kind = OutputKind(job.To);
   std::unique_ptr<TAudioWriter> format = MakeWriter(job.To, job.Choices);
-  format->SetTags(JobTags(job)); // the file's own writer: the verifying one only sees samples
+  format->SetTags(job.Tags ? *job.Tags : JobTags(job)); // the file's own writer: the verifying one only sees samples
   // Not forced to disk: a batch or a rip would wait for the disk at every
   // file, and the name still never shows half a file.
   std::unique_ptr<TAudioWriter> writer =

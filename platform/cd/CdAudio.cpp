@@ -123,6 +123,11 @@ const QRegularExpression &TrackFilePattern() {
 
 } // namespace
 
+int TrackNumber(const QString &trackFile) {
+  const QRegularExpressionMatch m = TrackFilePattern().match(QFileInfo(trackFile).fileName());
+  return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
 void ScanDrives() {
   std::vector<TDriveEntry> drives;
   std::set<QString> seen; // /dev/cdrom and /dev/sr0 are one drive

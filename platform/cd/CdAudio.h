@@ -39,6 +39,9 @@ QString DriveRoot(int drive);
 // The track files of the disc under a root, in track order; empty without a
 // disc, without audio tracks, or when the disc cannot be read.
 QStringList TrackFiles(const QString &root);
+// The number on the disc a track file names ("…/Track07.cda" is 7); 0 for a
+// name that is no track file's.
+int TrackNumber(const QString &trackFile);
 // Bytes of the n-th listed track (from 0) of a drive; 0 when there is none.
 qint64 TrackLengthBytes(int drive, int track);
 // The table of contents of the disc under a root, as its last listing read it

@@ -43,11 +43,13 @@ struct TFlacEncoder::THash {
 struct TFlacEncoder::TLibFlac {
   FLAC__StreamEncoder *enc = FLAC__stream_encoder_new();
   FLAC__StreamMetadata *comments = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
+  FLAC__StreamMetadata *picture = nullptr;
   ~TLibFlac() {
     if (enc)
       FLAC__stream_encoder_delete(enc);
-    if (comments)
-      FLAC__metadata_object_delete(comments);
+    for (FLAC__StreamMetadata *m : {comments, picture})
+      if (m)
+        FLAC__metadata_object_delete(m);
   }
 };
 
@@ -87,7 +89,8 @@ bool TFlacEncoder::WriteAll(const unsigned char *data, size_t bytes) {
   return true;
 }
 
-bool TFlacEncoder::Open(const std::string &path, int level, const TComments &comments) {
+bool TFlacEncoder::Open(const std::string &path, int level, const TComments &comments,
+                        const std::string &frontCover) {
   flac_.reset();
   hash_.reset();
   CloseFile();
@@ -117,8 +120,19 @@ bool TFlacEncoder::Open(const std::string &path, int level, const TComments &com
                                                                         value.c_str()) &&
          FLAC__metadata_object_vorbiscomment_append_comment(flac_->comments, entry, false);
   }
-  FLAC__StreamMetadata *blocks[] = {flac_->comments};
-  ok = ok && FLAC__stream_encoder_set_metadata(e, blocks, 1);
+  FLAC__StreamMetadata *blocks[] = {flac_->comments, nullptr};
+  if (ok && !frontCover.empty()) {
+    FLAC__StreamMetadata *p = flac_->picture = FLAC__metadata_object_new(FLAC__METADATA_TYPE_PICTURE);
+    const bool png = frontCover.rfind("\x89PNG", 0) == 0;
+    std::string mime = png ? "image/png" : "image/jpeg";
+    std::vector<FLAC__byte> bytes(frontCover.begin(), frontCover.end());
+    ok = p && FLAC__metadata_object_picture_set_mime_type(p, mime.data(), true) &&
+         FLAC__metadata_object_picture_set_data(p, bytes.data(), FLAC__uint32(bytes.size()), true);
+    if (ok)
+      p->data.picture.type = FLAC__STREAM_METADATA_PICTURE_TYPE_FRONT_COVER;
+    blocks[1] = p;
+  }
+  ok = ok && FLAC__stream_encoder_set_metadata(e, blocks, blocks[1] ? 2 : 1);
   if (!ok) {
     Fail("the encoder refused its settings");
     return false;

@@ -29,8 +29,10 @@ public:
   // Creates (or truncates) path and writes the stream's header. level: 0
   // fastest .. 8 smallest. False when the file cannot be created
   // (CreateFailed), the header cannot be written (WriteFailed) or libFLAC
-  // refuses the settings.
-  bool Open(const std::string &path, int level, const TComments &comments = {});
+  // refuses the settings. frontCover: a JPEG or PNG's bytes, written as the
+  // front cover's PICTURE block; none when empty.
+  bool Open(const std::string &path, int level, const TComments &comments = {},
+            const std::string &frontCover = {});
   bool CreateFailed() const { return createFailed_; }
   // A write to the file failed (a full disk), in any call.
   bool WriteFailed() const { return writeFailed_; }

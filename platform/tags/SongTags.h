@@ -37,10 +37,19 @@ struct TTags {
   int Disc = 0, Year = 0;
   bool Compilation = false;
 
-  bool IsEmpty() const {
-    return Title.isEmpty() && Artist.isEmpty() && Album.isEmpty() && Track <= 0 && AlbumArtist.isEmpty() &&
-           Disc <= 0 && Year <= 0 && !Compilation;
-  }
+  // What a rip knows of its track besides, from the disc's titles; the
+  // readers leave them empty. Numbers 0 where unknown.
+  QString Date; // the full release date ("YYYY-MM-DD", "YYYY-MM"), where more than the year is known
+  QString Isrc;
+  int TrackTotal = 0, DiscTotal = 0;
+  // The MusicBrainz identifiers: the release (album), its group, the
+  // recording (what taggers call the track ID), the release's track, the
+  // track's and the release's first artist, and the disc.
+  QString MbAlbumId, MbReleaseGroupId, MbRecordingId, MbReleaseTrackId, MbArtistId,
+      MbAlbumArtistId, MbDiscId;
+  QByteArray FrontCover; // a JPEG, embedded as the front cover where the format has pictures
+
+  bool IsEmpty() const { return *this == TTags{}; }
   bool operator==(const TTags &) const = default;
 };
 

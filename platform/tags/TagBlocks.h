@@ -2,7 +2,9 @@
 // The bytes of the tags written into our outputs, built before or after the
 // audio, never by rewriting a finished file.
 //
-// MP3: an ID3v2.3 tag (TIT2, TPE1, TALB, TRCK), text in ISO-8859-1 where it
+// MP3: an ID3v2.3 tag (TIT2, TPE1, TALB, TRCK and what a rip adds: TPE2,
+// TPOS, TYER, TSRC, the MusicBrainz IDs as TXXX and UFID frames named as the
+// common taggers name them, the cover as APIC), text in ISO-8859-1 where it
 // fits and UTF-16 with a byte-order mark where it does not, as version 2.3
 // allows no UTF-8. It goes before the first audio frame; the encoder's length
 // tag frame then starts at the tag's size instead of at 0.
@@ -13,6 +15,7 @@
 // there) and an "id3 " chunk holding the same ID3v2.3 tag. The RIFF size
 // counts them; the data size does not.
 #include <QByteArray>
+#include <QString>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,8 +34,12 @@ QByteArray Id3v2(const TTags &tags);
 // these chunks.
 QByteArray WavChunks(const TTags &tags);
 
-// Vorbis comments (FLAC, Opus): TITLE, ARTIST, ALBUM and TRACKNUMBER, each
-// where the tags have it, in UTF-8.
+// Vorbis comments (FLAC, Opus), in UTF-8, in a fixed order, named as the common
+// taggers name them (TITLE, TRACKNUMBER, TRACKTOTAL, MUSICBRAINZ_ALBUMID, ...).
 std::vector<std::pair<std::string, std::string>> VorbisComments(const TTags &tags);
+
+// The front cover of a file is embedded up to this size; a larger one only
+// lies beside the files.
+constexpr qsizetype kMaxEmbeddedCoverBytes = 1 << 20;
 
 } // namespace TagBlocks

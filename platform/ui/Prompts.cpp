@@ -3,9 +3,11 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "platform/ui/Fonts.h"
 
@@ -59,6 +61,28 @@ public:
     case QMessageBox::No: return AnsNo;
     default: return AnsCancel;
     }
+  }
+
+  int Choose(QWidget *owner, const QString &text, const QString &caption, Icon icon,
+             const QStringList &choices) override {
+    QMessageBox box(owner);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setIcon(icon == IconWarning  ? QMessageBox::Warning
+                : icon == IconError  ? QMessageBox::Critical
+                : icon == IconQuestion ? QMessageBox::Question
+                : icon == IconInformation ? QMessageBox::Information
+                                          : QMessageBox::NoIcon);
+    std::vector<QPushButton *> buttons;
+    for (const QString &c : choices)
+      buttons.push_back(box.addButton(c, QMessageBox::ActionRole));
+    if (!buttons.empty())
+      box.setEscapeButton(buttons.back());
+    box.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+      if (box.clickedButton() == buttons[i])
+        return int(i);
+    return int(choices.size()) - 1;
   }
 
   bool InputQuery(QWidget *owner, const QString &caption, const QString &prompt,
@@ -117,6 +141,13 @@ int TUnattendedPrompts::MessageBox(QWidget *, const QString &text, const QString
   case ButYesNo: return AnsNo;
   default: return AnsCancel;
   }
+}
+
+int TUnattendedPrompts::Choose(QWidget *, const QString &text, const QString &caption, Icon,
+                               const QStringList &choices) {
+  std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name,
+               caption.toLocal8Bit().constData(), text.simplified().toLocal8Bit().constData());
+  return int(choices.size()) - 1;
 }
 
 bool TUnattendedPrompts::InputQuery(QWidget *owner, const QString &caption, const QString &prompt,

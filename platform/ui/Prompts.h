@@ -16,6 +16,10 @@ public:
   virtual ~TPrompts() = default;
   virtual int MessageBox(QWidget *owner, const QString &text, const QString &caption,
                          Icon icon, Buttons buttons = ButOk) = 0;
+  // A box whose buttons are `choices`, in that order, the last also taken by
+  // Esc and the frame: the index of the one chosen.
+  virtual int Choose(QWidget *owner, const QString &text, const QString &caption, Icon icon,
+                     const QStringList &choices) = 0;
   // Returns false when the user cancels; value holds the initial text and the answer.
   virtual bool InputQuery(QWidget *owner, const QString &caption, const QString &prompt,
                           QString &value) = 0;
@@ -47,6 +51,9 @@ public:
 
   int MessageBox(QWidget *owner, const QString &text, const QString &caption, Icon icon,
                  Buttons buttons = ButOk) override;
+  // The last choice, as a dismissed box.
+  int Choose(QWidget *owner, const QString &text, const QString &caption, Icon icon,
+             const QStringList &choices) override;
   bool InputQuery(QWidget *owner, const QString &caption, const QString &prompt,
                   QString &value) override;
   QStringList OpenFiles(QWidget *owner, const QString &caption, const QString &filter,

@@ -203,6 +203,7 @@ TEST_F(CdRipper, RipsToFlacAtThePreferencesLevel) {
   for (const int level : {0, 8}) {
     SCOPED_TRACE(level);
     ListMgr->FlacLevel = level;
+    prompts.boxAnswers = {0}; // the second rip overwrites the first's file, asked
     auto d = Dialog();
     Check(*d, 0);
     d->RadioFlac->click();
@@ -245,6 +246,8 @@ TEST_F(CdRipper, ATrackThatCannotBeReadFailsItsJobAndEndsTheBatch) {
       SCOPED_TRACE(std::string(wav ? "WAV, " : "MP3, ") + c.name);
       prompts.shown.clear();
       frmProgress->Memo->clear();
+      QDir(out).removeRecursively(); // each case's files are its own
+      QDir().mkpath(out);
       auto d = Dialog();
       Check(*d, 0);
       Check(*d, 1);

@@ -26,6 +26,16 @@ int TScriptedPrompts::MessageBox(QWidget *owner, const QString &text, const QStr
   return a;
 }
 
+int TScriptedPrompts::Choose(QWidget *owner, const QString &text, const QString &caption, Icon icon,
+                             const QStringList &choices) {
+  shown.push_back({"choice", caption, text + "\n[" + choices.join("|") + "]", icon, owner});
+  if (boxAnswers.empty())
+    return int(choices.size()) - 1;
+  const int a = boxAnswers.front();
+  boxAnswers.pop_front();
+  return a;
+}
+
 bool TScriptedPrompts::InputQuery(QWidget *, const QString &caption, const QString &prompt,
                                   QString &value) {
   shown.push_back({"input", caption, prompt, IconNone});

@@ -46,6 +46,9 @@ public:
 
   int MessageBox(QWidget *, const QString &text, const QString &caption, Icon icon,
                  Buttons) override;
+  // Answered from boxAnswers too (an index; the last choice when none is left).
+  int Choose(QWidget *, const QString &text, const QString &caption, Icon icon,
+             const QStringList &choices) override;
   bool InputQuery(QWidget *, const QString &caption, const QString &prompt,
                   QString &value) override;
   QStringList OpenFiles(QWidget *, const QString &caption, const QString &, const QString &) override;

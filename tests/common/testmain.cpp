@@ -12,6 +12,9 @@ int main(int argc, char **argv) {
   // Rips ask a database after their last track: never the public one from a
   // test, a closed port on this machine unless a test serves one.
   setenv("KORVANE_ACCURATERIP_URL", "http://127.0.0.1:9/", 1);
+  // The same for the disc's titles and cover, asked when the ripper shows a disc.
+  for (const char *service : {"KORVANE_MUSICBRAINZ_URL", "KORVANE_CDDB_URL", "KORVANE_COVERART_URL"})
+    setenv(service, "http://127.0.0.1:9/", 1);
   ::testing::InitGoogleTest(&argc, argv);
   TApplication app(argc, argv);
   QApplication::setApplicationName("Korvane");

@@ -1,0 +1,313 @@
+// The ripper with the disc's titles: the lookup when it shows a disc, the
+// release's fields, the files named by the template and tagged from them,
+// the log and CUE sheet named after the album, and the question before any
+// file is replaced. The services are loopback servers answering as the real
+// ones do; the disc is an image made here.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <taglib/fileref.h>
+#include <taglib/tpropertymap.h>
+
+#include "CdFixtures.h"
+#include "RipTestSupport.h"
+#include "app/Main.h"
+#include "audio/Cdripper.h"
+#include "audio/Progress.h"
+#include "audio/Sndtools.h"
+#include "library/Playlist.h"
+#include "platform/cd/CdAudio.h"
+#include "platform/cd/DiscIds.h"
+
+namespace {
+
+// Every tag TagLib reads from a file, by its common name (MUSICBRAINZ_ALBUMID, ...).
+QMap<QString, QString> TagLibFields(const QString &path) {
+  QMap<QString, QString> out;
+  const TagLib::FileRef f(QFile::encodeName(path).constData());
+  if (f.isNull())
+    return out;
+  for (const auto &[key, values] : f.file()->properties())
+    out[QString::fromStdString(key.to8Bit(true))] = QString::fromStdString(values.toString(";").to8Bit(true));
+  return out;
+}
+
+// ffprobe's format tags, keys in upper case.
+QMap<QString, QString> FfprobeFields(const QString &path) {
+  QProcess p;
+  p.start("ffprobe", {"-v", "error", "-show_entries", "format_tags", "-of", "json", path});
+  p.waitForFinished(20000);
+  QMap<QString, QString> out;
+  const QJsonObject tags =
+      QJsonDocument::fromJson(p.readAllStandardOutput()).object()["format"].toObject()["tags"].toObject();
+  for (auto it = tags.begin(); it != tags.end(); ++it)
+    out[it.key().toUpper()] = it.value().toString();
+  return out;
+}
+
+QJsonObject Medium(int position, const QString &discId, const QStringList &titles) {
+  QJsonArray tracks;
+  for (int i = 0; i < titles.size(); ++i)
+    tracks.append(QJsonObject{{"id", QString("track-%1").arg(i + 1)},
+                              {"position", i + 1},
+                              {"title", titles[i]},
+                              {"recording", QJsonObject{{"id", QString("rec-%1").arg(i + 1)},
+                                                        {"isrcs", QJsonArray{}}}}});
+  return {{"position", position},
+          {"format", "CD"},
+          {"track-count", int(titles.size())},
+          {"discs", discId.isEmpty() ? QJsonArray{} : QJsonArray{QJsonObject{{"id", discId}}}},
+          {"tracks", tracks}};
+}
+
+QJsonObject Release(const QString &id, const QString &title, const QString &date,
+                    const QJsonArray &media) {
+  return {{"id", id},
+          {"title", title},
+          {"date", date},
+          {"country", "GB"},
+          {"artist-credit", QJsonArray{QJsonObject{{"name", "The Band"},
+                                                   {"artist", QJsonObject{{"id", "band-id"}}}}}},
+          {"release-group", QJsonObject{{"id", "group-" + id}}},
+          {"media", media}};
+}
+
+class RipTitles : public ::testing::Test {
+protected:
+  TSilentAudio silent;
+  TScriptedPrompts prompts;
+  QTemporaryDir dir;
+  // Two audio tracks, no data track: a disc MusicBrainz can know.
+  TDiscImage disc{dir.path(), "disc", {{150}, {225}}};
+  TCdImagesEnv env{{disc.cue}};
+  TLoopbackServer server;
+  TScopedEnv mb{"KORVANE_MUSICBRAINZ_URL", server.Base().toUtf8() + "/"};
+  TScopedEnv cddb{"KORVANE_CDDB_URL", server.Base().toUtf8() + "/cddb.cgi"};
+  TTestModules modules;
+  int drive = FirstImageDrive(1);
+  QString out = dir.path() + "/out/";
+  QString discId;
+
+  void SetUp() override {
+    QDir().mkpath(out);
+    ListMgr->RipPath = out;
+    discId = DiscIds::MusicBrainz(*CdAudio::DiscToc(disc.Root()));
+    ASSERT_FALSE(discId.isEmpty());
+  }
+  void Serve(const QJsonArray &releases) {
+    server.route = [this, body = QJsonDocument(QJsonObject{{"id", discId}, {"releases", releases}}).toJson()](
+                       const QString &path) {
+      return path.startsWith("/ws/2/discid/" + discId) ? TLoopbackServer::Answer{200, body}
+                                                       : TLoopbackServer::Answer{404, "none"};
+    };
+  }
+  // A dialog as the menu makes it, shown, its lookup done.
+  std::unique_ptr<TfrmCdRipper> Dialog() {
+    auto d = std::make_unique<TfrmCdRipper>(frmMain);
+    d->show();
+    d->ComboDrives->setCurrentIndex(drive);
+    d->LookUpTitles();
+    return d;
+  }
+  static void CheckAll(TfrmCdRipper &d) {
+    for (int i = 0; i < d.TrackList->topLevelItemCount(); ++i)
+      d.TrackList->topLevelItem(i)->setCheckState(0, Qt::Checked);
+  }
+};
+
+TEST_F(RipTitles, AReleaseNamesAndTagsTheRip) {
+  Serve({Release("rel-1", "Album", "1999-05-01", {Medium(1, discId, {"One", "Two/Too"})})});
+  auto d = Dialog();
+  EXPECT_EQ(d->EditAlbumArtist->text(), "The Band");
+  EXPECT_EQ(d->EditAlbum->text(), "Album");
+  EXPECT_EQ(d->EditYear->text(), "1999");
+  EXPECT_EQ(d->SpinDisc->value(), 1);
+  EXPECT_EQ(d->ComboRelease->count(), 1);
+  EXPECT_FALSE(d->ComboRelease->isEnabled()) << "nothing to choose";
+  EXPECT_EQ(d->TrackList->topLevelItem(1)->text(TfrmCdRipper::ColTitle), "Two/Too");
+  EXPECT_EQ(d->TrackList->topLevelItem(1)->text(TfrmCdRipper::ColArtist), "The Band");
+  EXPECT_EQ(d->LabTitles->text(), "Titles: from MusicBrainz (disc ID " + discId + ").");
+
+  d->TrackList->topLevelItem(0)->setText(TfrmCdRipper::ColTitle, "First"); // edited before the rip
+  CheckAll(*d);
+  d->RadioFlac->click();
+  d->Button1->click();
+  EXPECT_TRUE(prompts.BoxCaptions().isEmpty()) << prompts.BoxCaptions().join(",").toStdString();
+
+  const QString album = out + "The Band/Album/";
+  ASSERT_TRUE(QFile::exists(album + "01 - First.flac")) << QDir(album).entryList().join(",").toStdString();
+  ASSERT_TRUE(QFile::exists(album + "02 - Two_Too.flac"));
+  const QMap<QString, QString> tags = TagLibFields(album + "02 - Two_Too.flac");
+  const std::pair<const char *, QString> expected[] = {
+      {"TITLE", "Two/Too"}, {"ARTIST", "The Band"}, {"ALBUM", "Album"}, {"ALBUMARTIST", "The Band"},
+      {"TRACKNUMBER", "2"}, {"TRACKTOTAL", "2"}, {"DISCNUMBER", "1"}, {"DISCTOTAL", "1"},
+      {"DATE", "1999-05-01"}, {"ISRC", "GBAAA0000002"}, // the disc's own
+      {"MUSICBRAINZ_ALBUMID", "rel-1"}, {"MUSICBRAINZ_RELEASEGROUPID", "group-rel-1"},
+      {"MUSICBRAINZ_TRACKID", "rec-2"}, {"MUSICBRAINZ_RELEASETRACKID", "track-2"},
+      {"MUSICBRAINZ_ALBUMARTISTID", "band-id"}, {"MUSICBRAINZ_DISCID", discId}};
+  const QMap<QString, QString> probed = FfprobeFields(album + "02 - Two_Too.flac");
+  // ffmpeg gives a few of the Vorbis names its own.
+  const QMap<QString, QString> ffmpegName{
+      {"ALBUMARTIST", "ALBUM_ARTIST"}, {"TRACKNUMBER", "TRACK"}, {"DISCNUMBER", "DISC"}};
+  for (const auto &[key, value] : expected) {
+    EXPECT_EQ(tags.value(key), value) << key;
+    EXPECT_EQ(probed.value(ffmpegName.value(key, key)), value) << key << " as ffprobe reads it";
+  }
+  EXPECT_EQ(TagLibFields(album + "01 - First.flac").value("TITLE"), "First");
+
+  // The log and CUE sheet go beside the tracks, named after the album.
+  ASSERT_TRUE(QFile::exists(album + "Album.log"));
+  EXPECT_TRUE(ReadBytes(album + "Album.log").contains("Titles: from MusicBrainz (disc ID " + discId.toUtf8()));
+  const QByteArray cue = ReadBytes(album + "Album.cue");
+  for (const QByteArray &line : QList<QByteArray>{"TITLE \"Album\"", "PERFORMER \"The Band\"", "REM DATE 1999",
+                                "REM MUSICBRAINZ_ALBUMID rel-1", "REM MUSICBRAINZ_DISCID " + discId.toUtf8(),
+                                "FILE \"01 - First.flac\"", "    TITLE \"First\"",
+                                "    REM MUSICBRAINZ_TRACKID rec-2", "    ISRC GBAAA0000002"})
+    EXPECT_TRUE(cue.contains(line)) << line.toStdString() << "\n" << cue.toStdString();
+}
+
+TEST_F(RipTitles, AnMp3CarriesTheIdsAsTaggersNameThem) {
+  Serve({Release("rel-1", "Album", "2001", {Medium(1, discId, {"One", "Two"})})});
+  auto d = Dialog();
+  d->TrackList->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  d->Button1->click();
+  const QString mp3 = out + "The Band/Album/01 - One.mp3";
+  ASSERT_TRUE(QFile::exists(mp3));
+  const QMap<QString, QString> tags = TagLibFields(mp3);
+  EXPECT_EQ(tags.value("MUSICBRAINZ_ALBUMID"), "rel-1");
+  EXPECT_EQ(tags.value("MUSICBRAINZ_TRACKID"), "rec-1") << "the UFID frame";
+  EXPECT_EQ(tags.value("TRACKNUMBER"), "1/2");
+  EXPECT_EQ(tags.value("ALBUMARTIST"), "The Band");
+  EXPECT_EQ(tags.value("DATE"), "2001");
+  const QMap<QString, QString> probed = FfprobeFields(mp3);
+  EXPECT_EQ(probed.value("MUSICBRAINZ ALBUM ID"), "rel-1");
+  EXPECT_EQ(probed.value("TSRC"), "GBAAA0000001");
+  EXPECT_EQ(probed.value("DISC"), "1/1");
+}
+
+TEST_F(RipTitles, TheChosenReleaseIsKeptForTheDisc) {
+  Serve({Release("rel-1", "Album", "1999", {Medium(1, discId, {"One", "Two"})}),
+         Release("rel-2", "Album (Deluxe)", "2010",
+                 {Medium(1, "otherDisc", {"A", "B", "C"}), Medium(2, discId, {"Bonus 1", "Bonus 2"})})});
+  {
+    auto d = Dialog();
+    ASSERT_EQ(d->ComboRelease->count(), 2);
+    EXPECT_TRUE(d->ComboRelease->isEnabled());
+    EXPECT_EQ(d->ComboRelease->itemText(0), QString::fromUtf8("Album \u2014 The Band (1999, GB, CD)"));
+    EXPECT_EQ(d->ComboRelease->itemText(1),
+              QString::fromUtf8("Album (Deluxe) \u2014 The Band (2010, GB, CD, disc 2/2)"));
+    d->ComboRelease->setCurrentIndex(1);
+    EXPECT_EQ(d->EditAlbum->text(), "Album (Deluxe)");
+    EXPECT_EQ(d->SpinDisc->value(), 2);
+    EXPECT_EQ(d->SpinDiscs->value(), 2);
+    EXPECT_EQ(d->TrackList->topLevelItem(0)->text(TfrmCdRipper::ColTitle), "Bonus 1");
+    CheckAll(*d);
+    d->RadioWav->click();
+    d->Button1->click();
+    // Several discs: the default template puts the disc before the track.
+    EXPECT_TRUE(QFile::exists(out + "The Band/Album (Deluxe)/2-01 - Bonus 1.wav"));
+    EXPECT_EQ(TagLibFields(out + "The Band/Album (Deluxe)/2-02 - Bonus 2.wav").value("DISCNUMBER"), "2/2");
+  }
+  server.asked.clear();
+  auto again = Dialog();
+  EXPECT_TRUE(server.asked.isEmpty()) << "the answer was kept";
+  EXPECT_EQ(again->ComboRelease->currentIndex(), 1) << "the choice was kept";
+  EXPECT_EQ(again->EditAlbum->text(), "Album (Deluxe)");
+}
+
+TEST_F(RipTitles, WithoutTitlesTheTrackFileNamesStand) {
+  // Neither service knows the disc: its CD-Text gives the titles. Emptied
+  // by the user, no title is known and the rip is named as always.
+  auto d = Dialog();
+  EXPECT_EQ(d->Lookup().source, TTitleLookup::CdText);
+  EXPECT_EQ(d->EditAlbum->text(), "Test Disc");
+  EXPECT_EQ(d->TrackList->topLevelItem(0)->text(TfrmCdRipper::ColTitle), "Song 1");
+  EXPECT_EQ(server.asked.filter("/cddb.cgi?cmd=cddb+query").size(), 1);
+  d->EditAlbum->clear();
+  for (int i = 0; i < 2; ++i)
+    d->TrackList->topLevelItem(i)->setText(TfrmCdRipper::ColTitle, "");
+  d->TrackList->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  d->RadioWav->click();
+  d->Button1->click();
+  EXPECT_TRUE(QFile::exists(out + "Track01.wav"));
+  const QStringList logs = QDir(out).entryList({"*.log"});
+  ASSERT_EQ(logs.size(), 1);
+  EXPECT_TRUE(logs[0].startsWith("002-")) << "named by the disc ID, as before";
+}
+
+TEST_F(RipTitles, NothingIsReplacedUnasked) {
+  Serve({Release("rel-1", "Album", "1999", {Medium(1, discId, {"One", "Two"})})});
+  const QString album = out + "The Band/Album/";
+  const QByteArray mine = "the user's own file";
+  struct Case {
+    const char *name;
+    int answer; // Overwrite, Skip those, Cancel
+    bool firstKept, secondWritten, sideFilesKept, dialogOpen;
+  } cases[] = {
+      {"overwrite", 0, false, true, false, false},
+      {"skip those", 1, true, true, true, false},
+      {"cancel", 2, true, false, true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(out).removeRecursively();
+    QDir().mkpath(album);
+    WriteBytes(album + "01 - One.wav", mine);
+    WriteBytes(album + "Album.log", mine);
+    prompts.shown.clear();
+    prompts.boxAnswers = {c.answer};
+    auto d = Dialog();
+    CheckAll(*d);
+    d->RadioWav->click();
+    d->Button1->click();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].kind, "choice");
+    EXPECT_EQ(prompts.shown[0].caption, "Files Already There");
+    EXPECT_TRUE(prompts.shown[0].text.contains(album + "01 - One.wav\n" + album + "Album.log\n"))
+        << prompts.shown[0].text.toStdString();
+    EXPECT_TRUE(prompts.shown[0].text.endsWith("[Overwrite|Skip those|Cancel]"));
+    EXPECT_EQ(ReadBytes(album + "01 - One.wav") == mine, c.firstKept);
+    EXPECT_EQ(QFile::exists(album + "02 - Two.wav"), c.secondWritten);
+    EXPECT_EQ(ReadBytes(album + "Album.log") == mine, c.sideFilesKept);
+    EXPECT_EQ(QFile::exists(album + "Album.cue"), c.secondWritten && !c.sideFilesKept);
+    EXPECT_EQ(d->isVisible(), c.dialogOpen);
+  }
+  // A rip into an empty folder asks nothing.
+  QDir(out).removeRecursively();
+  prompts.shown.clear();
+  auto d = Dialog();
+  CheckAll(*d);
+  d->Button1->click();
+  EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(RipTitles, ClosingTheDialogEndsTheLookup) {
+  server.route = [](const QString &) { return TLoopbackServer::Answer{200, "", true}; };
+  auto d = std::make_unique<TfrmCdRipper>(frmMain);
+  d->show();
+  d->ComboDrives->setCurrentIndex(drive);
+  server.onAsked = [&] { QTimer::singleShot(10, d.get(), [&] { d->Button2->click(); }); };
+  QElapsedTimer t;
+  t.start();
+  d->LookUpTitles();
+  EXPECT_LT(t.elapsed(), 5000) << "no wait for the 10 s timeout";
+  EXPECT_FALSE(d->LookingUp());
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(server.asked.size(), 1) << "nothing more is asked";
+  EXPECT_EQ(d->ComboRelease->count(), 0);
+}
+
+} // namespace
