@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QTreeWidget>
+#include <memory>
 #include <QWidget>
 #include <exception>
 
@@ -20,6 +21,10 @@
 #include "widgets/QueueList.h"
 
 class QLabel;
+class QLineEdit;
+class QListView;
+class TTreeFind;
+class TTreeFindModel;
 
 class TfrmMain : public QWidget {
   Q_OBJECT
@@ -172,6 +177,18 @@ public:
   void ActionQueAlbumExecute();
   void ActionQueArtistExecute();
 
+  // --- find in the library (MainFind.cpp) ---
+  // A one-line box over the bottom of the tree; while it holds text, a list
+  // of the matching artists, albums and titles stands in the tree's place.
+  QLineEdit *EditFind = nullptr;
+  QListView *FindList = nullptr;
+  void InitFind();
+  // Opens the box (Ctrl+F, or typing in the tree) with text typed so far.
+  void OpenFind(const QString &text = QString());
+  // Esc: the box and the list go, the tree shows as it was.
+  void CloseFind();
+  void EditFindChange();
+
 protected:
   void showEvent(QShowEvent *e) override;
   void hideEvent(QHideEvent *e) override;
@@ -198,6 +215,13 @@ private:
   void ShuffleFrom(int first); // this pass's order anew, `first` (if any) leading
   void ShowQueueModes();
   void SaveQueueModes();
+  std::shared_ptr<TTreeFind> find_; // shared: its deleter is made where the type is complete
+  TTreeFindModel *findModel_ = nullptr;
+  bool findStale_ = true;       // the tree changed since the index was made
+  bool findRefreshPosted_ = false;
+  void PlaceFind();
+  void FindTreeChanged(bool removing);
+  void FindRowChosen();
   bool queueOn_ = false;
   bool advancePosted_ = false;
   TPlayerSettings player_;

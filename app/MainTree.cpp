@@ -198,6 +198,7 @@ void TfrmMain::InitTree() {
   Tree->setItemDelegate(new TTreeDelegate(this, Tree));
   Tree->viewport()->installEventFilter(new TRightClickKeepsSelection(Tree));
   Tree->installEventFilter(new TEnterQueues(this, Tree));
+  InitFind();
 
   ActionPlaySong->setText("Play");
   ActionQueSong->setText("Que Title");

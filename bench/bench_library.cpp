@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QListView>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +27,20 @@
 #include "library/Addlist.h"
 #include "library/Listedit.h"
 #include "library/Playlist.h"
+#include "library/TreeFind.h"
 #include "platform/desktop/InstanceGuard.h"
 #include "settings/Regdata.h"
 
 namespace {
+
+// One operation until the view has been painted, ms.
+template <class F> double Time(QWidget &view, F op) {
+  const double t0 = BenchNow();
+  op();
+  view.repaint();
+  QCoreApplication::processEvents();
+  return (BenchNow() - t0) * 1000;
+}
 
 QString Tag(int songs) {
   return songs >= 1000000 ? QString("%1m").arg(songs / 1000000)
@@ -134,6 +146,50 @@ int RunSize(const QString &path, int songs, double floorMs, int runs) {
   // Both peaks include the Qt application its process runs.
   BenchReport("library_peak_" + tag + "_mb", BenchPeakMb(), "MB", "plain_read_split_peak_" + tag + "_mb",
               qEnvironmentVariable("KORVANE_BENCH_FLOOR_PEAK").toDouble());
+  return 0;
+}
+
+// Finding in the tree of the library at path: the worst keystroke of a query
+// typed one character at a time (its refilter until the list's first screen
+// is painted; the list lays out its further rows in idle time),
+// and the index made when the find first opens. The reference: one plain
+// scan of every title for one word, on one core.
+int RunFilter(const QString &path, int songs) {
+  TBenchLibrary b;
+  b.mgr.ListFile = path;
+  b.mgr.OpenList(path);
+  QListView view;
+  SetUpFindList(&view);
+  TTreeFindModel model;
+  view.setModel(&model);
+  view.resize(720, 400);
+  view.show();
+  TTreeFind find;
+  const double indexMs = b.Time([&] { find.Index(&b.tree); });
+  QStringList titles;
+  for (QTreeWidgetItemIterator it(&b.tree); *it; ++it)
+    if ((*it)->type() == TSongNode::NodeType)
+      titles << FoldForFind(static_cast<const TSongNode *>(*it)->Title);
+  double scanMs = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    const double t0 = BenchNow();
+    qsizetype hits = 0;
+    for (const QString &t : titles)
+      hits += t.contains(QStringLiteral("07"));
+    scanMs = std::min(scanMs, (BenchNow() - t0) * 1000);
+    if (hits == 0)
+      std::fprintf(stderr, "no title found\n");
+  }
+  double worst = 0;
+  QString typed;
+  // The first keystrokes match nearly every song, the last few a handful.
+  for (const QChar c : QStringLiteral("title 07 album 3 artist 0042")) {
+    typed += c;
+    worst = std::max(worst, Time(view, [&] { model.Show(&find.Filter(typed)); }));
+  }
+  const std::string tag = Tag(songs).toStdString();
+  BenchReport("filter_" + tag + "_ms", worst, "ms", "plain_title_scan_" + tag + "_ms", scanMs);
+  BenchReport("filter_index_" + tag + "_ms", indexMs, "ms", "plain_title_scan_" + tag + "_ms", scanMs);
   return 0;
 }
 
@@ -266,6 +322,8 @@ int main(int argc, char **argv) {
     return RunSize(args[2], args[3].toInt(), args[4].toDouble(), args[5].toInt());
   if (args.size() == 3 && args[1] == "--dialogs")
     return RunDialogs(args[2].toInt());
+  if (args.size() == 4 && args[1] == "--filter")
+    return RunFilter(args[2], args[3].toInt());
   if (args.size() == 3 && args[1] == "--startup")
     return RunStartup(args[2].toInt());
 
@@ -281,6 +339,8 @@ int main(int argc, char **argv) {
     if (!Child({"--open", file, QString::number(songs), QString::fromLatin1(f.value(0)),
                 songs >= 1000000 ? "2" : "3"},
                env))
+      return 1;
+    if (songs == 1000000 && !Child({"--filter", file, QString::number(songs)}))
       return 1;
   }
   if (!Child({"--dialogs", "100000"}) || !Child({"--startup", "100000"}))
