@@ -228,6 +228,7 @@ private:
   QTimer *noteTimer_ = nullptr;
   QString note_;      // the note shown last
   QString noteUnder_; // the song's line the note covers
+  bool covered_ = false; // wholly under other windows
   bool joining_ = false; // the queue's own move of the selection at a join
   // Shown, hidden, minimised or restored: the display's timers follow.
   void ShownChanged();

@@ -4,6 +4,7 @@
 
 #include "app/Main.h"
 #include "audio/Sndtools.h"
+#include "platform/ui/WindowCover.h"
 #include "widgets/LevelMeter.h"
 
 namespace {
@@ -42,11 +43,17 @@ void TfrmMain::InitPlayer() {
   // window back in front of whatever was under its progress window.
   connect(Tools, &TTools::ErrorReported, this, [this] { SetQueueOn(false); });
   connect(Tools, &TTools::BatchEnded, this, &TfrmMain::BringToFront);
+  // Wholly covered, the window shows nothing: the ticks rest as when it is
+  // minimised, and what went on meanwhile shows when it comes back.
+  connect(new TWindowCover(this), &TWindowCover::CoveredChanged, this, [this](bool covered) {
+    covered_ = covered;
+    ShownChanged();
+  });
 }
 
 TPlayerDisplay TfrmMain::PlayerDisplay() {
-  return {this,      LabPosition, LabLength, LabFile,  TrackPlay, &SeekOnChange,
-          PBarLeft, PBarRight,   PlayTimer, VisTimer};
+  return {this,     LabPosition, LabLength, LabFile,  TrackPlay,
+          &SeekOnChange, PBarLeft, PBarRight, PlayTimer, VisTimer, &covered_};
 }
 
 // --- transport ---

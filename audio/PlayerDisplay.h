@@ -21,4 +21,7 @@ struct TPlayerDisplay {
   TLevelMeter *Left = nullptr, *Right = nullptr; // the level meters, 0..32768
   QTimer *PlayTimer = nullptr; // the position tick: runs while a song plays
   QTimer *VisTimer = nullptr;  // the level tick: the same
+  // Whether the window is wholly covered by others, where the window system
+  // tells; the ticks stop then too. Unset: never covered.
+  const bool *Covered = nullptr;
 };

@@ -164,7 +164,8 @@ void TTools::UpdatePosition() {
 void TTools::UpdateDisplayTimers() {
   if (!Display.Window)
     return;
-  const bool run = IsPlaying() && Display.Window->isVisible() && !Display.Window->isMinimized();
+  const bool run = IsPlaying() && Display.Window->isVisible() && !Display.Window->isMinimized() &&
+                   !(Display.Covered && *Display.Covered);
   for (QTimer *t : {Display.PlayTimer, Display.VisTimer})
     if (t->isActive() != run)
       run ? t->start() : t->stop();

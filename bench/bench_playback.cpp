@@ -170,6 +170,26 @@ int main(int argc, char **argv) {
   // Target: at most 0.5 % of one core.
   BenchReport("play_cpu_percent", cpuShare, "%", "decoding it alone", decodeShare);
 
+  // The window minimised while the song plays: the sound goes on, the display
+  // does no work. Over 15 s after a 3 s settle, against decoding alone.
+  double hiddenShare = -1;
+  {
+    TModules modules(dir.path() + "/");
+    frmMain->show();
+    RunEventsFor(500);
+    frmMain->showMinimized();
+    Tools->PlayFile(QString::fromStdString(minuteMp3), "minute.mp3");
+    RunEventsFor(3000);
+    const double wall0 = BenchNow(), cpu0 = CpuSeconds();
+    RunEventsFor(15000);
+    hiddenShare = 100.0 * (CpuSeconds() - cpu0) / (BenchNow() - wall0);
+    if (!Tools->IsPlaying())
+      hiddenShare = -1; // the song must still play for the figure to count
+    Tools->Stop();
+  }
+  // Target: at most 1.5 times decoding alone.
+  BenchReport("play_cpu_hidden_percent", hiddenShare, "%", "decoding it alone", decodeShare);
+
   // What the meters' 20 ms tick costs before it does anything: the same
   // window shown and an empty timer at that interval, nothing playing. On a
   // virtual machine a thread's wake-up alone can cost tens of microseconds,

@@ -1,6 +1,7 @@
 #include "TestHelpers.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -156,6 +157,8 @@ TPrivateBus::~TPrivateBus() {
   daemon_->terminate();
   daemon_->waitForFinished(3000);
 }
+
+bool OnXServer() { return QGuiApplication::platformName() == "xcb"; }
 
 void RunThisTestOnXServer() {
   if (QStandardPaths::findExecutable("Xvfb").isEmpty())

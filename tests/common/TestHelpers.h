@@ -139,6 +139,8 @@ private:
   std::unique_ptr<QProcess> daemon_;
 };
 
+// Whether this process shows its windows on an X server (the xcb platform).
+bool OnXServer();
 // Runs the current test again in a process of its own on a TXServer, where
 // QGuiApplication::platformName() is "xcb"; its failures fail this test.
 void RunThisTestOnXServer();

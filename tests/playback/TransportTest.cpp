@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <functional>
+#include <xcb/xcb.h>
 #include <map>
 
 #include "PlayerFixture.h"
@@ -107,6 +108,41 @@ TEST_F(PlayerTest, TheMetersShowEachLevelAsAProgressBarWouldAfterAnyRunOfLevels)
     EXPECT_EQ(Shown(frmMain->PbLeft), Expected(frmMain->PbLeft->size(), level)) << level;
     EXPECT_EQ(Shown(frmMain->PbRight), Expected(frmMain->PbRight->size(), 32768 - level)) << level;
   }
+}
+
+// On an X server: wholly covered by another client's window, the main
+// window's ticks rest while the song plays on; uncovered, they run again.
+TEST_F(PlayerTest, WhollyCoveredTheTicksRestAndTheSongPlaysOn) {
+  if (!OnXServer()) {
+    RunThisTestOnXServer();
+    return;
+  }
+  ASSERT_TRUE(WaitFor(5000, [] { return frmMain->windowHandle()->isExposed(); }));
+  Tools->PlayFile(Song("a.wav", 5.0), "A");
+  ASSERT_TRUE(frmMain->VisTimer->isActive());
+
+  xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(c));
+  const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_window_t cover = xcb_generate_id(c);
+  const uint32_t values[] = {screen->white_pixel, 1}; // background, override-redirect
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, cover, screen->root, 0, 0, screen->width_in_pixels,
+                    screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+  xcb_map_window(c, cover);
+  xcb_flush(c);
+  EXPECT_TRUE(WaitFor(5000, [] {
+    return !frmMain->VisTimer->isActive() && !frmMain->PlayTimer->isActive();
+  })) << "the ticks go on under the cover";
+  WaitFor(300);
+  EXPECT_TRUE(Tools->IsPlaying()) << "the song stopped";
+
+  xcb_unmap_window(c, cover);
+  xcb_flush(c);
+  EXPECT_TRUE(WaitFor(5000, [] {
+    return frmMain->VisTimer->isActive() && frmMain->PlayTimer->isActive();
+  })) << "uncovered, the ticks stay off";
+  xcb_disconnect(c);
 }
 
 TEST_F(PlayerTest, PauseFreezesStopClearsAndPlayGoesOn) {
