@@ -60,6 +60,7 @@ struct TDraft {
   std::vector<TTrackDraft> tracks;
   QString catalog;
   CdAudio::TCdText text;
+  bool latin1 = false; // the sheet's text, and so its FILE names' bytes
 };
 
 struct TFail {
@@ -70,12 +71,37 @@ struct TFail {
   throw TFail{line > 0 ? QString("line %1: %2").arg(line).arg(what) : what};
 }
 
-QString Decode(QByteArray bytes) {
+// The sheet's text: UTF-16 by its byte-order mark, UTF-8 where it is that,
+// else Latin-1, as the common rippers write them. *latin1 tells the last, whose
+// FILE names are bytes on the disc-image's system, not UTF-8.
+QString Decode(QByteArray bytes, bool *latin1) {
+  *latin1 = false;
+  for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE})
+    if (bytes.startsWith(encoding == QStringConverter::Utf16LE ? "\xFF\xFE" : "\xFE\xFF")) {
+      QStringDecoder utf16(encoding, QStringConverter::Flag::Stateless);
+      const QString text = utf16(bytes.mid(2));
+      if (utf16.hasError())
+        Fail(0, "the sheet is not UTF-16 text, though it begins as such");
+      return text;
+    }
   if (bytes.startsWith("\xEF\xBB\xBF"))
     bytes.remove(0, 3);
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   const QString text = utf8(bytes);
-  return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+  *latin1 = utf8.hasError();
+  return *latin1 ? QString::fromLatin1(bytes) : text;
+}
+
+// The file a FILE line names: a name in the sheet's folder or below it. A
+// name that leaves the folder would read whatever the sheet points at.
+QString FileInFolder(const QString &name, const QString &folder, bool latin1, int lineNo) {
+  const QString shown = "FILE \"" + name + "\"";
+  if (name.contains(QChar(0)))
+    Fail(lineNo, "FILE holds a NUL character");
+  const QString clean = QDir::cleanPath(name);
+  if (name.isEmpty() || QDir::isAbsolutePath(name) || clean == ".." || clean.startsWith("../"))
+    Fail(lineNo, shown + " is not a name in the sheet's folder");
+  return QDir(folder).filePath(latin1 ? PathFromNative(name.toLatin1()) : name);
 }
 
 // Words of a line; a word in double quotes may hold spaces (and no quote).
@@ -158,9 +184,7 @@ void ReadLine(TDraft &d, const QStringList &w, int lineNo, const QString &folder
     const QString type = w[2].toUpper();
     if (type != "BINARY" && type != "WAVE")
       Fail(lineNo, "FILE type " + w[2] + " is not read here (only BINARY and WAVE)");
-    if (w[1].isEmpty() || QDir::isAbsolutePath(w[1]))
-      Fail(lineNo, "FILE \"" + w[1] + "\" is not a name in the sheet's folder");
-    d.files.push_back({QDir(folder).filePath(w[1]),
+    d.files.push_back({FileInFolder(w[1], folder, d.latin1, lineNo),
                        type == "WAVE" ? TFileType::Wave : TFileType::Binary});
   } else if (cmd == "TRACK") {
     NeedsValues(w, 2, lineNo);
@@ -239,7 +263,7 @@ void ReadLine(TDraft &d, const QStringList &w, int lineNo, const QString &folder
 TDraft ReadDraft(const QByteArray &bytes, const QString &folder) {
   TDraft d;
   static const QRegularExpression lineEnd("\r\n|\n|\r");
-  const QStringList lines = Decode(bytes).split(lineEnd);
+  const QStringList lines = Decode(bytes, &d.latin1).split(lineEnd);
   static const QRegularExpression comment("^\\s*REM(\\s|$)", QRegularExpression::CaseInsensitiveOption);
   for (int i = 0; i < lines.size(); ++i) {
     if (comment.match(lines[i]).hasMatch())
@@ -393,7 +417,9 @@ constexpr qint64 kMaxSheetBytes = 1 << 20;
 
 std::optional<qint64> MeasureFile(const TFile &file, QString *why) {
   if (!FileExists(file.path)) {
-    *why = "is missing";
+    struct stat st {};
+    *why = ::stat(NativePath(file.path).constData(), &st) == 0 ? NotARegularFile(st.st_mode)
+                                                              : QString("is missing");
     return std::nullopt;
   }
   if (file.type == TFileType::Binary) {

@@ -43,6 +43,15 @@ struct TFakeFiles {
   }
 };
 
+QByteArray Utf16(const QString &text, bool bigEndian) {
+  QByteArray out;
+  for (const QChar c : text) {
+    const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+    out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+  }
+  return out;
+}
+
 std::optional<CueSheet::TSheet> Parse(const QByteArray &text, TFakeFiles &files, QString *why) {
   return CueSheet::Parse(text, "/discs", files.Measure(), why);
 }
@@ -180,6 +189,11 @@ TEST(CueSheetRules, ASheetThatBreaksARuleIsNotReadAndSaysWhy) {
       {"FILE a.bin\n", "line 1: FILE takes two values"},
       {"FILE \"a.bin\" MP3\n", "line 1: FILE type MP3 is not read here (only BINARY and WAVE)"},
       {"FILE \"/etc/a.bin\" BINARY\n", "line 1: FILE \"/etc/a.bin\" is not a name in the sheet's folder"},
+      {"FILE \"../../../../usr/share/common-licenses/GPL-3\" BINARY\n",
+       "line 1: FILE \"../../../../usr/share/common-licenses/GPL-3\" is not a name in the sheet's folder"},
+      {"FILE \"sub/../../a.bin\" BINARY\n", "line 1: FILE \"sub/../../a.bin\" is not a name in the sheet's folder"},
+      {"FILE \"..\" BINARY\n", "line 1: FILE \"..\" is not a name in the sheet's folder"},
+      {QByteArray("FILE \"a.bin\0.txt\" BINARY\n", 25), "line 1: FILE holds a NUL character"},
       {"FILE \"a.wav\" WAVE\nTRACK 01 MODE1/2352\n", "line 2: a WAVE file holds only AUDIO tracks"},
       {"FILE \"a.wav\" WAVE\nTRACK 01 CDG\n", "line 2: a WAVE file holds only AUDIO tracks"},
       {"FILE a.bin BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\n"
@@ -223,6 +237,13 @@ TEST(CueSheetText, ByteOrderMarkLineEndsCaseAndLatin1) {
        "title Plain\nfile a.bin binary\n\ttrack 1 audio\n\tindex 1 0:0:0", "Plain"},
       {"Latin-1 text", "TITLE \"Caf\xE9\"\nFILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
        "Caf\u00e9"},
+      {"UTF-16 little-endian with its byte-order mark",
+       QByteArray("\xFF\xFE", 2) + Utf16("TITLE \"Caf\u00e9\"\r\nFILE \"a.bin\" BINARY\r\nTRACK 01 AUDIO\r\n"
+                                     "INDEX 01 00:00:00\r\n", false),
+       "Caf\u00e9"},
+      {"UTF-16 big-endian with its byte-order mark",
+       QByteArray("\xFE\xFF", 2) + Utf16("TITLE \"Caf\u00e9\"\nFILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", true),
+       "Caf\u00e9"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,6 +275,38 @@ TEST(CueSheetFiles, ASheetInAFolderNamedInAnotherEncodingIsRead) {
   ASSERT_TRUE(sheet) << why.toStdString();
   EXPECT_EQ(sheet->toc.tracks, (std::vector<TTocTrack>{{1, true, 0, 10, 0, "", {}}}));
   EXPECT_EQ(NativePath(sheet->files.at(0).path), folder + "/a.bin");
+}
+
+// The files a sheet names, on disk: a Latin-1 sheet's names are the bytes of
+// its system's names, and a FILE that is no file says what it is.
+TEST(CueSheetFiles, NamesAreTheSheetsBytesAndWhatIsNoFileIsSaid) {
+  QTemporaryDir tmp;
+  const QByteArray folder = QFile::encodeName(tmp.path());
+  FILE *bin = std::fopen((folder + "/Caf\xE9.bin").constData(), "wb");
+  ASSERT_TRUE(bin);
+  std::fwrite(QByteArray(10 * kSector, '\0').constData(), 1, size_t(10 * kSector), bin);
+  std::fclose(bin);
+  ASSERT_EQ(mkfifo((folder + "/fifo.bin").constData(), 0600), 0);
+  ASSERT_EQ(::mkdir((folder + "/folder.bin").constData(), 0700), 0);
+  struct Case {
+    QByteArray name;
+    const char *why; // empty: read
+  } cases[] = {
+      {"Caf\xE9.bin", ""}, {"fifo.bin", "fifo.bin is a FIFO"}, {"folder.bin", "folder.bin is a folder"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    QFile cue(tmp.filePath("a.cue"));
+    ASSERT_TRUE(cue.open(QIODevice::WriteOnly));
+    cue.write("TITLE \"Caf\xE9\"\nFILE \"" + c.name + "\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+    cue.close();
+    QString why;
+    const auto sheet = CueSheet::Read(tmp.filePath("a.cue"), &why);
+    EXPECT_EQ(why, c.why);
+    if (!*c.why) {
+      ASSERT_TRUE(sheet);
+      EXPECT_EQ(NativePath(sheet->files.at(0).path), folder + "/" + c.name);
+    }
+  }
 }
 
 } // namespace
