@@ -18,14 +18,21 @@
 namespace {
 
 // A name the library can hold: UTF-8 text (the library file is UTF-8, so a
-// name of other bytes would not read back as itself), on one line.
+// name of other bytes would not read back as itself), on one line, and not
+// ending in a blank or a control byte, which its reading rules trim away. A
+// NUL comes only from a message or a URL, never from the disk: the system
+// would take the name as cut there.
 QString NameProblem(const QByteArray &path) {
+  if (path.contains('\0'))
+    return QStringLiteral("its name holds a NUL byte");
   QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
   const QString text = utf8.decode(path); // decoded only when taken
   if (utf8.hasError())
     return QStringLiteral("its name is not UTF-8 text");
   if (path.contains('\n') || path.contains('\r'))
     return QStringLiteral("its name holds a line break");
+  if (!path.isEmpty() && uchar(path.back()) <= 0x20)
+    return QStringLiteral("its name ends in a blank or a control character");
   return QString();
 }
 
@@ -176,7 +183,11 @@ void TImportJob::Plan() {
     const QByteArray path = NativePath(AbsolutePath(given));
     TPart top;
     struct stat st {};
-    if (::stat(path.constData(), &st) != 0) {
+    if (path.contains('\0')) {
+      // Asked of the system, the name would be the one cut at the NUL.
+      top.entries.push_back(TEntry::Failed(path, given, NameProblem(path)));
+      parts.push_back(std::move(top));
+    } else if (::stat(path.constData(), &st) != 0) {
       top.entries.push_back(TEntry::Failed(path, given,
                                            errno == ENOENT ? QStringLiteral("no such file or folder")
                                                            : QString::fromLocal8Bit(strerror(errno))));
@@ -287,7 +298,8 @@ TImportJob::TEntry TImportJob::Describe(const QByteArray &path, bool givenByName
   TEntry e;
   e.path = path;
   e.key = PathFromNative(path);
-  e.named = givenByName || FileKind::NamedLikeSong(path);
+  // "song.mp3 " is named like one too, to be told why it is not taken.
+  e.named = givenByName || FileKind::NamedLikeSong(path) || FileKind::NamedLikeSong(path.trimmed());
   e.given = givenByName;
   if (QString problem = NameProblem(path); !problem.isEmpty()) {
     e.what = TEntry::BadName;

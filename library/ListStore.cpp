@@ -13,6 +13,7 @@ void TListStore::Clear() {
   std::vector<const TListSection *>().swap(order_);
   damagedOriginal_.clear();
   refused_.clear();
+  refusal_.clear();
   names_.clear();
   writtenNames_.clear();
 }
@@ -24,6 +25,7 @@ void TListStore::Swap(TListStore &o) {
   index_.Swap(o.index_);
   std::swap(damagedOriginal_, o.damagedOriginal_);
   std::swap(refused_, o.refused_);
+  std::swap(refusal_, o.refusal_);
   std::swap(nextSeq_, o.nextSeq_);
   names_.swap(o.names_);
   writtenNames_.swap(o.writtenNames_);

@@ -136,8 +136,10 @@ public:
   // UTF-16, or data after a NUL): its bytes are kept beside it before it is
   // first replaced.
   bool LoadedDamaged() const { return !damagedOriginal_.isNull(); }
-  // Why the last Reload took the file for no library file at all; empty when
-  // it did not.
+  // Why the last Reload took the file for no library file at all (not a
+  // regular file, or text that goes on after a NUL byte, where the rules would
+  // read only up to it and a save lose the rest); empty when it did not. A
+  // refused file is never replaced.
   QString Refused() const { return refused_; }
 
   // The section that lookups by s's name reach: the last of that name.
@@ -149,6 +151,8 @@ public:
 
 private:
   TListSection *FindMutable(const QString &section) const;
+  // Takes the file for none: what a save says (shortWhy), and what the user is told.
+  void Refuse(const QString &shortWhy, const QString &what);
   TListSection &AppendSection(const QString &name);
   // Gives a section appended at the end its place in the index and its seq.
   void Link(TListSection &s);
@@ -159,6 +163,7 @@ private:
   TSectionIndex index_;
   QByteArray damagedOriginal_;
   QString refused_;
+  QString refusal_; // why a save would not replace the refused file, in short
   quint64 nextSeq_ = 0;
   // The texts the lines' names point to: one table for each thread that read
   // the file, one for the names written since.

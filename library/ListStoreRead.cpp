@@ -269,6 +269,21 @@ qsizetype NextHeader(QByteArrayView bytes, qsizetype from) {
   return bytes.size();
 }
 
+// Where a NUL byte stands before more text in an 8-bit file; -1 for none. The
+// reading rules end the text at a NUL, so what follows would be lost; a tail
+// of zeros alone is what a crash of some file systems leaves.
+qsizetype NulBeforeText(QByteArrayView bytes) {
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+    return -1; // UTF-16 holds NUL bytes in every code unit of ASCII
+  const qsizetype nul = bytes.indexOf('\0');
+  if (nul < 0)
+    return -1;
+  for (qsizetype i = nul; i < bytes.size(); ++i)
+    if (uchar(bytes[i]) > 0x20)
+      return nul;
+  return -1;
+}
+
 } // namespace
 
 void TListStore::Reload() {
@@ -285,29 +300,42 @@ void TListStore::Reload() {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    refused_ = QString("The library file %1 is not a regular file. Korvane starts with an empty "
-                       "library and leaves that file as it is; move it away to keep a library.")
-                   .arg(fileName_);
+    Refuse("it is not a regular file",
+           QString("The library file %1 is not a regular file.").arg(fileName_));
     return;
   }
+  QByteArray bytes;
   if (ParallelParts(st.st_size, kReadPiece) > 1) {
     int error = 0;
-    const QByteArray bytes = ReadPieces(fd, st.st_size, error);
+    bytes = ReadPieces(fd, st.st_size, error);
     ::close(fd);
     if (error != 0)
       Fail("Cannot read the library file", fileName_, QString::fromLocal8Bit(strerror(error)));
-    LoadFromBytes(bytes);
+  } else {
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      ::close(fd);
+      Fail("Cannot read the library file", fileName_, f.errorString());
+    }
+    bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+      Fail("Cannot read the library file", fileName_, f.errorString());
+  }
+  if (const qsizetype at = NulBeforeText(bytes); at >= 0) {
+    Refuse("it holds a NUL byte where its text goes on",
+           QString("The library file %1 holds a NUL byte at byte %2, and text after it that "
+                   "cannot be read.")
+               .arg(fileName_)
+               .arg(at));
     return;
   }
-  QFile f;
-  if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    Fail("Cannot read the library file", fileName_, f.errorString());
-  }
-  const QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError)
-    Fail("Cannot read the library file", fileName_, f.errorString());
   LoadFromBytes(bytes);
+}
+
+void TListStore::Refuse(const QString &shortWhy, const QString &what) {
+  refusal_ = shortWhy;
+  refused_ = what + " Korvane starts with an empty library and leaves that file as it is; "
+                    "move it away to keep a library.";
 }
 
 void TListStore::LoadFromBytes(const QByteArray &raw) {

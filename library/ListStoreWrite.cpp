@@ -118,7 +118,7 @@ QByteArray TListStore::ToBytes() const {
 
 void TListStore::Save() {
   if (!refused_.isEmpty())
-    Fail("Cannot save the library file", fileName_, "it is not a regular file");
+    Fail("Cannot save the library file", fileName_, refusal_);
   if (!damagedOriginal_.isNull()) {
     // The rewrite keeps only what the rules could read; the original bytes
     // stay beside it, under a name that overwrites no earlier copy.

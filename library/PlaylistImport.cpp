@@ -111,7 +111,9 @@ void TListMgr::RunImport(const QStringList &paths) {
     return;
   importWindow_->ShowProgress(false, job.Progress().done, job.Progress().total, QString());
   for (const TImportFailure &f : job.Unreadable)
-    importWindow_->AddLine(QStringLiteral("Unreadable: %1 (%2)").arg(f.Path, f.Reason));
+    // A NUL (from a message or a URL) shown as one: the memo would end the line there.
+    importWindow_->AddLine(QStringLiteral("Unreadable: %1 (%2)")
+                               .arg(QString(f.Path).replace(QChar(0), QStringLiteral("\\0")), f.Reason));
   importWindow_->Finish(QStringLiteral("%1%2 added, %3 skipped, %4 unreadable")
                             .arg(job.Cancelled() ? QStringLiteral("Cancelled: ") : QString())
                             .arg(job.Added.size())

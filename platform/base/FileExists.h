@@ -12,7 +12,8 @@
 #include "platform/base/NativePath.h"
 
 inline bool FileExists(const QString &path) {
-  if (path.isEmpty())
+  // A NUL (from a message or a URL) would end the name the system is asked of.
+  if (path.isEmpty() || path.contains(QChar(0)))
     return false;
   const QByteArray name = NativePath(path);
   struct stat st {};

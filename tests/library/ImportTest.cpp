@@ -199,6 +199,31 @@ TEST(ImportJob, EveryFormatComesInWithItsTags) {
                                    "notes.m4a: not an audio file of a known format"}));
 }
 
+// Names the library would not read back as themselves are refused with a
+// reason, so no later import adds them again: a last blank or control byte,
+// which its reading rules trim, and a NUL from a message or a URL, where the
+// system would take the name cut there.
+TEST(ImportJob, NamesTheLibraryCannotKeepAreRefusedWithAReason) {
+  TMusic m;
+  m.Write("X/trail.mp3 ", TagFixture::Wav());
+  m.Write("X/tab.mp3\t", TagFixture::Wav());
+  m.Write("X/kept.wav", TagFixture::Wav());
+  m.Write("Y/real.wav", TagFixture::Wav());
+  const QString nul(QChar(0));
+  TImportJob job({m.Path("X"), m.Path("Y/real.wav") + nul + "junk", m.Path("Y") + nul}, {});
+  job.Run();
+  ASSERT_EQ(job.Added.size(), 1u);
+  EXPECT_EQ(job.Added[0].FileName, m.Path("X/kept.wav"));
+  QStringList failures;
+  for (const TImportFailure &f : job.Unreadable)
+    failures << QFileInfo(f.Path).fileName() + ": " + f.Reason;
+  failures.sort();
+  EXPECT_EQ(failures, QStringList({"Y" + nul + ": its name holds a NUL byte",
+                                   "real.wav" + nul + "junk: its name holds a NUL byte",
+                                   "tab.mp3\t: its name ends in a blank or a control character",
+                                   "trail.mp3 : its name ends in a blank or a control character"}));
+}
+
 TEST(ImportJob, CancelKeepsWhatWasRead) {
   TMusic m;
   for (int i = 0; i < 60; ++i)
@@ -335,6 +360,17 @@ TEST_F(Import, FilesAndFoldersDroppedOnTheWindowAreImported) {
   EXPECT_TRUE(Log().endsWith("2 added, 0 skipped, 0 unreadable")) << Log().toStdString();
   EXPECT_EQ(ListMgr->ListIni.ReadString(music.Path("A/B/folder song.mp3"), "Title"), "In Folder");
   EXPECT_EQ(ListMgr->ListIni.ReadString(music.Path("loose.wav"), "Album"), QFileInfo(music.dir.path()).fileName());
+
+  // A %00 in a URL is a NUL in its path: refused, not the file cut there.
+  QMimeData nul;
+  nul.setUrls({QUrl("file://" + music.Path("loose.wav") + "%00.mp3")});
+  QDragEnterEvent enterNul(at, Qt::CopyAction, &nul, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(frmMain, &enterNul);
+  QDropEvent dropNul(QPointF(at), Qt::CopyAction, &nul, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(frmMain, &dropNul);
+  ASSERT_TRUE(WaitFor(5000, [&] { return Log().contains("its name holds a NUL byte"); })) << Log().toStdString();
+  EXPECT_TRUE(Log().contains("Unreadable: " + music.Path("loose.wav") + "\\0.mp3 (its name holds a NUL byte)"));
+  EXPECT_TRUE(Log().endsWith("0 added, 0 skipped, 1 unreadable")) << Log().toStdString();
 
   QMimeData text;
   text.setText("no files");

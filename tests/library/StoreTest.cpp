@@ -132,8 +132,7 @@ TEST(LibraryStore, ALargeFileReadsAsItsLinesSay) {
   EXPECT_TRUE(s.ToBytes() == written);
   // The same from the disk, where a file this large is read in pieces, also
   // where a piece holds what makes the file be read whole.
-  QByteArray mid = file, utf16;
-  mid.insert(mid.indexOf("[/m/40000.mp3]"), QByteArray("\0more", 5));
+  QByteArray utf16;
   const QString asText = QString::fromUtf8(file);
   utf16 = QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(asText.utf16()), asText.size() * 2);
   const struct {
@@ -142,7 +141,6 @@ TEST(LibraryStore, ALargeFileReadsAsItsLinesSay) {
   } disks[] = {
       {"as written", file},
       {"after a byte-order mark", "\xEF\xBB\xBF" + file},
-      {"a NUL halfway", mid},
       {"a Latin-1 byte halfway", QByteArray(file).replace("t40001", "t\xE9")},
       {"UTF-16", utf16},
   };
@@ -290,7 +288,7 @@ TEST(LibraryStore, MissingAndNonRegularFiles) {
 
 TEST(LibraryStore, AnUnreadableOriginalIsKeptBesideItsRewrite) {
   TTempProgramDir t;
-  const QByteArray original = Bytes("[/m/caf\xE9.mp3]\r\nTitle=x\r\n\0garbage");
+  const QByteArray original = "[/m/caf\xE9.mp3]\r\nTitle=x\r\n";
   t.WriteFile("deflist.dat", original);
   t.WriteFile("deflist.dat.bak", "an older copy");
   TListStore s;
@@ -305,6 +303,40 @@ TEST(LibraryStore, AnUnreadableOriginalIsKeptBesideItsRewrite) {
             "[/m/caf\xC3\xA9.mp3]\r\nTitle=x\r\n\r\n[/n.mp3]\r\nTitle=n\r\n\r\n");
   s.Save(); // once is enough
   EXPECT_FALSE(QFile::exists(t.Path("deflist.dat.bak3")));
+}
+
+// The rules end the text at a NUL: where more text follows, on the disk,
+// reading that far would lose the rest at the next save. The file is refused,
+// said so, and never replaced; a tail of zeros is read as before.
+TEST(LibraryStore, AFileWithTextAfterANulIsRefusedAndNeverReplaced) {
+  QByteArray songs;
+  for (int i = 0; i < 1001; ++i)
+    songs += Song(QString("/m/%1.mp3").arg(i), "A", "B", "T");
+  struct Case {
+    const char *what;
+    QByteArray file;
+    bool refused;
+  } cases[] = {
+      {"a NUL in a path, songs after it", "[/m/a" + QByteArray(1, '\0') + "b.mp3]\r\nTitle=x\r\n\r\n" + songs, true},
+      {"a NUL halfway in a file read in pieces", songs + QByteArray(1, '\0') + songs + songs + songs, true},
+      {"a tail of zeros", songs + QByteArray(64, '\0'), false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempProgramDir t;
+    t.WriteFile("deflist.dat", c.file);
+    TListStore s;
+    s.SetFileName(t.Path("deflist.dat"));
+    s.Reload();
+    EXPECT_EQ(!s.Refused().isEmpty(), c.refused) << s.Refused().toStdString();
+    EXPECT_EQ(s.SectionCount(), c.refused ? 0 : 1001);
+    if (!c.refused)
+      continue;
+    EXPECT_TRUE(s.Refused().contains("holds a NUL byte at byte")) << s.Refused().toStdString();
+    s.WriteString("/new.mp3", "Title", "n");
+    EXPECT_THROW(s.Save(), std::runtime_error);
+    EXPECT_TRUE(t.ReadFile("deflist.dat") == c.file) << "left as it is";
+  }
 }
 
 TEST(LibraryStore, AFailedSaveLeavesThePreviousFileWhole) {

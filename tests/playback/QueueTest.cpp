@@ -203,6 +203,7 @@ TEST_F(PlayerTest, OneRuleForTheFileExistsEverywhere) {
       {"a folder", Path("folder.wav"), false},
       {"a named pipe", Path("pipe.wav"), false},
       {"a device", "/dev/null", false},
+      {"a file's name and a NUL", song + QChar(0) + "junk", false},
   };
   auto pausedSong = [&] {
     Tools->PlayFile(song, "paused");
