@@ -223,13 +223,14 @@ void TfrmCdRipper::Button1Click() {
     return; // nothing written; the dialog stays for another folder or names
   ++listing_; // a lookup still under way ends: the rip takes the fields as they are
   if (lookedUp_ >= 0) {
-    Tools->RipOptions.titlesLine = lookup_.LogLine();
+    Tools->RipOptions.lines << lookup_.LogLine();
     KeepChosenRelease(lookup_, ComboRelease->currentIndex(), ListMgr->AppPath);
   }
-  for (TPlannedTrack &t : plan) {
+  for (const TPlannedTrack &t : plan)
     QDir().mkpath(QFileInfo(t.dest).absolutePath()); // a failure is the job's to report
+  AddCover(plan);
+  for (TPlannedTrack &t : plan)
     Tools->AddCdJob(t.source, t.dest, t.length, to, choices, std::move(t.tags));
-  }
   // Control comes back here only when the batch has ended.
   hide();
   Tools->RunCdJobs();

@@ -94,6 +94,10 @@ private:
   // once whether to overwrite them, skip those tracks or cancel. False for
   // Cancel; the plan then loses the skipped tracks.
   bool ConfirmOverwrites(std::vector<TPlannedTrack> &plan);
+  // With the setting on, the release's front cover: kept beside the tracks
+  // as cover.jpg (a file of that name already there stays) and carried by
+  // each track's tags, for the writers to embed.
+  void AddCover(std::vector<TPlannedTrack> &plan);
   void ShowRelease(int index); // -1: none, the fields emptied
   const DiscTitles::TRelease *Release() const;
   void ForgetLookup();

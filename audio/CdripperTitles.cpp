@@ -16,6 +16,7 @@
 #include "audio/RipVerify.h"
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
+#include "platform/base/SafeFile.h"
 #include "platform/cd/CdAudio.h"
 #include "platform/ui/Prompts.h"
 #include "settings/RipNaming.h"
@@ -205,4 +206,29 @@ bool TfrmCdRipper::ConfirmOverwrites(std::vector<TPlannedTrack> &plan) {
   std::erase_if(plan, [&](const TPlannedTrack &t) { return clashes.contains(t.dest); });
   Tools->RipOptions.replaceSideFiles = false;
   return true;
+}
+
+void TfrmCdRipper::AddCover(std::vector<TPlannedTrack> &plan) {
+  const TRelease *r = Release();
+  if (plan.empty() || !plan.front().tags || !r || r->id.isEmpty() || lookup_.offline ||
+      !Tools->RipSettings().CoverArt)
+    return;
+  TTitleServices services = TTitleServices::Defaults(ListMgr->AppPath);
+  services.cancelled = [this] { return closing_; };
+  LabTitles->setText("Fetching the cover art...");
+  QString note;
+  const QByteArray cover = FetchFrontCover(r->id, services, &note);
+  if (!cover.isEmpty()) {
+    const QString file = QFileInfo(plan.front().dest).absoluteDir().filePath(
+        cover.startsWith("\x89PNG") ? "cover.png" : "cover.jpg");
+    QString why;
+    if (QFileInfo::exists(file))
+      note += " " + QFileInfo(file).fileName() + " was there already and is kept.";
+    else if (!ReplaceFileAtomically(file, cover, &why))
+      note += " " + QFileInfo(file).fileName() + " could not be written: " + why;
+    for (TPlannedTrack &t : plan)
+      if (t.tags)
+        t.tags->FrontCover = cover;
+  }
+  Tools->RipOptions.lines << note;
 }

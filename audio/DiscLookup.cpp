@@ -17,6 +17,8 @@ using namespace DiscTitles;
 namespace {
 const char *const kMusicBrainz = "https://musicbrainz.org/";
 const char *const kCddb = "https://gnudb.gnudb.org/~cddb/cddb.cgi";
+const char *const kCoverArt = "https://coverartarchive.org/";
+constexpr qint64 kMaxCoverBytes = 16 << 20;
 
 QString Env(const char *name, const char *fallback) {
   const QString v = qEnvironmentVariable(name);
@@ -179,9 +181,30 @@ TTitleServices TTitleServices::Defaults(const QString &appPath) {
   TTitleServices s;
   s.musicBrainzUrl = WithSlash(Env("KORVANE_MUSICBRAINZ_URL", kMusicBrainz));
   s.cddbUrl = Env("KORVANE_CDDB_URL", kCddb);
+  s.coverArtUrl = WithSlash(Env("KORVANE_COVERART_URL", kCoverArt));
   s.cacheFolder = appPath;
   s.userAgent = QByteArray("Korvane/") + KORVANE_VERSION + " ( https://korvane.example.org/ )";
   return s;
+}
+
+QByteArray FetchFrontCover(const QString &releaseId, const TTitleServices &s, QString *note) {
+  if (releaseId.isEmpty()) {
+    *note = "Cover art: none, the release is not MusicBrainz's.";
+    return {};
+  }
+  const THttpResult r = HttpGet(QUrl(WithSlash(s.coverArtUrl) + "release/" + releaseId + "/front-500"),
+                                s.timeoutMs, kMaxCoverBytes, s.cancelled, s.userAgent);
+  const bool image = r.body.startsWith("\xFF\xD8\xFF") || r.body.startsWith("\x89PNG\r\n\x1A\n");
+  if (r.status == THttpResult::Ok && image) {
+    *note = "Cover art: the release's front cover from the Cover Art Archive.";
+    return r.body;
+  }
+  *note = r.status == THttpResult::NotFound ? QString("Cover art: none for this release.")
+          : r.status == THttpResult::Ok     ? QString("Cover art: the answer is no picture.")
+          : r.status == THttpResult::Stopped ? QString("Cover art: the fetch was cancelled.")
+          : r.noConnection ? QString("Cover art: not fetched, no network.")
+                           : "Cover art: not fetched (" + Problem("the Cover Art Archive", r, s.timeoutMs) + ").";
+  return {};
 }
 
 std::vector<TRelease> CdTextRelease(const CdAudio::TToc &toc) {

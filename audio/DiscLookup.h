@@ -21,6 +21,7 @@ class TRequestPacer;
 struct TTitleServices {
   QString musicBrainzUrl; // the web service's base, ending in "/"
   QString cddbUrl;        // the CDDB server's CGI
+  QString coverArtUrl;    // the Cover Art Archive's base, ending in "/"
   QString cacheFolder;    // where MusicBrainz/ and CDDB/ go
   int timeoutMs = 10000;  // for each request
   QByteArray userAgent;
@@ -29,8 +30,9 @@ struct TTitleServices {
   int busyRetries = 3;    // a 503 is asked again this often, after a wait
   qint64 busyWaitMs = 2000;
 
-  // The addresses from KORVANE_MUSICBRAINZ_URL and KORVANE_CDDB_URL or the
-  // public servers', the cache under appPath, the program's User-Agent.
+  // The addresses from KORVANE_MUSICBRAINZ_URL, KORVANE_CDDB_URL and
+  // KORVANE_COVERART_URL or the public servers', the cache under appPath,
+  // the program's User-Agent.
   static TTitleServices Defaults(const QString &appPath);
 };
 
@@ -54,6 +56,11 @@ TTitleLookup LookUpTitles(const CdAudio::TToc &toc, const TTitleServices &servic
 // releases, by release ID), 0 when none was or it is gone.
 int ChosenRelease(const TTitleLookup &lookup, const QString &cacheFolder);
 void KeepChosenRelease(const TTitleLookup &lookup, int index, const QString &cacheFolder);
+
+// A MusicBrainz release's front cover from the Cover Art Archive, at most
+// 500 pixels wide: a JPEG's or PNG's bytes, none when the release has none
+// or it cannot be fetched (why, for the log, in `note`: "Cover art: ...").
+QByteArray FetchFrontCover(const QString &releaseId, const TTitleServices &services, QString *note);
 
 // The releases a disc's CD-Text gives: one, or none when the disc has none.
 std::vector<DiscTitles::TRelease> CdTextRelease(const CdAudio::TToc &toc);

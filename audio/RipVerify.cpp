@@ -41,8 +41,8 @@ QStringList TRipVerify::HeaderLines() const {
                     QString("Test and copy: ") + (settings_.TestAndCopy ? "on" : "off")};
   if (FirstPregap() > HiddenTrackSectors)
     lines << "Hidden track before track 1: " + CueTime(FirstPregap()) + " (mm:ss:ff), not ripped";
-  if (!titlesLine_.isEmpty())
-    lines << titlesLine_.trimmed();
+  for (const QString &line : titlesLines_)
+    lines << line.trimmed();
   return lines;
 }
 

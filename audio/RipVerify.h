@@ -43,9 +43,9 @@ public:
   QStringList HeaderLines() const;
   // What the disc's titles give the rip: each track's tags, by its number,
   // for the CUE sheet, the album that names the log and CUE sheet, and the
-  // line on where the titles came from, logged after the settings.
+  // lines on where the titles and the cover came from, logged after the settings.
   void SetTrackTags(int number, const TTags &tags) { tags_[number] = tags; }
-  void SetTitlesLine(const QString &line) { titlesLine_ = line; }
+  void SetTitlesLines(const QStringList &lines) { titlesLines_ = lines; }
   // The log's and CUE sheet's name, less the extension: the album's, fit for
   // a file name, else the AccurateRip disc ID's ("disc" without one).
   static QString FilesName(const QString &album, const std::optional<AccurateRip::TDiscId> &id);
@@ -98,7 +98,7 @@ private:
   CdAudio::TToc disc_;
   QString drive_;
   std::map<int, TTags> tags_;
-  QString titlesLine_;
+  QStringList titlesLines_;
   TRipSettings settings_;
   std::optional<AccurateRip::TDiscId> id_;
   std::vector<int> audio_; // indices into disc_.tracks of the audio tracks

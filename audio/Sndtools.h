@@ -51,7 +51,7 @@ struct aWriteJob {
 
 // What the ripper tells its next CD batch beyond the jobs; the batch clears it.
 struct TRipBatchOptions {
-  QString titlesLine; // the log's line on where the disc's titles came from; none when empty
+  QStringList lines; // what the log says after the settings: where the titles and cover came from
   // The log and CUE sheet may replace files of their names ("Skip those"
   // keeps such files, and the batch then writes neither).
   bool replaceSideFiles = true;

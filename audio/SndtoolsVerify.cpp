@@ -62,7 +62,7 @@ void TTools::RunCdJobs() {
       for (const aWriteJob &j : Jobs)
         if (j.Tags)
           rip_->SetTrackTags(CdAudio::TrackNumber(j.Source), *j.Tags);
-      rip_->SetTitlesLine(RipOptions.titlesLine);
+      rip_->SetTitlesLines(RipOptions.lines);
     }
   }
   const bool replaceSideFiles = RipOptions.replaceSideFiles;

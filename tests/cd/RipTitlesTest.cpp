@@ -3,7 +3,9 @@
 // the log and CUE sheet named after the album, and the question before any
 // file is replaced. The services are loopback servers answering as the real
 // ones do; the disc is an image made here.
+#include <QBuffer>
 #include <QComboBox>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -29,6 +31,8 @@
 #include "audio/Progress.h"
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
+#include "settings/Regdata.h"
+#include "settings/RipSettings.h"
 #include "platform/cd/CdAudio.h"
 #include "platform/cd/DiscIds.h"
 
@@ -96,6 +100,8 @@ protected:
   TLoopbackServer server;
   TScopedEnv mb{"KORVANE_MUSICBRAINZ_URL", server.Base().toUtf8() + "/"};
   TScopedEnv cddb{"KORVANE_CDDB_URL", server.Base().toUtf8() + "/cddb.cgi"};
+  TScopedEnv coverArt{"KORVANE_COVERART_URL", server.Base().toUtf8() + "/"};
+  TLoopbackServer::Answer cover{404, "no cover"}; // what the Cover Art Archive answers
   TTestModules modules;
   int drive = FirstImageDrive(1);
   QString out = dir.path() + "/out/";
@@ -110,6 +116,8 @@ protected:
   void Serve(const QJsonArray &releases) {
     server.route = [this, body = QJsonDocument(QJsonObject{{"id", discId}, {"releases", releases}}).toJson()](
                        const QString &path) {
+      if (path.startsWith("/release/"))
+        return cover;
       return path.startsWith("/ws/2/discid/" + discId) ? TLoopbackServer::Answer{200, body}
                                                        : TLoopbackServer::Answer{404, "none"};
     };
@@ -292,6 +300,63 @@ TEST_F(RipTitles, NothingIsReplacedUnasked) {
   CheckAll(*d);
   d->Button1->click();
   EXPECT_TRUE(prompts.shown.empty());
+}
+
+// How many pictures a file holds as ffprobe sees them: its attached pictures.
+int AttachedPictures(const QString &path) {
+  QProcess p;
+  p.start("ffprobe", {"-v", "error", "-show_streams", "-of", "json", path});
+  p.waitForFinished(20000);
+  int n = 0;
+  for (const QJsonValue &st : QJsonDocument::fromJson(p.readAllStandardOutput()).object()["streams"].toArray())
+    n += st.toObject()["disposition"].toObject()["attached_pic"].toInt();
+  return n;
+}
+
+TEST_F(RipTitles, TheCoverIsKeptBesideAndEmbedded) {
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  QBuffer jpeg;
+  jpeg.open(QIODevice::WriteOnly);
+  picture.save(&jpeg, "JPEG");
+  Serve({Release("rel-1", "Album", "1999", {Medium(1, discId, {"One", "Two"})})});
+  struct Case {
+    const char *name;
+    TLoopbackServer::Answer answer;
+    bool setting, expected;
+    const char *logLine;
+  } cases[] = {
+      {"a cover", {200, jpeg.data()}, true, true, "Cover art: the release's front cover from the Cover Art Archive."},
+      {"none", {404, "Not Found"}, true, false, "Cover art: none for this release."},
+      {"no picture", {200, "<html>"}, true, false, "Cover art: the answer is no picture."},
+      {"the setting off", {200, jpeg.data()}, false, false, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(out).removeRecursively();
+    cover = c.answer;
+    TRipSettings settings = TRipSettings::Load(*Reg);
+    settings.CoverArt = c.setting;
+    settings.Save(*Reg);
+    server.asked.clear();
+    for (const bool flac : {true, false}) {
+      auto d = Dialog();
+      d->TrackList->topLevelItem(0)->setCheckState(0, Qt::Checked);
+      (flac ? d->RadioFlac : d->RadioMP3)->click();
+      prompts.boxAnswers = {0};
+      d->Button1->click();
+    }
+    EXPECT_TRUE(prompts.BoxCaptions().isEmpty()) << "a missing cover is no error";
+    const QString album = out + "The Band/Album/";
+    EXPECT_EQ(QFile::exists(album + "cover.jpg"), c.expected);
+    if (c.expected)
+      EXPECT_EQ(ReadBytes(album + "cover.jpg"), jpeg.data());
+    for (const char *file : {"01 - One.flac", "01 - One.mp3"})
+      EXPECT_EQ(AttachedPictures(album + file), c.expected ? 1 : 0) << file;
+    EXPECT_EQ(server.asked.filter("/release/rel-1/front-500").size(), c.setting ? 2 : 0);
+    if (c.logLine)
+      EXPECT_TRUE(ReadBytes(album + "Album.log").contains(c.logLine));
+  }
 }
 
 TEST_F(RipTitles, ClosingTheDialogEndsTheLookup) {
