@@ -1,5 +1,7 @@
 // The program as a native client of a Wayland compositor: Weston, headless,
-// with no X server beside it, so a window that appears is a Wayland one.
+// in a session that also offers an X server, as XWayland does on a desktop. A
+// window that shows in Weston's picture is a Wayland one: Weston here runs no
+// XWayland, and the X server is another.
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -28,9 +30,9 @@ const QByteArray kWestonIni = "[core]\nidle-time=0\n"
                               "locking=false\nanimation=none\nstartup-animation=none\n";
 
 QString WhyNotHere() {
-  for (const char *tool : {"weston", "weston-screenshooter", "dbus-daemon"})
+  for (const char *tool : {"weston", "weston-screenshooter", "dbus-daemon", "Xvfb"})
     if (QStandardPaths::findExecutable(tool).isEmpty())
-      return QString("no %1 here (Debian packages weston and dbus)").arg(tool);
+      return QString("no %1 here (Debian packages weston, dbus and xvfb)").arg(tool);
   if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
                          "/platforms/libqwayland-generic.so"))
     return "no Qt Wayland platform plugin here (Debian package qt6-wayland)";
@@ -64,6 +66,7 @@ protected:
   TTempProgramDir temp;
   QProcess weston;
   TPrivateBus bus;
+  TXServer x; // DISPLAY of the session, which the program must pass over
 
   void TearDown() override {
     weston.terminate();
@@ -89,9 +92,10 @@ protected:
   }
   QProcessEnvironment ProgramEnv() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
+    env.insert("DISPLAY", x.Display());
     env.remove("QT_QPA_PLATFORM"); // the session decides, as at a desktop's login
     env.insert("XDG_SESSION_TYPE", "wayland");
+    env.insert("XDG_CURRENT_DESKTOP", "GNOME");
     env.insert("WAYLAND_DISPLAY", kSocket);
     env.insert("XDG_RUNTIME_DIR", temp.Path("run"));
     env.insert("XDG_CONFIG_HOME", temp.Path("config"));
@@ -141,6 +145,7 @@ TEST_F(WaylandWindow, SeeThroughCornersHandOverAndAQuitThatKeepsThePlacement) {
     GTEST_SKIP() << why.toStdString();
   ASSERT_TRUE(StartWeston()) << temp.ReadFile("weston.log").toStdString();
   ASSERT_TRUE(bus.Start(temp.Path("bus")));
+  ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start";
   CopyProgramDir(temp.Path("app"));
   // Placed here by an earlier start on X11; the compositor will not have it.
   temp.WriteFile("config/Quillane/Korvane.conf", "[frmMain]\nLeft=123\nTop=77\n");
