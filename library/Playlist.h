@@ -133,6 +133,9 @@ private:
 
   // PlaylistImport.cpp
   void RunImport(const QStringList &paths);
+  // After an import whose save failed for `why`: says so, keeps the songs,
+  // and saves again each time the user asks.
+  void KeepUnsaved(QString why);
   void AddImported(const std::vector<TImportedSong> &songs, TListStore::TEarlySave &save);
   QPointer<TfrmImport> importWindow_;
   bool importing_ = false;

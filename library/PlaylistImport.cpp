@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "library/ImportJob.h"
+#include "platform/ui/Prompts.h"
 #include "library/ImportProgress.h"
 #include "library/Playlist.h"
 #include "library/SuspendRedraw.h"
@@ -154,5 +155,28 @@ void TListMgr::AddImported(const std::vector<TImportedSong> &songs, TListStore::
       if (QTreeWidgetItem *artist = Tree->topLevelItem(i); artists.contains(artist->text(0)))
         artist->setExpanded(true);
   }
-  saved.Get();
+  try {
+    saved.Get();
+  } catch (const std::exception &e) {
+    KeepUnsaved(QString::fromUtf8(e.what()));
+  }
+}
+
+void TListMgr::KeepUnsaved(QString why) {
+  // A full disk or a read-only folder is no reason to lose an import: the
+  // file stays as it was, the songs stay in the library until the program
+  // ends, and the user may make room and save again.
+  while (Prompts().MessageBox(OwnerWindow(),
+                              why + "\r\n\r\nThe imported songs are kept until Korvane closes. "
+                                    "Make room or allow writing, then press OK to save them; "
+                                    "Cancel leaves the file as it was.",
+                              "Library Not Saved", TPrompts::IconWarning,
+                              TPrompts::ButOkCancel) == TPrompts::AnsOk) {
+    try {
+      ListIni.Save();
+      return;
+    } catch (const std::exception &e) {
+      why = QString::fromUtf8(e.what());
+    }
+  }
 }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 #include <algorithm>
 #include <sndfile.h>
@@ -342,6 +343,48 @@ TEST_F(Import, TheFolderPickerStartsInTheMusicFolderThenInTheFolderImportedLast)
   EXPECT_EQ(startOfNextPick(music.Path("Picked")), music.Path("home"));
   ASSERT_TRUE(ListMgr->ImportWindow());
   EXPECT_EQ(startOfNextPick(QString()), music.Path("Picked")) << "the last folder imported";
+}
+
+// A disk full when an import is saved: the program says why and goes on, the
+// old file whole and the songs in the library, until the user has made room
+// and asks to save again.
+TEST_F(Import, AFailedSaveKeepsTheSongsAndTheFileAndSavesWhenAsked) {
+  ListMgr->SaveSong("/elsewhere/other.mp3", "Other", "Album", "Song");
+  const QByteArray before = mods.temp.ReadFile("deflist.dat");
+  for (int i = 0; i < 20; ++i)
+    music.Write(QString("Glasshouse/Rooms/%1.mp3").arg(i), TagFixture::TaggedMp3("New", "", ""));
+  std::optional<TFileSizeLimit> fullDisk;
+  fullDisk.emplace(qsizetype(before.size()) + 16);
+  prompts.boxAnswers = {TPrompts::AnsOk, TPrompts::AnsOk};
+  QStringList texts;
+  prompts.whileBoxShows = [&] {
+    texts << prompts.shown.back().text;
+    if (texts.size() == 2)
+      fullDisk.reset(); // room made before the second try
+  };
+  ListMgr->ImportPaths({music.dir.path()});
+  fullDisk.reset();
+  ASSERT_EQ(prompts.BoxCaptions(), (QStringList{"Library Not Saved", "Library Not Saved"}));
+  EXPECT_TRUE(texts[0].contains("File too large")) << texts[0].toStdString();
+  EXPECT_FALSE(frmMain->Terminating());
+  EXPECT_EQ(ListMgr->ListIni.SectionCount(), 21);
+  TListStore saved;
+  saved.SetFileName(ListMgr->ListFile);
+  saved.Reload();
+  EXPECT_EQ(saved.SectionCount(), 21) << "saved at the second try";
+
+  // Cancel leaves the file as it was, and the songs in the library.
+  music.Write("Glasshouse/Rooms/later.mp3", TagFixture::TaggedMp3("Later", "", ""));
+  const QByteArray kept = mods.temp.ReadFile("deflist.dat");
+  prompts.whileBoxShows = nullptr;
+  prompts.boxAnswers = {TPrompts::AnsCancel};
+  {
+    TFileSizeLimit stillFull(qsizetype(kept.size()) + 16);
+    ListMgr->ImportPaths({music.dir.path()});
+  }
+  EXPECT_EQ(prompts.BoxCaptions().size(), 3);
+  EXPECT_EQ(mods.temp.ReadFile("deflist.dat"), kept);
+  EXPECT_EQ(ListMgr->ListIni.SectionCount(), 22);
 }
 
 TEST_F(Import, FilesAndFoldersDroppedOnTheWindowAreImported) {
