@@ -83,6 +83,9 @@ public:
   // short by a cancel is a valid, shorter one. Called once, also after a
   // failed Write (the file then keeps what reached it).
   virtual TWriteError Finish() = 0;
+  // In place of Finish, for a file whose source failed: nothing of it is to
+  // remain where that can be undone (a temporary), else it is closed as it stands.
+  virtual void Discard() {}
   // Why the file could not be created or written, as the system says it
   // ("No space left on device"); empty while nothing failed.
   const QString &Cause() const { return cause_; }

@@ -21,6 +21,7 @@ public:
   // The format's error when it could not finish the file, DestinationFile
   // when the file could not take its name; the temporary is gone after both.
   TWriteError Finish() override;
+  void Discard() override { file_.Discard(); }
 
 private:
   TWriteError Failed(TWriteError e);

@@ -32,6 +32,7 @@ public:
     return inner_->Write(pcm, bytes);
   }
   TWriteError Finish() override { return inner_->Finish(); }
+  void Discard() override { inner_->Discard(); }
 
 private:
   std::unique_ptr<TAudioWriter> inner_;

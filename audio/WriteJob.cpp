@@ -18,6 +18,12 @@ TCopyOutcome WriteStream(AudioLib::Handle stream, TAudioWriter &writer,
       break;
     }
   }
+  // Data that stop decoding are no shorter song: the file fails, and goes.
+  if (out.error == TWriteError::None && out.result == TCopyResult::Completed &&
+      AudioLib::ChannelDecodeFailed(stream)) {
+    writer.Discard();
+    return {TCopyResult::Failed, TWriteError::SourceFile};
+  }
   const TWriteError finished = writer.Finish();
   if (out.error == TWriteError::None)
     out.error = finished;

@@ -121,6 +121,9 @@ bool ChannelSetNext(Handle h, Handle next);
 bool ChannelSetPosition(Handle h, qint64 bytes);
 // StateStopped also once the data are exhausted, and for an unknown handle.
 int ChannelState(Handle h);
+// True when the stream stopped for data that do not decode (or that its
+// header promised and the file lacks), not at its end.
+bool ChannelDecodeFailed(Handle h);
 qint64 ChannelLengthBytes(Handle h);   // -1 on failure
 qint64 ChannelPositionBytes(Handle h); // bytes played (decode streams: bytes read); -1 on failure
 double ChannelBytesToSeconds(Handle h, qint64 bytes); // -1 on failure

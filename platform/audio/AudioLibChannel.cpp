@@ -92,6 +92,11 @@ int ChannelState(Handle h) {
   return c ? c->state : StateStopped;
 }
 
+bool ChannelDecodeFailed(Handle h) {
+  const TLockedChannel c = Lock(h);
+  return c && c->decoder && c->decoder->Failed();
+}
+
 qint64 ChannelLengthBytes(Handle h) {
   const TLockedChannel c = Lock(h);
   return c ? c->lengthFrames * 4 : -1;

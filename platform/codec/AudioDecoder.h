@@ -14,4 +14,7 @@ public:
   virtual qint64 Read(int16_t *out, qint64 frames) = 0;
   // Moves to a frame from the start; false leaves the position unchanged.
   virtual bool Seek(qint64 frame) = 0;
+  // True once a read ended for data that do not decode, or for data missing
+  // that the file's header promised: the end was no end of the song.
+  virtual bool Failed() const { return false; }
 };

@@ -78,6 +78,8 @@ std::unique_ptr<TSndfileStream> TSndfileStream::Open(const std::string &path) {
     return nullptr;
   s->rate_ = info.samplerate;
   s->channels_ = info.channels;
+  s->sourceFrames_ = info.frames;
+  s->flac_ = major == SF_FORMAT_FLAC;
   s->direct16_ = info.samplerate == 44100 && info.channels == 2 &&
                  (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
   if (info.samplerate == 44100) {
@@ -97,10 +99,24 @@ std::unique_ptr<TSndfileStream> TSndfileStream::Open(const std::string &path) {
   return s;
 }
 
+void TSndfileStream::NoteRead(qint64 asked, qint64 got) {
+  sourceRead_ += got;
+  // Data that do not decode, before the file's end, or a FLAC whose header
+  // promises samples and that holds none (its header alone). A file cut
+  // short keeps what it holds, as a cut WAV does: its decoder stops at the
+  // file's end.
+  if (got >= asked || sourceRead_ >= sourceFrames_)
+    return;
+  const bool beforeEnd = file_->Tell() < file_->Size();
+  if ((sf_error(sf_.get()) != SF_ERR_NO_ERROR && beforeEnd) || (flac_ && sourceRead_ == 0))
+    failed_ = true;
+}
+
 qint64 TSndfileStream::ReadStereoFloat(qint64 frames) {
   raw_.resize(size_t(frames * channels_));
-  const qint64 n = sf_readf_float(sf_.get(), raw_.data(), frames);
-  if (n <= 0)
+  const qint64 n = qMax<qint64>(0, sf_readf_float(sf_.get(), raw_.data(), frames));
+  NoteRead(frames, n);
+  if (n == 0)
     return 0;
   in_.resize(size_t(n * 2));
   for (qint64 i = 0; i < n; ++i) {
@@ -118,6 +134,7 @@ qint64 TSndfileStream::Read(int16_t *out, qint64 frames) {
   qint64 got = 0;
   if (direct16_) {
     got = qMax<qint64>(0, sf_readf_short(sf_.get(), out, frames));
+    NoteRead(frames, got);
   } else if (!soxr_) {
     while (got < frames) {
       const qint64 n = ReadStereoFloat(qMin(kChunk, frames - got));
@@ -167,6 +184,7 @@ bool TSndfileStream::Seek(qint64 frame) {
   if (soxr_)
     soxr_clear(soxr_.get());
   pos_ = frame;
+  sourceRead_ = qint64(src);
   inOff_ = inAvail_ = 0;
   inEnded_ = false;
   return true;

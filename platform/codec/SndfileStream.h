@@ -29,8 +29,11 @@ public:
   qint64 LengthFrames() const override { return length_; }
   qint64 Read(int16_t *out, qint64 frames) override;
   bool Seek(qint64 frame) override;
+  bool Failed() const override { return failed_; }
 
 private:
+  // After a read of `asked` source frames that gave `got`.
+  void NoteRead(qint64 asked, qint64 got);
   struct FileCloser {
     void operator()(sf_private_tag *f) const;
   };
@@ -51,4 +54,6 @@ private:
   std::vector<float> raw_, in_; // source frames; the same made stereo
   qint64 inOff_ = 0, inAvail_ = 0;
   bool inEnded_ = false;
+  qint64 sourceFrames_ = 0, sourceRead_ = 0; // as the header states them, and read so far
+  bool flac_ = false, failed_ = false;
 };

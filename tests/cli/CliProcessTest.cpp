@@ -321,6 +321,38 @@ TEST_F(CliProcess, ASettingsFileThatIsNoFileGivesTheDefaults) {
   EXPECT_EQ(err.count("is not a regular file; using the default settings"), 1) << err.toStdString();
 }
 
+// A FLAC whose frames do not decode, from the start or halfway, or that
+// holds its header alone, is no shorter song: the file fails and no output
+// remains.
+TEST_F(CliProcess, AFlacThatDoesNotDecodeFailsAndLeavesNoOutput) {
+  Wav("s.wav", 1.0);
+  ASSERT_EQ(Run({"--to", "flac", "s.wav"}).code, 0);
+  const QByteArray flac = ReadBytes(Path("s.flac"));
+  qsizetype audio = 4; // past "fLaC" and every metadata block
+  for (bool last = false; !last && audio + 4 <= flac.size();) {
+    last = uchar(flac[audio]) & 0x80;
+    audio += 4 + (qsizetype(uchar(flac[audio + 1])) << 16 | qsizetype(uchar(flac[audio + 2])) << 8 |
+                  qsizetype(uchar(flac[audio + 3])));
+  }
+  QByteArray noise = flac.left(audio);
+  for (qsizetype i = audio; i < flac.size(); ++i)
+    noise += char(i * 7 + 13);
+  QByteArray halfway = flac;
+  for (qsizetype i = flac.size() / 3; i < flac.size() / 3 + 1000; ++i)
+    halfway[i] = char(i * 7 + 13);
+  WriteBytes(Path("noise.flac"), noise);
+  WriteBytes(Path("header.flac"), flac.left(audio));
+  WriteBytes(Path("halfway.flac"), halfway);
+  for (const char *name : {"noise", "header", "halfway"}) {
+    SCOPED_TRACE(name);
+    const TResult r = Run({"--to", "wav", "-o", Path("out"), QString(name) + ".flac"});
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QString(name) + ".flac: cannot be read or decoded")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("0 converted, 0 skipped, 1 failed")) << r.err.toStdString();
+    EXPECT_TRUE(QDir(Path("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  }
+}
+
 // What --check-log and the settings are read from: only a regular file of a
 // stated size, said so at once, never a wait on a FIFO or a device read for ever.
 TEST_F(CliProcess, ReadsThatAreNoSmallFileFailAtOnce) {
