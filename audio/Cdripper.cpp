@@ -19,6 +19,7 @@
 #include "audio/Sndtools.h"
 #include "library/Playlist.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Prompts.h"
 #include "settings/Mp3Controls.h"
 
 namespace {
@@ -234,6 +235,9 @@ void TfrmCdRipper::Button1Click() {
   // Control comes back here only when the batch has ended.
   hide();
   Tools->RunCdJobs();
+  if (!Tools->RipSummary.isEmpty())
+    Prompts().Choose(parentWidget(), Tools->RipSummary.join('\n'), "Rip Finished",
+                     TPrompts::IconInformation, {"OK"});
   done(QDialog::Rejected);
 }
 

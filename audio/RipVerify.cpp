@@ -149,6 +149,7 @@ TRipReport TRipVerify::Finish(const TBatchLog &batch, const QString &cacheFolder
   TRipReport r;
   QStringList verdicts; // one a ripped track, in the order ripped
   QStringList discLines;
+  int accurate = 0;
   if (id_ && !done_.empty()) {
     const TArLookup lookup = LookUpDisc(*id_, cacheFolder, baseUrl, timeoutMs, cancelled);
     const QString problem = lookup.ProblemText();
@@ -156,11 +157,18 @@ TRipReport TRipVerify::Finish(const TBatchLog &batch, const QString &cacheFolder
       // The database lists a disc's tracks by number, a data track first
       // among them too.
       const int entry = d.number - disc_.tracks.front().number;
-      const QString verdict = problem.isEmpty() ? lookup.Judge(entry, d.v1, d.v2).Text()
-                                                : QString("Not checked in AccurateRip");
+      const AccurateRip::TVerdict v = lookup.Judge(entry, d.v1, d.v2);
+      const QString verdict = problem.isEmpty() ? v.Text() : QString("Not checked in AccurateRip");
       verdicts << " " + verdict;
+      const QString track = QString("Track %1: ").arg(d.number, 2, 10, QChar('0'));
       if (problem.isEmpty())
-        r.lines << QString("Track %1: ").arg(d.number, 2, 10, QChar('0')) + verdict;
+        r.lines << track + verdict;
+      accurate += problem.isEmpty() && v.kind == AccurateRip::TVerdict::Accurate;
+      r.summary << track + (!problem.isEmpty() ? QString("Not verified")
+                            : v.kind == AccurateRip::TVerdict::Accurate
+                                ? QString("Accurately ripped (confidence %1)").arg(v.confidence)
+                            : v.kind == AccurateRip::TVerdict::NoMatch ? QString("No match")
+                                                                       : QString("Not present"));
     }
     if (!problem.isEmpty())
       discLines << problem.trimmed();
@@ -171,6 +179,12 @@ TRipReport TRipVerify::Finish(const TBatchLog &batch, const QString &cacheFolder
     discLines << "Whole-disc CRC32: " + Hex(discCrc_.Crc32());
   else
     discLines << "Whole-disc CRC32: none, not every audio track was ripped in order";
+  if (!done_.empty())
+    discLines << (accurate == int(done_.size())
+                      ? QString("All tracks accurately ripped")
+                      : QString("%1 of %2 tracks not accurately ripped")
+                            .arg(int(done_.size()) - accurate)
+                            .arg(done_.size()));
   r.lines << discLines;
 
   // The log file: the batch's lines with each verdict in its track's slot,

@@ -27,6 +27,10 @@ struct TRipReport {
   QStringList lines;  // for the progress log, after the last track
   QByteArray log;     // the log file's bytes, checksum line included
   QString cue;        // the CUE sheet
+  // For the box after the rip: each ripped track's verdict in short,
+  // "Track 01: Accurately ripped (confidence 7)", "Not present", "No match"
+  // or "Not verified".
+  QStringList summary;
 };
 
 class TRipVerify {

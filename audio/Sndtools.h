@@ -150,6 +150,10 @@ public:
   void AddCdJob(const QString &source, const QString &dest, qint64 length, TOutputFormat to,
                 const TWriteChoices &choices, std::optional<TTags> tags = std::nullopt);
   TRipBatchOptions RipOptions; // for the next CD batch
+  // What the last CD batch that ripped every track comes to, for the box the
+  // ripper shows after it: each track's verdict, the folder, the log's name.
+  // Empty after a batch that stopped early.
+  QStringList RipSummary;
   void AddCdToWavJob(const QString &source, const QString &dest, qint64 length) {
     AddCdJob(source, dest, length, TOutputFormat::Wav, {});
   }
@@ -182,8 +186,12 @@ public:
   // the display timers, reports ErrorReported (the queue halts), and cancels a
   // running job.
   void ReportError(const QString &errorName);
-  void ReportError(TWriteError error) { ReportError(ErrorName(error)); }
+  // During a rip the box names the track too: "Track 02: Writing FLAC".
+  void ReportError(TWriteError error) { JobFailed(error, {}); }
   // The same for a write job's file, its cause (the system's reason) logged first.
+  // The error report of a failed job; cause, what the system said, is logged
+  // and, for a rip, named in the box after the step ("Writing FLAC: No space
+  // left on device").
   void JobFailed(TWriteError error, const QString &cause);
 
   // --- the write jobs (SndtoolsWrite.cpp) and their batch (SndtoolsBatch.cpp) ---
@@ -302,6 +310,7 @@ signals:
   void BatchEnded();
 
 private:
+  int ripTrack_ = 0; // the number of the track the running rip job reads; 0 outside one
   // --- verified rips (SndtoolsVerify.cpp) ---
   TRipSettings ripSettings_;         // of the running batch
   std::unique_ptr<TRipVerify> rip_;  // the running CD batch's record; null outside one

@@ -50,6 +50,7 @@ TRipSettings TTools::RipSettings() const {
 
 void TTools::RunCdJobs() {
   ripSettings_ = RipSettings();
+  RipSummary.clear();
   rip_.reset();
   summed_ = false;
   if (!Jobs.empty()) {
@@ -81,6 +82,7 @@ void TTools::RunCdJobs() {
   });
   rip_.reset();
   summed_ = false;
+  ripTrack_ = 0;
 }
 
 Handle TTools::OpenCdTrack(const aWriteJob &job) {
@@ -139,17 +141,26 @@ bool TTools::TrackChecked() {
 
 void TTools::FinishVerifiedRip(const QString &folder, bool replaceSideFiles) {
   const TBatchLog batch = BatchLog; // the rip's own lines, before the verdicts
+  const QString caption = frmProgress->windowTitle();
+  frmProgress->setWindowTitle(QString::fromUtf8("Asking the AccurateRip database\u2026"));
   PumpMessages(); // the last lines show while the database is asked
   // The wait runs the progress window, whose Cancel ends it: the rip is
   // written all the same and its log says it is not verified.
   const TRipReport report =
       rip_->Finish(batch, ListMgr ? ListMgr->AppPath + "AccurateRip" : folder + "/AccurateRip",
                    ArBaseUrl(), ArTimeoutMs, [this] { return Cancelled; });
+  frmProgress->setWindowTitle(caption);
   Log(report.lines);
-  QString why;
+  QString why, logName;
   if (!replaceSideFiles && rip_->SideFilesExist(folder))
     Log("The log and CUE sheet were not written: files of their names are kept, as asked.");
   else if (!rip_->WriteFiles(report, folder, &why))
     Log("The log and CUE sheet could not be written beside the rip: " + why);
+  else
+    logName = rip_->FilesName() + ".log";
+  RipSummary = report.summary;
+  RipSummary << "" << "Folder: " + QDir::toNativeSeparators(folder);
+  if (!logName.isEmpty())
+    RipSummary << "Log: " + logName;
   Log("");
 }

@@ -4,6 +4,7 @@
 #include "audio/Progress.h"
 #include "audio/SafeOutput.h"
 #include "audio/WriteJob.h"
+#include "platform/cd/CdAudio.h"
 #include "library/LibraryTags.h"
 #include "library/Playlist.h"
 #include "platform/codec/BladeEnc.h"
@@ -28,12 +29,18 @@ void TTools::JobFailed(TWriteError error, const QString &cause) {
   // The box names the step; the log line says what the system said.
   if (!cause.isEmpty() && frmProgress)
     frmProgress->AddLine(cause);
-  ReportError(error);
+  if (ripTrack_ <= 0) {
+    ReportError(ErrorName(error));
+    return;
+  }
+  ReportError(QString("Track %1: ").arg(ripTrack_, 2, 10, QChar('0')) + ErrorName(error) +
+              (cause.isEmpty() ? QString() : ": " + cause));
 }
 
 bool TTools::WriteJob(const aWriteJob &job) {
   Stop(); // ends any preview
   const bool cd = job.From == TJobSource::CdTrack;
+  ripTrack_ = cd ? CdAudio::TrackNumber(job.Source) : 0;
   if (cd && !TestRead(job))
     return false;
   const TStreamOwner stream{cd ? OpenCdTrack(job) : StreamCreateFile(job.Source, FlagDecode)};

@@ -281,7 +281,7 @@ TEST_F(RipTitles, NothingIsReplacedUnasked) {
     CheckAll(*d);
     d->RadioWav->click();
     d->Button1->click();
-    ASSERT_EQ(prompts.shown.size(), 1u);
+    ASSERT_GE(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].kind, "choice");
     EXPECT_EQ(prompts.shown[0].caption, "Files Already There");
     EXPECT_TRUE(prompts.shown[0].text.contains(album + "01 - One.wav\n" + album + "Album.log\n"))
@@ -299,7 +299,8 @@ TEST_F(RipTitles, NothingIsReplacedUnasked) {
   auto d = Dialog();
   CheckAll(*d);
   d->Button1->click();
-  EXPECT_TRUE(prompts.shown.empty());
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].caption, "Rip Finished") << "the summary only";
 }
 
 // How many pictures a file holds as ffprobe sees them: its attached pictures.
@@ -357,6 +358,41 @@ TEST_F(RipTitles, TheCoverIsKeptBesideAndEmbedded) {
     if (c.logLine)
       EXPECT_TRUE(ReadBytes(album + "Album.log").contains(c.logLine));
   }
+}
+
+TEST_F(RipTitles, TheEndOfARipIsSeen) {
+  Serve({Release("rel-1", "Album", "1999", {Medium(1, discId, {"One", "Two"})})});
+  TScopedEnv ar{"KORVANE_ACCURATERIP_URL", server.Base().toUtf8() + "/"};
+  QString titleWhileAsked;
+  server.onAsked = [&] {
+    if (server.asked.last().contains("dBAR-"))
+      titleWhileAsked = frmProgress->windowTitle();
+  };
+  auto d = Dialog();
+  CheckAll(*d);
+  d->RadioWav->click();
+  d->Button1->click();
+  EXPECT_EQ(titleWhileAsked, QString::fromUtf8("Asking the AccurateRip database\u2026"));
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].caption, "Rip Finished");
+  const QString album = out + "The Band/Album";
+  EXPECT_EQ(prompts.shown[0].text, "Track 01: Not present\nTrack 02: Not present\n\nFolder: " + album +
+                                       "\nLog: Album.log\n[OK]");
+  const QByteArray log = ReadBytes(album + "/Album.log");
+  EXPECT_TRUE(log.contains("\n2 of 2 tracks not accurately ripped\nLog checksum: ")) << log.toStdString();
+
+  // A failed track names itself and the cause; no summary follows.
+  prompts.shown.clear();
+  QDir(out).removeRecursively();
+  QDir().mkpath(out);
+  WriteBytes(out + "The Band", "a file where the album's folder goes");
+  auto again = Dialog();
+  CheckAll(*again);
+  again->Button1->click();
+  ASSERT_EQ(prompts.BoxCaptions(), QStringList{"Process Error"});
+  EXPECT_TRUE(prompts.shown.back().text.contains("Error Code: \r\nTrack 01: Destination File: "))
+      << prompts.shown.back().text.toStdString();
+  EXPECT_FALSE(prompts.shown.back().text.endsWith("Destination File: "));
 }
 
 TEST_F(RipTitles, ClosingTheDialogEndsTheLookup) {

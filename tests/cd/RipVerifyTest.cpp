@@ -120,7 +120,9 @@ TEST_F(RipVerify, TheLogHoldsEveryFigureInItsPlace) {
   const QString id = v.Id()->Text();
   EXPECT_EQ(r.lines, QStringList({"Track 01: Accurately ripped (confidence 4, v2)",
                                   "Track 02: No match in AccurateRip (2 submissions)",
-                                  "AccurateRip disc ID: " + id, "Whole-disc CRC32: " + Hex(whole)}));
+                                  "AccurateRip disc ID: " + id, "Whole-disc CRC32: " + Hex(whole),
+                                  "1 of 2 tracks not accurately ripped"}));
+  EXPECT_EQ(r.summary, QStringList({"Track 01: Accurately ripped (confidence 4)", "Track 02: No match"}));
 
   const QString checksums1 = " AccurateRip v1: " + Hex(one.v1) + "  v2: " + Hex(one.v2) +
                              "  CRC450: " + Hex(one.crc450);
@@ -142,7 +144,7 @@ TEST_F(RipVerify, TheLogHoldsEveryFigureInItsPlace) {
                               log.value(13), // the test line, below
                               checksums2, " No match in AccurateRip (2 submissions)",
                               "***Completed***", "AccurateRip disc ID: " + id,
-                              "Whole-disc CRC32: " + Hex(whole)}));
+                              "Whole-disc CRC32: " + Hex(whole), "1 of 2 tracks not accurately ripped"}));
   EXPECT_TRUE(log.value(13).startsWith(" Test CRC32: "));
   EXPECT_TRUE(log.value(13).endsWith("  Copy CRC32: " + Hex(two.crc32) +
                                      "  TEST AND COPY DIFFER: the track read differently twice"));
@@ -171,7 +173,9 @@ TEST_F(RipVerify, ALookupThatFailsLeavesTheRipUncheckedAndSaysWhy) {
   EXPECT_EQ(r.lines, QStringList({"AccurateRip: no answer from the database within 5 seconds; "
                                   "the rip is not verified.",
                                   "AccurateRip disc ID: " + v.Id()->Text(),
-                                  "Whole-disc CRC32: none, not every audio track was ripped in order"}));
+                                  "Whole-disc CRC32: none, not every audio track was ripped in order",
+                                  "1 of 1 tracks not accurately ripped"}));
+  EXPECT_EQ(r.summary, QStringList{"Track 02: Not verified"});
   const QString log = QString::fromUtf8(r.log);
   EXPECT_TRUE(log.contains("  CRC450: ")) << log.toStdString();
   EXPECT_TRUE(log.contains(" Not checked in AccurateRip\n"));

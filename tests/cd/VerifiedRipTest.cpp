@@ -112,7 +112,8 @@ TEST_F(VerifiedRip, TheFilesAndTheLogHoldTheDiscAsItLies) {
       if (l == sums1 || l == sums2)
         expected << (l == sums1 ? " Accurately ripped (confidence 3, v1)" : " Not present in AccurateRip");
     }
-    expected << "AccurateRip disc ID: " + id->Text() << log.filter("Whole-disc CRC32: ");
+    expected << "AccurateRip disc ID: " + id->Text() << log.filter("Whole-disc CRC32: ")
+             << "1 of 2 tracks not accurately ripped";
     EXPECT_EQ(bytes, LogSeal::Seal((expected.join('\n') + '\n').toUtf8()));
     QFile cue(out + id->Text() + ".cue");
     ASSERT_TRUE(cue.open(QIODevice::ReadOnly));
