@@ -119,4 +119,24 @@ TEST_F(EngineTest, CallsNestedInTheLevelPumpFindAConsistentPlayer) {
   EXPECT_TRUE(Boxes().isEmpty());
 }
 
+TEST_F(EngineTest, WithNoDisplayHandedTheEnginePlaysOnAndShowsNothing) {
+  const TDisplay shown = Display();
+  const TPlayerDisplay display = Tools->Display;
+  Tools->Display = {};
+  bool ended = false;
+  QObject::connect(Tools, &TTools::SongEnded, Tools, [&] { ended = true; });
+  Tools->PlayFile(Song("a.wav", 0.3), "A");
+  EXPECT_TRUE(Tools->IsPlaying());
+  Tools->UpdatePosition();
+  Tools->UpdateLevelMeters();
+  Tools->Pause();
+  Tools->Play();
+  EXPECT_TRUE(WaitFor(3000, [&] { return ended; }));
+  Tools->PlayFile(Path("missing.wav"), "Gone");
+  EXPECT_EQ(Boxes(), QStringList{"Process Error"});
+  EXPECT_EQ(prompts.shown.back().owner, nullptr);
+  Tools->Display = display;
+  EXPECT_EQ(Display(), shown) << "nothing was written";
+}
+
 } // namespace
