@@ -13,6 +13,7 @@ PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-image-formats-plugins \
   libtag1-dev libflac-dev libdiscid-dev flac ffmpeg parallel \
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libopusenc-dev libogg-dev opus-tools \
   libxcb1-dev libxcb-shape0-dev \
+  libebur128-dev loudgain \
   fonts-dejavu-core fonts-wine fonts-terminus-otb \
   desktop-file-utils libglib2.0-bin appstream \
   qt6-wayland weston \

@@ -3,6 +3,7 @@
 
 #include "convert/CliCheckLog.h"
 #include "convert/CliConvert.h"
+#include "convert/CliReplayGain.h"
 #include "platform/base/NativePath.h"
 #include "settings/Regdata.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char **argv) {
   const QStringList args = NativeArguments().mid(1);
   if (CliCheckLog::Wanted(args))
     return CliCheckLog::Main(args);
+  if (CliReplayGain::Wanted(args))
+    return CliReplayGain::Main(args);
   TReg reg;
   return CliConvert::Main(args, reg);
 }

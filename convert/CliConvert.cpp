@@ -60,7 +60,7 @@ QString ParseOptions(const QStringList &args, const TWriteChoices &stored, int d
       filesFrom("files-from", "", "FILE");
   p.addOptions({to, bitrate, vbr, jobs, outDir, filesFrom});
   for (const char *flag : {"crc", "no-crc", "original", "no-original", "private", "no-private",
-                           "force", "version"})
+                           "force", "version", "replaygain"})
     p.addOption(QCommandLineOption(flag));
   for (const QStringList &names : {QStringList{"q", "quiet"}, {"h", "help"}, {"r", "recursive"},
                                    {"0", "null"}})
@@ -93,6 +93,7 @@ QString ParseOptions(const QStringList &args, const TWriteChoices &stored, int d
       o.Out.Mp3.Private = name == "private";
   }
   o.Force = p.isSet("force");
+  o.ReplayGain = p.isSet("replaygain");
   o.Quiet = p.isSet("q");
   o.Help = p.isSet("h");
   o.Version = p.isSet("version");
@@ -196,6 +197,10 @@ QString HelpText(const TWriteChoices &stored, int defaultJobs) {
              "  -q, --quiet        say nothing but errors\n"
              "  -h, --help         show this text\n"
              "  --version          show the version\n"
+             "  --replaygain       measure each song's loudness and write its ReplayGain\n"
+             "                     2.0 tags (track and album gain and peak; Opus: R128) in\n"
+             "                     place; an album is the songs of one folder with one\n"
+             "                     album tag. With --to, the outputs are tagged instead\n"
              "  --check-log LOG... given first: say of each rip log whether it still\n"
              "                     matches the checksum line at its end, instead of\n"
              "                     converting (exit status 0 when every one does)\n"

@@ -25,6 +25,7 @@ struct TOptions {
   QString OutDir; // empty: beside each source; created (with parents) when missing
   QString LibraryFile; // whose records name the outputs; empty: none
   bool Force = false, Quiet = false, Help = false, Version = false;
+  bool ReplayGain = false; // the outputs get ReplayGain tags once converted
   bool Recursive = false; // a folder named stands for the song files below it
   QString FilesFrom;      // a list of further files ("-": standard input); empty: none
   bool NulSeparated = false; // the list's names end with NUL, not a line end
@@ -75,6 +76,7 @@ struct TPlanned {
   bool Skip = false;         // the output exists and Force is off
   qint64 Length = 0;         // decoded PCM bytes, measured when the run starts
   TTags Tags;                // the output's, gathered when the run starts
+  bool Made = false;         // converted in this run
 };
 // Reads each source's first bytes to tell its format where To is not given.
 std::vector<TPlanned> Plan(const TOptions &opt);

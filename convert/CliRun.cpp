@@ -7,6 +7,7 @@
 // may do): the workers see it at their next block, remove their temporaries
 // and return, and the main thread then exits with 128 + the signal.
 #include "convert/CliConvert.h"
+#include "convert/CliReplayGain.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -229,7 +230,7 @@ bool Pending(const TPlanned &p) { return p.Error.isEmpty() && !p.Skip; }
 
 // One file: converted into a temporary that takes the output's name only when
 // complete, and is removed on every other way out.
-void ConvertOne(const TPlanned &p, const TOptions &opt, TBoard &board) {
+void ConvertOne(TPlanned &p, const TOptions &opt, TBoard &board) {
   QString why;
   TSafeFile temp;
   bool ok = MakeFolder(FolderOf(p.Dest), &why) && CreateTemp(temp, p.Dest, &why) &&
@@ -241,6 +242,7 @@ void ConvertOne(const TPlanned &p, const TOptions &opt, TBoard &board) {
   ok = ok && !Stopping() && Publish(temp, p.Dest, opt.Force, &existed, &why);
   temp.Discard(); // what did not take the name
   if (ok) {
+    p.Made = true;
     ++board.converted;
     board.Post(QString("%1 -> %2").arg(p.Source, p.Dest), false);
   } else if (existed) { // made by someone else while this one was converted
@@ -260,6 +262,7 @@ public:
     Triage();
     Measure();
     Convert();
+    TagOutputs();
     return Summarise();
   }
 
@@ -267,6 +270,7 @@ private:
   void Triage();
   void Measure();
   void Convert();
+  void TagOutputs();
   int Summarise();
   double Elapsed() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -364,6 +368,18 @@ QString TRun::ProgressLine() const {
       .arg(Clock(done), Clock(total))
       .arg(speed, 0, 'f', 1)
       .arg(speed > 0 ? Clock((total - done) / speed) : QString("--:--"));
+}
+
+// With --replaygain, the outputs made are measured and tagged, as the
+// command tags songs in place; a file that cannot be tagged fails.
+void TRun::TagOutputs() {
+  if (!opt_.ReplayGain || Stopping())
+    return;
+  QStringList made;
+  for (const TPlanned &p : plan_)
+    if (p.Made)
+      made << p.Dest;
+  board_.failed += CliReplayGain::TagFiles(made, opt_.Quiet);
 }
 
 // The last line, and the exit status.

@@ -30,7 +30,7 @@ _korvane_convert() {
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '--to --bitrate --vbr --crc --no-crc --original --no-original
       --private --no-private -j --jobs -o -r --recursive --files-from -0 --null --force
-      -q --quiet -h --help --version --check-log' -- "$cur"))
+      -q --quiet -h --help --version --replaygain --check-log' -- "$cur"))
     return
   fi
   compopt -o filenames 2>/dev/null
