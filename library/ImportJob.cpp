@@ -7,12 +7,14 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include "library/SongNode.h"
 #include "platform/base/NativePath.h"
 #include "platform/base/Parallel.h"
+#include "platform/codec/FileDecoder.h"
 #include "platform/codec/FileKind.h"
 
 namespace {
@@ -45,7 +47,8 @@ constexpr qsizetype kLargeFolder = 256;
 
 // One name the walk met, as found; only its first meeting counts.
 struct TImportJob::TEntry {
-  enum What { Candidate, Known, BadName, FolderFailed };
+  // Other: passed over, for reason.
+  enum What { Candidate, Known, BadName, FolderFailed, Other };
   What what = Candidate;
   QByteArray path;
   QString key, reason;
@@ -54,6 +57,7 @@ struct TImportJob::TEntry {
   // A candidate, once read: its record, or why it has none.
   bool read = false;
   SongTags::TError error = SongTags::TError::None;
+  bool undecodable = false; // its tags read, but no decoder opens its audio
   TImportedSong song;
 
   // A given path or a folder that cannot be read: always listed.
@@ -124,8 +128,8 @@ TImportedSong ImportedSong(const QString &path, const SongTags::TTags &tags) {
   return s;
 }
 
-TImportJob::TImportJob(QStringList paths, std::function<bool(const QString &)> known)
-    : paths_(std::move(paths)), known_(std::move(known)) {}
+TImportJob::TImportJob(QStringList paths, std::function<bool(const QString &)> known, QStringList libraryFiles)
+    : paths_(std::move(paths)), known_(std::move(known)), libraryFiles_(std::move(libraryFiles)) {}
 
 TImportJob::~TImportJob() {
   Cancel();
@@ -143,6 +147,20 @@ void TImportJob::Start() {
 void TImportJob::Wait() { thread_.Wait(); }
 
 void TImportJob::Run() {
+  {
+    const qsizetype n = libraryFiles_.size();
+    const int parts = ParallelParts(n, 2000);
+    std::vector<std::vector<std::pair<quint64, quint64>>> found(static_cast<size_t>(parts));
+    ParallelFor(parts, [&](int i) {
+      struct stat st {};
+      for (qsizetype k = PartBegin(n, i, parts), e = PartBegin(n, i + 1, parts); k < e; ++k)
+        if (::stat(NativePath(libraryFiles_[k]).constData(), &st) == 0)
+          found[size_t(i)].emplace_back(quint64(st.st_dev), quint64(st.st_ino));
+    });
+    for (const auto &part : found)
+      libraryInodes_.insert(part.begin(), part.end());
+    QStringList().swap(libraryFiles_);
+  }
   Plan();
   ParallelFor(int(parts_.size()), [&](int i) {
     TPart &part = parts_[size_t(i)];
@@ -206,15 +224,23 @@ void TImportJob::Plan() {
   }
 }
 
+void TImportJob::Skip(const QString &reason) {
+  ++Skipped;
+  for (auto &[r, n] : SkippedBy)
+    if (r == reason) {
+      ++n;
+      return;
+    }
+  SkippedBy.emplace_back(reason, 1);
+}
+
 void TImportJob::Gather() {
-  // A path can come twice only where a file was given besides a folder.
-  const bool filesGiven = std::any_of(parts_.begin(), parts_.end(), [](const TPart &p) {
-    return std::any_of(p.entries.begin(), p.entries.end(), [](const TEntry &e) { return e.given; });
-  });
+  // A path comes twice where a file was given besides its folder, or where
+  // links lead to one file by two names.
   QSet<QString> seen;
   for (TPart &part : parts_)
     for (TEntry &e : part.entries) {
-      if (filesGiven && e.what != TEntry::FolderFailed) {
+      if (e.what != TEntry::FolderFailed) {
         if (seen.contains(e.key))
           continue;
         seen.insert(e.key);
@@ -223,21 +249,33 @@ void TImportJob::Gather() {
       case TEntry::Candidate:
         if (!e.read)
           break; // cancelled before it was read
-        if (e.error == SongTags::TError::None)
+        if (e.error == SongTags::TError::None && e.undecodable)
+          Unreadable.push_back({e.key, QStringLiteral("its audio cannot be decoded")});
+        else if (e.error == SongTags::TError::None)
           Added.push_back(std::move(e.song));
-        else if (e.error != SongTags::TError::NotASong || e.named)
+        else if (e.error == SongTags::TError::NotASong && !e.named)
+          Skip(QStringLiteral("not audio"));
+        else
           Unreadable.push_back({e.key, SongTags::ErrorText(e.error)});
         break;
       case TEntry::Known:
-        ++Skipped;
+        Skip(QStringLiteral("already in the library"));
+        break;
+      case TEntry::Other:
+        Skip(e.reason);
         break;
       case TEntry::BadName:
       case TEntry::FolderFailed:
-        if (e.named)
-          Unreadable.push_back({e.key, e.reason});
+        Unreadable.push_back({e.key, e.reason});
         break;
       }
     }
+}
+
+bool TImportJob::LibraryHolds(const QByteArray &path) const {
+  struct stat st {};
+  return !libraryInodes_.empty() && ::stat(path.constData(), &st) == 0 &&
+         libraryInodes_.count({quint64(st.st_dev), quint64(st.st_ino)}) > 0;
 }
 
 bool TImportJob::SeeFolder(const struct stat &st) {
@@ -263,8 +301,10 @@ void TImportJob::List(const QByteArray &dir, std::vector<TEntry> &entries, std::
     struct stat st {};
     // Links are followed, to folders too; the folders already seen end a loop.
     if (type == DT_LNK || type == DT_UNKNOWN || type == DT_DIR) {
-      if (::stat(path.constData(), &st) != 0)
-        continue; // a dangling link
+      if (::stat(path.constData(), &st) != 0) {
+        entries.push_back(TEntry::Failed(path, PathFromNative(path), QStringLiteral("a link to nothing")));
+        continue;
+      }
       type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
     }
     if (type == DT_DIR) {
@@ -272,6 +312,13 @@ void TImportJob::List(const QByteArray &dir, std::vector<TEntry> &entries, std::
         folders.push_back(path);
     } else if (type == DT_REG) {
       files.push_back(path);
+    } else {
+      TEntry other;
+      other.what = TEntry::Other;
+      other.path = path;
+      other.key = PathFromNative(path);
+      other.reason = QStringLiteral("not a regular file");
+      entries.push_back(std::move(other));
     }
   }
   ::closedir(d);
@@ -297,14 +344,23 @@ void TImportJob::WalkTree(const QByteArray &dir, std::vector<TEntry> &entries) {
 TImportJob::TEntry TImportJob::Describe(const QByteArray &path, bool givenByName) {
   TEntry e;
   e.path = path;
-  e.key = PathFromNative(path);
   // "song.mp3 " is named like one too, to be told why it is not taken.
   e.named = givenByName || FileKind::NamedLikeSong(path) || FileKind::NamedLikeSong(path.trimmed());
   e.given = givenByName;
-  if (QString problem = NameProblem(path); !problem.isEmpty()) {
+  // The file's own name, links and "." resolved: a folder reached through a
+  // link gives the same records as the folder itself.
+  QByteArray canonical = path;
+  if (char *real = ::realpath(path.constData(), nullptr)) {
+    canonical = real;
+    ::free(real);
+  }
+  e.key = PathFromNative(canonical);
+  if (QString problem = NameProblem(canonical); !problem.isEmpty()) {
+    e.key = PathFromNative(path);
     e.what = TEntry::BadName;
     e.reason = std::move(problem);
-  } else if (known_ && known_(e.key)) {
+  } else if ((known_ && (known_(e.key) || (canonical != path && known_(PathFromNative(path))))) ||
+             LibraryHolds(path)) {
     // Left exactly as it is, and not even read: the user's edits win.
     e.what = TEntry::Known;
   }
@@ -328,8 +384,16 @@ void TImportJob::ReadEntries(std::vector<TEntry> &entries) {
       TEntry &entry = *candidates[size_t(k)];
       const SongTags::TSongFile file = SongTags::ReadFile(entry.path);
       entry.error = file.Error;
-      if (file.Error == SongTags::TError::None)
+      if (file.Error == SongTags::TError::None) {
         entry.song = ImportedSong(entry.key, file.Tags);
+        // Taken only when it plays: its length comes with the proof.
+        // A header promises audio that only a first read shows is there.
+        const std::unique_ptr<TDecoder> decoder = OpenFileDecoder(entry.key);
+        int16_t first[2 * 64];
+        entry.undecodable = !decoder || decoder->LengthFrames() <= 0 || decoder->Read(first, 64) <= 0;
+        if (!entry.undecodable)
+          entry.song.Length = int((decoder->LengthFrames() + 22050) / 44100);
+      }
       entry.read = true;
       reading_ = &entry;
       const int done = ++done_;

@@ -44,8 +44,10 @@ class TImportJob {
 public:
   // known: whether the library holds a path already. It is asked from the
   // job's threads, several at once, while the job runs, so the library must
-  // not change then.
-  TImportJob(QStringList paths, std::function<bool(const QString &)> known);
+  // not change then. libraryFiles: the library's paths, whose files are
+  // looked up before the walk, so that a file the library holds under
+  // another spelling (through a link) is known too.
+  TImportJob(QStringList paths, std::function<bool(const QString &)> known, QStringList libraryFiles = {});
   TImportJob(const TImportJob &) = delete;
   TImportJob &operator=(const TImportJob &) = delete;
   ~TImportJob(); // cancels a running job and waits for it
@@ -73,10 +75,19 @@ public:
   };
   TProgress Progress() const;
 
-  // Once finished: the new songs in the order walked, each path once.
+  // Once finished, every file met is one of these, each path once (by its
+  // canonical path, so that a file reached through a link counts once):
+  // the new songs in the order walked,
   std::vector<TImportedSong> Added;
-  int Skipped = 0; // already in the library: left as they are
+  // the files passed over, by reason in the order first met ("already in the
+  // library": left as they are; "not audio": pictures, playlists, notes),
+  int Skipped = 0;
+  std::vector<std::pair<QString, int>> SkippedBy;
+  // and the files that could not be imported, each with the reason.
   std::vector<TImportFailure> Unreadable;
+  // Files met: Added, Skipped and Unreadable together (also a given path or a
+  // folder that could not be read, each one).
+  int Seen() const { return int(Added.size()) + Skipped + int(Unreadable.size()); }
 
 private:
   struct TEntry;
@@ -86,6 +97,8 @@ private:
   void Plan();
   // Whether the folder is met for the first time (any thread).
   bool SeeFolder(const struct stat &st);
+  // The file is one of the library's, under whatever name.
+  bool LibraryHolds(const QByteArray &path) const;
   // A folder's files as entries, in name order, and its folders not met before.
   void List(const QByteArray &dir, std::vector<TEntry> &entries, std::vector<QByteArray> &folders);
   void WalkTree(const QByteArray &dir, std::vector<TEntry> &entries);
@@ -93,12 +106,15 @@ private:
   void ReadEntries(std::vector<TEntry> &entries);
   // The results, in walk order, each path once.
   void Gather();
+  void Skip(const QString &reason);
   void SetFolder(const QByteArray &dir);
 
   QStringList paths_;
   std::function<bool(const QString &)> known_;
   std::vector<TPart> parts_; // kept for Progress() until the job goes
   std::set<std::pair<quint64, quint64>> foldersSeen_; // device, inode
+  QStringList libraryFiles_;
+  std::set<std::pair<quint64, quint64>> libraryInodes_; // device, inode of each library file there
   std::atomic<bool> cancelled_{false}, finished_{false}, walking_{true};
   std::atomic<int> done_{0}, total_{0}, partsWalked_{0};
   std::atomic<const TEntry *> reading_{nullptr}; // the file read last

@@ -77,7 +77,7 @@ void TListMgr::RunImport(const QStringList &paths) {
   w->show();
   w->raise();
 
-  TImportJob job(paths, [this](const QString &key) { return ListIni.SectionExists(key); });
+  TImportJob job(paths, [this](const QString &key) { return ListIni.SectionExists(key); }, ListIni.SectionNames());
   QEventLoop loop;
   QTimer tick;
   tick.setInterval(kProgressMs);
@@ -115,10 +115,14 @@ void TListMgr::RunImport(const QStringList &paths) {
     // A NUL (from a message or a URL) shown as one: the memo would end the line there.
     importWindow_->AddLine(QStringLiteral("Unreadable: %1 (%2)")
                                .arg(QString(f.Path).replace(QChar(0), QStringLiteral("\\0")), f.Reason));
-  importWindow_->Finish(QStringLiteral("%1%2 added, %3 skipped, %4 unreadable")
+  QStringList why;
+  for (const auto &[reason, n] : job.SkippedBy)
+    why << QStringLiteral("%1 %2").arg(n).arg(reason);
+  importWindow_->Finish(QStringLiteral("%1%2 added, %3 skipped%4, %5 unreadable")
                             .arg(job.Cancelled() ? QStringLiteral("Cancelled: ") : QString())
                             .arg(job.Added.size())
                             .arg(job.Skipped)
+                            .arg(why.isEmpty() ? QString() : " (" + why.join(", ") + ")")
                             .arg(job.Unreadable.size()));
 }
 

@@ -18,6 +18,7 @@
 #include "platform/base/NativePath.h"
 #include "platform/codec/AudioDecoder.h"
 #include "platform/codec/FfmpegStream.h"
+#include "platform/codec/FileDecoder.h"
 #include "platform/codec/FileKind.h"
 #include "platform/codec/Mpg123Stream.h"
 #include "platform/codec/SndfileStream.h"
@@ -222,25 +223,10 @@ bool SelectDevice(int device) {
 Handle StreamCreateFile(const QString &path, quint32 flags) {
   if (!(flags & FlagDecode) && Lib().device == -1)
     return Fail<Handle>(ErrInit, 0);
-  QFile file;
   // Regular files only: opening a named pipe would wait for a writer for good.
-  if (!FileExists(path) || !OpenNative(file, path, QIODevice::ReadOnly))
+  if (!FileExists(path))
     return Fail<Handle>(ErrFileOpen, 0);
-  const QByteArray head = file.read(FileKind::kHeadBytes);
-  QByteArray behindTag;
-  if (const qint64 tag = FileKind::Id3v2TagBytes(head); tag > 0 && file.seek(tag))
-    behindTag = file.read(FileKind::kHeadBytes);
-  const FileKind::THeadFormat format = FileKind::Sniff(head, behindTag);
-  file.close();
-  const std::string name = NativePath(path).toStdString();
-  std::unique_ptr<TDecoder> decoder;
-  // By content: a damaged WAV, FLAC or MP4 must not be taken for MP3 frames by a resync.
-  if (FileKind::IsGeneral(format))
-    decoder = TFfmpegStream::Open(name);
-  else if (format != FileKind::THeadFormat::Mp3)
-    decoder = TSndfileStream::Open(name);
-  else
-    decoder = TMpg123Stream::Open(name);
+  std::unique_ptr<TDecoder> decoder = OpenFileDecoder(path);
   if (!decoder)
     return Fail<Handle>(ErrFileForm, 0);
   return StreamCreateDecoder(std::move(decoder), flags);

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <sndfile.h>
@@ -144,7 +145,8 @@ TEST(ImportJob, KnownPathsAreSkippedUnreadAndFailuresSayWhy) {
   job.Run();
   ASSERT_EQ(job.Added.size(), 1u);
   EXPECT_EQ(job.Added[0].FileName, m.Path("X/Y/new.wav"));
-  EXPECT_EQ(job.Skipped, 1);
+  EXPECT_EQ(job.SkippedBy, (std::vector<std::pair<QString, int>>{{"not audio", 1}, {"already in the library", 1}}));
+  EXPECT_EQ(job.Skipped, 2);
   QStringList failures;
   for (const TImportFailure &f : job.Unreadable)
     failures << QFileInfo(f.Path).fileName() + ": " + f.Reason;
@@ -154,6 +156,45 @@ TEST(ImportJob, KnownPathsAreSkippedUnreadAndFailuresSayWhy) {
                                    "damaged.flac: not an audio file of a known format",
                                    "damaged.mp3: not an audio file of a known format",
                                    "missing.mp3: no such file or folder"}));
+}
+
+// Every file met is added, skipped or unreadable, each with its reason, and
+// a file reached through a link counts once, under its own path.
+TEST(ImportJob, EveryFileIsCountedOnceWithItsReason) {
+  TMusic m;
+  m.Write("Real/A/01 song.flac", TagFixture::Flac({{"TITLE", "Song"}}));
+  m.Write("Real/A/known.mp3", TagFixture::Mp3Audio());
+  m.Write("Real/A/cover.jpg", "\xFF\xD8\xFF\xE0 a picture");
+  m.Write("Real/A/words.mp3", "a text named like a song");
+  QByteArray headersOnly = TagFixture::Flac().left(4 + 4 + 34);
+  headersOnly[4] = char(headersOnly[4] | 0x80); // STREAMINFO, the last block, and no audio
+  m.Write("Real/A/empty.flac", headersOnly);
+  ASSERT_EQ(mkfifo(QFile::encodeName(m.Path("Real/A/pipe.mp3")).constData(), 0600), 0);
+  ASSERT_EQ(symlink("nowhere.mp3", QFile::encodeName(m.Path("Real/A/dangling.mp3")).constData()), 0);
+  ASSERT_EQ(symlink("01 song.flac", QFile::encodeName(m.Path("Real/A/again.flac")).constData()), 0);
+  ASSERT_EQ(symlink(QFile::encodeName(m.Path("Real")).constData(), QFile::encodeName(m.Path("Link")).constData()), 0);
+  // Through the link: the canonical paths; the known file is known by its own.
+  TImportJob job({m.Path("Link/A")}, [&](const QString &k) { return k == m.Path("Real/A/known.mp3"); });
+  job.Run();
+  ASSERT_EQ(job.Added.size(), 1u) << ::testing::PrintToString(job.Added);
+  EXPECT_EQ(job.Added[0].FileName, m.Path("Real/A/01 song.flac"));
+  std::vector<std::pair<QString, int>> skipped = job.SkippedBy;
+  std::sort(skipped.begin(), skipped.end());
+  EXPECT_EQ(skipped, (std::vector<std::pair<QString, int>>{
+                         {"already in the library", 1}, {"not a regular file", 1}, {"not audio", 1}}));
+  QStringList failures;
+  for (const TImportFailure &f : job.Unreadable)
+    failures << QFileInfo(f.Path).fileName() + ": " + f.Reason;
+  failures.sort();
+  EXPECT_EQ(failures, QStringList({"dangling.mp3: a link to nothing", "empty.flac: its audio cannot be decoded",
+                                   "words.mp3: not an audio file of a known format"}));
+  EXPECT_EQ(job.Seen(), 7) << "the eight names of the folder, one of them a second name of a file";
+
+  // A path the library holds under the link's spelling is skipped too.
+  TImportJob again({m.Path("Real/A/01 song.flac")}, [&](const QString &k) { return k == m.Path("Link/A/01 song.flac"); },
+                   {m.Path("Link/A/01 song.flac")});
+  again.Run();
+  EXPECT_TRUE(again.Added.empty());
 }
 
 // A folder of the general decoder's formats, each tagged as its container
@@ -181,7 +222,7 @@ TEST(ImportJob, EveryFormatComesInWithItsTags) {
                                                    "-metadata", "album=Rooms", "-metadata",
                                                    "track=" + QString::number(track)}))
         << f.name;
-    expected.push_back({m.Path(QString("In/") + f.name), "Glasshouse", "Rooms", title, track});
+    expected.push_back({m.Path(QString("In/") + f.name), "Glasshouse", "Rooms", title, track, 0, 0, 1}); // half a second
   }
   QByteArray drm = ReadBytes(m.Path("In/aac.m4a"));
   drm.replace(drm.indexOf("mp4a"), 4, "drms");
@@ -262,7 +303,7 @@ TEST_F(Import, AddsNewSongsOnceSavesAndExpandsTheirArtists) {
   ListMgr->ImportPaths({music.dir.path()});
   ASSERT_TRUE(ListMgr->ImportWindow());
   EXPECT_TRUE(Log().contains("Unreadable: " + music.Path("Glasshouse/Rooms/bad.mp3") + " (not an audio file of a known format)"));
-  EXPECT_TRUE(Log().endsWith("1 added, 1 skipped, 1 unreadable")) << Log().toStdString();
+  EXPECT_TRUE(Log().endsWith("1 added, 1 skipped (1 already in the library), 1 unreadable")) << Log().toStdString();
   const QByteArray saved = mods.temp.ReadFile("deflist.dat");
   EXPECT_EQ(saved, Song(music.Path("Glasshouse/Rooms/edited.mp3"), "My Artist", "My Album", "My Title") +
                        Song("/elsewhere/other.mp3", "Other", "Album", "Song") +
@@ -275,7 +316,7 @@ TEST_F(Import, AddsNewSongsOnceSavesAndExpandsTheirArtists) {
 
   // The same folder again adds nothing and leaves the file as it was.
   ListMgr->ImportPaths({music.dir.path()});
-  EXPECT_TRUE(Log().endsWith("0 added, 2 skipped, 1 unreadable")) << Log().toStdString();
+  EXPECT_TRUE(Log().endsWith("0 added, 2 skipped (2 already in the library), 1 unreadable")) << Log().toStdString();
   EXPECT_EQ(mods.temp.ReadFile("deflist.dat"), saved);
   ListMgr->ImportWindow()->ButCancel->click();
   EXPECT_TRUE(WaitFor(1000, [] { return !ListMgr->ImportWindow(); }));
