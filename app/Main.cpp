@@ -405,7 +405,18 @@ void TfrmMain::dropEvent(QDropEvent *e) {
   e->acceptProposedAction();
   // After the drop has ended: the drag's source waits for it, and the import
   // runs a window of its own.
-  QTimer::singleShot(0, this, [paths] { ListMgr->ImportPaths(paths); });
+  QTimer::singleShot(0, this, [this, paths] { OpenDropped(paths); });
+}
+
+void TfrmMain::OpenDropped(const QStringList &paths) {
+  QStringList songs;
+  for (const QString &path : paths)
+    if (IsPlaylist(path))
+      QueuePlaylist(path);
+    else
+      songs << path;
+  if (!songs.isEmpty())
+    ListMgr->ImportPaths(songs);
 }
 
 void TfrmMain::ActionPrefsExecute() { RunDialog(new TfrmPref(this)); }
@@ -471,36 +482,6 @@ void TfrmMain::AppException(const std::exception &e) {
                        "Application Error", TPrompts::IconError, TPrompts::ButOk);
   // exit() ends every running loop, also a modal one, without closing windows.
   QCoreApplication::exit(0);
-}
-
-int TfrmMain::WMCopyData(quint32 tag, const QByteArray &data) {
-  return tag == TInstanceGuard::HandOverTag && OpenHandedFile(PathFromNative(data), false);
-}
-
-bool TfrmMain::OpenHandedFile(const QString &path, bool playNow) {
-  if (!FileExists(path))
-    return false;
-  const QString name = QFileInfo(path).fileName();
-  AppendToQueue(name, path);
-  QueList->setCurrentItem(QueList->topLevelItem(QueList->topLevelItemCount() - 1));
-  auto play = [this, path, name] {
-    Tools->PlayFile(path, name);
-    SetQueueOn(true);
-  };
-  if (playNow)
-    play();
-  else
-    QTimer::singleShot(0, this, play);
-  return true;
-}
-
-void TfrmMain::QueueCommandLine(const QStringList &args, const QString &exePath) {
-  for (const QString &arg : args) {
-    if (!FileExists(arg) || arg == exePath)
-      continue;
-    const QFileInfo fi(arg);
-    AppendToQueue(fi.fileName(), AbsolutePath(arg));
-  }
 }
 
 void TfrmMain::BringToFront() {

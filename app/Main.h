@@ -68,7 +68,8 @@ public:
   QMenu *PopQueue;
   QMenu *PopRepeat;
   QAction *ActionQueDelete, *ActionQueClear, *ActionQueRemovePlayed, *ActionQueSelectAll,
-      *ActionQueShuffle, *ActionRepeatAll, *ActionRepeatOne, *ActionRepeatOff;
+      *ActionQueShuffle, *ActionRepeatAll, *ActionRepeatOne, *ActionRepeatOff, *ActionQueOpen,
+      *ActionQueSave;
 
   // --- colour texts written by the skin manager, read by the painting ---
   // Until a skin is applied, the default skin's.
@@ -85,12 +86,17 @@ public:
   // Running-instance end of the hand-over; returns the message result (1 taken,
   // 0 not). The file is queued at once and played once the sender has its
   // answer: a file that does not play shows a box, whose event loop must not
-  // run inside the sender's message.
+  // run inside the sender's message. A playlist is read then too, its songs
+  // queued and the first played (MainQueueFiles.cpp).
   int WMCopyData(quint32 tag, const QByteArray &data);
   // The same with the file played at once (the media controls' OpenUri,
   // whose calls show no box); false when path names no file.
   bool OpenHandedFile(const QString &path, bool playNow);
+  // Each existing song and each playlist's songs, in order (MainQueueFiles.cpp).
   void QueueCommandLine(const QStringList &args, const QString &exePath);
+  // Files and folders dropped on the window: playlists go into the queue, the
+  // rest is imported into the library.
+  void OpenDropped(const QStringList &paths);
   void BringToFront();
   // Rebuilds the window shape from the colour key (after a resize or a skin change).
   void UpdateShape();
@@ -137,6 +143,23 @@ public:
   const TPlayerSettings &PlayerSettings() const { return player_; }
   void SetShuffle(bool on);
   void SetRepeat(TRepeat repeat);
+  // --- the queue's files (MainQueueFiles.cpp) ---
+  // A playlist by its name's ending or its first bytes.
+  static bool IsPlaylist(const QString &path);
+  // An entry's caption for a file queued from outside: its library record's
+  // title, else "Artist - Title" from its tags, else its file name.
+  static QString CaptionOf(const QString &path);
+  // Queues a song, or a playlist's songs; the row of the first queued, -1
+  // when none was.
+  int QueuePath(const QString &path);
+  // The playlist's songs that exist, with a note naming those passed over
+  // (missing, remote, playlists themselves); why says what kept the file
+  // from being read.
+  int QueuePlaylist(const QString &path, QString *why = nullptr);
+  // The queue as an M3U8 playlist: each entry's length and "Artist - Title".
+  bool SaveQueue(const QString &path, QString *why);
+  void ActionQueOpenExecute(); // "Open Playlist..."
+  void ActionQueSaveExecute(); // "Save Queue As..."
   // "Skipped: <name>" and the like, on the song's line for a moment.
   void ShowNote(const QString &note);
   static constexpr int NoteMs = 2500;
@@ -229,6 +252,7 @@ private:
   QString note_;      // the note shown last
   QString noteUnder_; // the song's line the note covers
   bool covered_ = false; // wholly under other windows
+  QString playlistFolder_; // where a playlist was opened or saved last
   bool joining_ = false; // the queue's own move of the selection at a join
   // Shown, hidden, minimised or restored: the display's timers follow.
   void ShownChanged();

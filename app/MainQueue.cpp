@@ -103,6 +103,9 @@ void TfrmMain::InitQueue() {
   ActionRepeatOne = repeat("One", TRepeat::One);
   ActionRepeatOff = repeat("Off", TRepeat::Off);
 
+  ActionQueOpen = action("Open Playlist...", &TfrmMain::ActionQueOpenExecute);
+  ActionQueSave = action("Save Queue As...", &TfrmMain::ActionQueSaveExecute);
+
   PopQueue = new QMenu(this);
   PopQueue->addActions({ActionQueDelete, ActionQueClear, ActionQueRemovePlayed});
   PopQueue->addSeparator();
@@ -111,6 +114,8 @@ void TfrmMain::InitQueue() {
   PopQueue->addAction(ActionQueShuffle);
   PopRepeat = PopQueue->addMenu("Repeat");
   PopRepeat->addActions(repeatGroup->actions());
+  PopQueue->addSeparator();
+  PopQueue->addActions({ActionQueOpen, ActionQueSave});
   QueList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(QueList, &QWidget::customContextMenuRequested, this, &TfrmMain::PopQueuePopup);
   ShowQueueModes();
@@ -121,6 +126,7 @@ void TfrmMain::PopQueuePopup(const QPoint &pos) {
   ActionQueDelete->setEnabled(selected);
   ActionQueClear->setEnabled(QueList->topLevelItemCount() > 0);
   ActionQueSelectAll->setEnabled(QueList->topLevelItemCount() > 0);
+  ActionQueSave->setEnabled(QueList->topLevelItemCount() > 0);
   PopQueue->popup(QueList->viewport()->mapToGlobal(pos));
 }
 

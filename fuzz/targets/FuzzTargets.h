@@ -25,13 +25,14 @@ void FuzzSettingsValues(const uint8_t *data, size_t size);
 void FuzzCueSheet(const uint8_t *data, size_t size);
 void FuzzMusicBrainzReply(const uint8_t *data, size_t size);
 void FuzzCddbReply(const uint8_t *data, size_t size);
+void FuzzPlaylistFile(const uint8_t *data, size_t size);
 
 struct TFuzzTarget {
   const char *name; // names the driver (fuzz_<name>) and the corpus folders
   TFuzzRun run;
 };
 
-inline constexpr std::array<TFuzzTarget, 15> kFuzzTargets{{
+inline constexpr std::array<TFuzzTarget, 16> kFuzzTargets{{
     {"library_file", FuzzLibraryFile},
     {"library_file_large", FuzzLibraryFileLarge},
     {"skin_file", FuzzSkinFile},
@@ -47,6 +48,7 @@ inline constexpr std::array<TFuzzTarget, 15> kFuzzTargets{{
     {"cue_sheet", FuzzCueSheet},
     {"musicbrainz_reply", FuzzMusicBrainzReply},
     {"cddb_reply", FuzzCddbReply},
+    {"playlist_file", FuzzPlaylistFile},
 }};
 
 // Called with the property that failed. The default aborts, which libFuzzer

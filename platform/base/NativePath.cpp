@@ -1,6 +1,7 @@
 #include "platform/base/NativePath.h"
 
 #include <QDir>
+#include <QStringDecoder>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -45,6 +46,15 @@ int SequenceLength(const uchar *p, qsizetype n) {
 
 } // namespace
 
+namespace {
+// Well-formed UTF-8 as text, a byte-order mark included: QString::fromUtf8
+// drops one at the start of what it is given, here the start of every run.
+QString Utf8Run(const char *data, qsizetype size) {
+  QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  return decode(QByteArrayView(data, size));
+}
+} // namespace
+
 QString PathFromNative(const QByteArray &bytes) {
   const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
   const qsizetype n = bytes.size();
@@ -57,11 +67,11 @@ QString PathFromNative(const QByteArray &bytes) {
       i += len;
       continue;
     }
-    out += QString::fromUtf8(bytes.constData() + run, i - run);
+    out += Utf8Run(bytes.constData() + run, i - run);
     out += QChar(char16_t(kEscape + p[i]));
     run = ++i;
   }
-  out += QString::fromUtf8(bytes.constData() + run, n - run);
+  out += Utf8Run(bytes.constData() + run, n - run);
   return out;
 }
 

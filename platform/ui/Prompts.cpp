@@ -112,6 +112,11 @@ public:
                           const QString &startDir) override {
     return QFileDialog::getExistingDirectory(owner, caption, startDir);
   }
+
+  QString SaveFile(QWidget *owner, const QString &caption, const QString &filter,
+                   const QString &start) override {
+    return QFileDialog::getSaveFileName(owner, caption, start, AnyCaseFilter(filter));
+  }
 };
 
 TPrompts *g_override = nullptr;
@@ -168,4 +173,9 @@ QString TUnattendedPrompts::OpenFile(QWidget *owner, const QString &caption, con
 QString TUnattendedPrompts::BrowseForFolder(QWidget *owner, const QString &caption,
                                             const QString &startDir) {
   return before_.BrowseForFolder(owner, caption, startDir);
+}
+
+QString TUnattendedPrompts::SaveFile(QWidget *owner, const QString &caption, const QString &filter,
+                                     const QString &start) {
+  return before_.SaveFile(owner, caption, filter, start);
 }

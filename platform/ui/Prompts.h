@@ -30,6 +30,11 @@ public:
                            const QString &startDir) = 0;
   virtual QString BrowseForFolder(QWidget *owner, const QString &caption,
                                   const QString &startDir) = 0;
+  // The name to save under, asked with `start` (a folder or a file name)
+  // shown; the dialog asks before an existing file is replaced. Empty when
+  // the user cancels.
+  virtual QString SaveFile(QWidget *owner, const QString &caption, const QString &filter,
+                           const QString &start) = 0;
 };
 
 // The prompts in force. Never null: the desktop dialogs unless a test set others.
@@ -61,6 +66,8 @@ public:
   QString OpenFile(QWidget *owner, const QString &caption, const QString &filter,
                    const QString &startDir) override;
   QString BrowseForFolder(QWidget *owner, const QString &caption, const QString &startDir) override;
+  QString SaveFile(QWidget *owner, const QString &caption, const QString &filter,
+                   const QString &start) override;
 
 private:
   TPrompts *previous_; // the override to put back, null for the desktop's

@@ -66,6 +66,16 @@ QString TScriptedPrompts::OpenFile(QWidget *w, const QString &caption, const QSt
   return l.isEmpty() ? QString() : l.first();
 }
 
+QString TScriptedPrompts::SaveFile(QWidget *, const QString &caption, const QString &,
+                                   const QString &start) {
+  shown.push_back({"save", caption, start, IconNone});
+  if (fileAnswers.empty())
+    return {};
+  const QStringList a = fileAnswers.front();
+  fileAnswers.pop_front();
+  return a.value(0);
+}
+
 QString TScriptedPrompts::BrowseForFolder(QWidget *, const QString &caption,
                                           const QString &startDir) {
   shown.push_back({"folder", caption, startDir, IconNone});

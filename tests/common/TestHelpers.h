@@ -54,6 +54,8 @@ public:
   QStringList OpenFiles(QWidget *, const QString &caption, const QString &, const QString &) override;
   QString OpenFile(QWidget *, const QString &caption, const QString &, const QString &) override;
   QString BrowseForFolder(QWidget *, const QString &caption, const QString &startDir) override;
+  // Answered from fileAnswers as OpenFile is; recorded as "save".
+  QString SaveFile(QWidget *, const QString &caption, const QString &, const QString &start) override;
   // Captions of the message boxes shown so far.
   QStringList BoxCaptions() const;
 

@@ -32,6 +32,12 @@ TEST(NativePath, EveryNameComesBackAsItsBytes) {
     else
       EXPECT_NE(QFile::encodeName(path), c.bytes) << "Qt alone would lose it";
   }
+  // A byte-order mark is a character like any other in a name, also where a
+  // run of text starts: the name's start, or after an escaped byte.
+  for (const QByteArray &bom : {QByteArray("\xEF\xBB\xBF" "a.wav"), QByteArray("/m/\xFF\xEF\xBB\xBF.wav")}) {
+    EXPECT_EQ(NativePath(PathFromNative(bom)), bom);
+    EXPECT_TRUE(PathFromNative(bom).contains(QChar(0xFEFF)));
+  }
   // A character above the basic plane next to an escaped byte stays whole.
   const QByteArray mixed("\xF0\x9F\x8E\xB5\xFF");
   EXPECT_EQ(PathFromNative(mixed).size(), 3);

@@ -148,7 +148,7 @@ TEST_F(QueueCommandsTest, TheListsKeysSelectAllAndDelete) {
   for (QAction *a : frmMain->PopQueue->actions())
     popup << (a->isSeparator() ? "-" : a->text());
   EXPECT_EQ(popup, (QStringList{"Delete", "Clear Queue", "Remove Played", "-", "Select All", "-",
-                                "Shuffle", "Repeat"}));
+                                "Shuffle", "Repeat", "-", "Open Playlist...", "Save Queue As..."}));
 }
 
 TEST_F(QueueCommandsTest, ShuffleVisitsEachEntryOncePerPassAndIsKept) {
@@ -190,7 +190,7 @@ TEST_F(QueueCommandsTest, ShuffleVisitsEachEntryOncePerPassAndIsKept) {
 TEST_F(QueueCommandsTest, ShuffledSongsPlayEachOnceAndTheNextPassDoesNotRepeatTheLast) {
   frmMain->SetShuffle(true);
   for (const char *name : {"A", "B", "C", "D"})
-    frmMain->AppendToQueue(name, Song(QString(name) + ".wav", 0.25));
+    frmMain->AppendToQueue(name, Song(QString(name) + ".wav", 0.6));
   TReports reports;
   QStringList played;
   ASSERT_TRUE(WaitFor(6000, [&] {
@@ -225,16 +225,18 @@ TEST_F(QueueCommandsTest, EachRepeatModeAtTheEndOfTheQueue) {
     EXPECT_EQ(TPlayerSettings::Load(*Reg).Repeat, c.repeat);
     TReports reports;
     const QString tag = QString::number(int(c.repeat));
-    frmMain->AppendToQueue("A", Song("a" + tag + ".wav", 0.3));
-    frmMain->AppendToQueue("B", Song("b" + tag + ".wav", 0.3));
-    ASSERT_TRUE(WaitFor(4000, [&] { return reports.list.size() >= c.reports.size(); }))
-        << reports.list.join(", ").toStdString();
+    // Long enough that the engine has the next song open well before the end.
+    frmMain->AppendToQueue("A", Song("a" + tag + ".wav", 0.8));
+    frmMain->AppendToQueue("B", Song("b" + tag + ".wav", 0.8));
+    ASSERT_TRUE(WaitFor(6000, [&] { return reports.list.size() >= c.reports.size(); }))
+        << reports.list.join(", ").toStdString() << " state " << AudioLib::ChannelState(Tools->PlayStream)
+        << " at " << AudioLib::ChannelPositionBytes(Tools->PlayStream) << " of " << Tools->PlayLength;
     WaitFor(300);
     EXPECT_EQ(reports.list.mid(0, c.reports.size()), c.reports);
     EXPECT_EQ(frmMain->QueueOn(), c.queueOn);
     if (c.repeat == TRepeat::Off) {
       EXPECT_EQ(reports.list.size(), c.reports.size()) << "nothing after the last";
-      frmMain->AppendToQueue("C", Song("c.wav", 0.3));
+      frmMain->AppendToQueue("C", Song("c.wav", 0.8));
       ASSERT_TRUE(WaitFor(1000, [&] { return reports.list.size() > c.reports.size(); }));
       EXPECT_EQ(reports.list[c.reports.size()], "start C@2") << "one appended plays next";
     }

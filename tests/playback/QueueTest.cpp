@@ -320,8 +320,8 @@ TEST_F(PlayerTest, ASecondStartPlaysItsFileAtOnceAndTheQueueGoesOnFromIt) {
   third.setProcessEnvironment(env);
   third.setWorkingDirectory(Path(""));
   third.start("bash", {"-c", "exec \"$0\" \"$(printf 'odd\\377.wav')\"", BuiltProgramDir() + "/korvane"});
-  ASSERT_TRUE(WaitFor(10000, [&] { return NativePath(frmMain->LabFile->text()) == "odd\xff.wav"; }))
-      << "the handed-over file plays at once";
+  ASSERT_TRUE(WaitFor(10000, [&] { return frmMain->LabFile->text() == QString("odd\uFFFD.wav"); }))
+      << "the handed-over file plays at once, the byte that is no text shown as such";
   EXPECT_EQ(NativePath(frmMain->QueList->topLevelItem(Selected())->text(1)), odd);
   EXPECT_TRUE(WaitFor(5000, [&] { return third.state() == QProcess::NotRunning; }));
 }
