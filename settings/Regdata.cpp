@@ -27,22 +27,35 @@ QString NativeFile() {
          TReg::ProgramName() + ".conf";
 }
 
-// A value's text as Qt's reading of the file leaves it: quotes gone, escapes
-// (\x40, \100, \") undone. Near enough to see what it starts with.
-QByteArray Unescaped(QByteArrayView raw) {
-  QByteArray out;
+// A value's elements as Qt's reading of the file leaves them, each of which
+// Qt decodes on its own ("a, @Variant(...)" is a list of two): split at the
+// commas outside quotes, the blanks Qt skips before each (space, tab, form
+// feed, outside quotes) gone, quotes gone, escapes (\x40, \100, \") undone.
+QList<QByteArray> ValueElements(QByteArrayView raw) {
+  QList<QByteArray> out{QByteArray()};
+  bool quoted = false, started = false;
   for (qsizetype i = 0; i < raw.size(); ++i) {
     const char c = raw[i];
-    if (c == '"')
+    if (c == '"') {
+      quoted = !quoted;
       continue;
+    }
+    if (!quoted && c == ',') {
+      out.append(QByteArray());
+      started = false;
+      continue;
+    }
+    if (!quoted && !started && (c == ' ' || c == '\t' || c == '\f'))
+      continue;
+    started = true;
     if (c != '\\' || i + 1 == raw.size()) {
-      out += c;
+      out.last() += c;
       continue;
     }
     const char e = raw[++i];
     const bool hex = e == 'x', octal = e >= '0' && e <= '7';
     if (!hex && !octal) {
-      out += e;
+      out.last() += e;
       continue;
     }
     const int base = hex ? 16 : 8;
@@ -54,7 +67,7 @@ QByteArray Unescaped(QByteArrayView raw) {
     unsigned v = hex ? 0 : unsigned(e - '0');
     while (i + 1 < raw.size() && digit(raw[i + 1]) >= 0)
       v = (v * unsigned(base) + unsigned(digit(raw[++i]))) & 0xFFFF;
-    out += char(v);
+    out.last() += char(v);
   }
   return out;
 }
@@ -78,9 +91,11 @@ QString Refusal(const QString &file) {
     return read.error;
   for (const QByteArray &line : read.bytes.split('\n')) {
     const qsizetype eq = line.indexOf('=');
-    const QByteArray value = eq < 0 ? QByteArray() : Unescaped(line.mid(eq + 1)).trimmed();
-    if (value.startsWith("@Variant(") || value.startsWith("@DateTime("))
-      return "holds a value this program never writes";
+    if (eq < 0)
+      continue;
+    for (const QByteArray &value : ValueElements(QByteArrayView(line).sliced(eq + 1)))
+      if (value.startsWith("@Variant(") || value.startsWith("@DateTime("))
+        return "holds a value this program never writes";
   }
   return QString();
 }

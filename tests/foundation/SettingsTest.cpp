@@ -92,7 +92,9 @@ TEST_F(SettingsStore, AWriteThatCannotBeStoredIsAnError) {
 // writes text only, so a file with such a value is none of its own.
 TEST_F(SettingsStore, AFileWithValuesQtWouldDecodeIsLeftAlone) {
   for (const QByteArray &value : {QByteArray("@Variant(\\0\\0\\0\\x7f\\xff\\xff\\xff\\xffQString)"),
-                                  QByteArray("\"\\x40Variant(\\0)\""), QByteArray(" @DateTime(\\0)")}) {
+                                  QByteArray("\"\\x40Variant(\\0)\""), QByteArray(" @DateTime(\\0)"),
+                                  QByteArray("\t\f@DateTime(\\0)"), QByteArray("\"\"@Variant(\\0)"),
+                                  QByteArray("text, @Variant(\\0)")}) {
     SCOPED_TRACE(value.toStdString());
     Store("Settings", "MP3BitRate=320\nOdd=" + value + "\n");
     const QByteArray before = temp.ReadFile("settings/Korvane.conf");
@@ -100,10 +102,21 @@ TEST_F(SettingsStore, AFileWithValuesQtWouldDecodeIsLeftAlone) {
     EXPECT_THROW(reg.WriteInteger("Settings", "MP3BitRate", 192), std::runtime_error);
     EXPECT_EQ(temp.ReadFile("settings/Korvane.conf"), before);
   }
-  // Text that only looks like one is text.
-  QFile::remove(file);
-  reg.WriteString("Settings", "RipPath", "@Variant(mine)");
-  EXPECT_EQ(reg.ReadString("Settings", "RipPath", ""), "@Variant(mine)");
+  // Text that only looks like one is text: as written, whatever stands before
+  // it, and where Qt reads no such value.
+  for (const QString &text : {QString("@Variant(mine)"), QString(" @DateTime(`"), QString("\t@Rect(1 2 3 4)"),
+                              QString(QChar(0)) + " @ByteArray(x)", QString("  @Size(1 2)"), QString(" @Point(1 2)"),
+                              QString("a, @Variant(x)")}) {
+    SCOPED_TRACE(text.toStdString());
+    QFile::remove(file);
+    reg.WriteString("Settings", "RipPath", text);
+    EXPECT_EQ(reg.ReadString("Settings", "RipPath", ""), text);
+  }
+  for (const QByteArray &stored : {QByteArray("\" \"@Variant(x)"), QByteArray("\v@DateTime(x)")}) {
+    SCOPED_TRACE(stored.toStdString());
+    Store("Settings", "MP3BitRate=320\nOdd=" + stored + "\n");
+    EXPECT_EQ(reg.ReadInteger("Settings", "MP3BitRate", 256), 320);
+  }
 }
 
 // Where a 300 x 200 window opens centred on the desktop.
