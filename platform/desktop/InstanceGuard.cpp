@@ -241,6 +241,11 @@ void TInstanceGuard::OnNewConnection() {
       s->deleteLater();
       continue;
     }
+    if (*held_ >= MaxHeldBytes) {
+      s->abort(); // the others' messages first
+      s->deleteLater();
+      continue;
+    }
     // Stopped by the message's end; a nested event loop in the handler
     // (a message box) must not see the connection cut under it.
     auto *deadline = new QTimer(s);
@@ -248,8 +253,12 @@ void TInstanceGuard::OnNewConnection() {
     deadline->setSingleShot(true);
     connect(deadline, &QTimer::timeout, s, &QLocalSocket::abort);
     deadline->start(PeerTimeoutMs);
-    // The reader lives as long as the connection does.
-    auto reader = std::make_shared<TGuardReader>();
+    // The reader lives as long as the connection does, and its bytes are
+    // counted until then.
+    auto reader = std::shared_ptr<TGuardReader>(new TGuardReader, [held = held_](TGuardReader *r) {
+      *held -= r->Held();
+      delete r;
+    });
     connect(s, &QLocalSocket::readyRead, this, [this, s, reader] { OnReadyRead(s, *reader); });
     connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
     if (s->bytesAvailable() > 0)
@@ -358,10 +367,19 @@ TGuardMessage TGuardReader::ReadImport() {
 }
 
 void TInstanceGuard::OnReadyRead(QLocalSocket *s, TGuardReader &reader) {
-  const TGuardMessage m = reader.Add(s->readAll());
+  const QByteArray piece = s->readAll();
+  if (*held_ + piece.size() > MaxHeldBytes) {
+    s->abort();
+    return;
+  }
+  const qsizetype before = reader.Held();
+  const TGuardMessage m = reader.Add(piece);
+  *held_ += reader.Held() - before;
   // What may follow a whole message is read as a new one.
-  if (m.kind != TGuardMessage::Incomplete && m.kind != TGuardMessage::Malformed)
+  if (m.kind != TGuardMessage::Incomplete && m.kind != TGuardMessage::Malformed) {
+    *held_ -= reader.Held();
     reader = TGuardReader();
+  }
   if (m.kind != TGuardMessage::Incomplete)
     if (QTimer *deadline = s->findChild<QTimer *>("deadline"))
       deadline->stop();

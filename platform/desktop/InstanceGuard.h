@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QLocalServer;
 class QLocalSocket;
@@ -55,6 +56,8 @@ struct TGuardMessage {
 class TGuardReader {
 public:
   TGuardMessage Add(const QByteArray &piece);
+  // The bytes held for a message not yet complete.
+  qsizetype Held() const { return buf_.size(); }
 
 private:
   TGuardMessage ReadImport();
@@ -111,6 +114,10 @@ public:
 
   // How long a connection may take to deliver its message.
   int PeerTimeoutMs = 5000;
+  // The bytes held for unfinished messages of all connections together: a
+  // connection whose bytes would pass it is dropped, and a new one refused
+  // while it is reached. Many clients sending at once hold no more.
+  qsizetype MaxHeldBytes = 64 * 1024 * 1024;
 
   // Called for each well-formed hand-over; returns the message result. The
   // peer waits for that answer, so a handler runs no event loop of its own
@@ -127,4 +134,6 @@ private:
   void OnReadyRead(QLocalSocket *s, TGuardReader &reader);
   TInstanceLock lock_; // released only after the socket is closed
   QLocalServer *server_ = nullptr;
+  // Shared with each connection's reader, which gives its bytes back when it goes.
+  std::shared_ptr<qsizetype> held_ = std::make_shared<qsizetype>(0);
 };

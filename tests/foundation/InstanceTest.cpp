@@ -357,6 +357,37 @@ TEST_F(HandOver, AClientThatNeverFinishesItsMessageIsDropped) {
   EXPECT_FALSE(handed);
 }
 
+// Many clients sending large imports at once: the bytes held for them all stay
+// under the cap, a client that would pass it is dropped, and a hand-over
+// still comes through.
+TEST_F(HandOver, ClientsSendingAtOnceHoldNoMoreThanTheCap) {
+  TInstanceGuard guard;
+  guard.MaxHeldBytes = 1 << 20;
+  ASSERT_TRUE(guard.Listen());
+  bool handed = false;
+  guard.OnHandOver = [&](quint32, const QByteArray &) { return int(handed = true); };
+  const QByteArray import = TInstanceGuard::ImportBytes(QList<QByteArray>(20, QByteArray(60000, 'a')));
+  std::vector<std::unique_ptr<QLocalSocket>> clients;
+  for (int i = 0; i < 3; ++i) {
+    clients.push_back(std::make_unique<QLocalSocket>());
+    clients.back()->connectToServer(TInstanceGuard::SocketPath());
+    ASSERT_TRUE(clients.back()->waitForConnected(2000));
+    clients.back()->write(import.left(400000)); // 1.2 MB in all, none of them finished
+  }
+  auto dropped = [&] {
+    return std::count_if(clients.begin(), clients.end(), [](const auto &c) {
+      return c->state() == QLocalSocket::UnconnectedState;
+    });
+  };
+  EXPECT_TRUE(WaitFor(3000, [&] { return dropped() == 1; })) << dropped();
+  QLocalSocket late;
+  late.connectToServer(TInstanceGuard::SocketPath());
+  ASSERT_TRUE(late.waitForConnected(2000));
+  late.write(TInstanceGuard::HandOverBytes(3961, "/song.wav"));
+  EXPECT_TRUE(WaitFor(3000, [&] { return handed; }));
+  EXPECT_EQ(dropped(), 1);
+}
+
 // Without a runtime folder the guard's folder is in the temporary folder,
 // where another user may have made its name first.
 TEST_F(HandOver, ATakenFallbackFolderIsPassedOverForAPrivateOne) {
