@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
+#include <QStandardPaths>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -21,6 +23,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Prompts.h"
 #include "settings/Mp3Controls.h"
+#include "settings/Regdata.h"
 
 namespace {
 // The track file and its length are what the rip reads: only the titles are edited.
@@ -98,7 +101,7 @@ TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
   (new QLabel("Folder to Rip the files to:", where))->setGeometry(8, 26, 120, 17);
   EditFolder = new QLineEdit(where);
   EditFolder->setGeometry(128, 24, 305, 21);
-  EditFolder->setReadOnly(true);
+  EditFolder->setPlaceholderText("the folder to rip to");
   ButFolder = new QPushButton("...", where);
   ButFolder->setGeometry(435, 24, 22, 21);
   RadioMP3 = new QRadioButton("Rip the selected Tracks as MP3 files.", where);
@@ -108,6 +111,8 @@ TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
   RadioWav->setGeometry(248, 56, 220, 17);
   RadioFlac = new QRadioButton("Rip the selected Tracks as FLAC files.", where);
   RadioFlac->setGeometry(8, 76, 230, 17);
+  CheckLibrary = new QCheckBox("Add the ripped tracks to the library", where);
+  CheckLibrary->setGeometry(248, 76, 220, 17);
   auto *mp3 = new QGroupBox("MP3 Settings", where);
   mp3->setGeometry(16, 96, 441, 53);
   const TMp3Places places{
@@ -123,7 +128,17 @@ TfrmCdRipper::TfrmCdRipper(QWidget *parent) : QDialog(parent) {
     b->setAutoDefault(false);
 
   ComboDrives->addItems(SplitLines(Tools->GetCdDrives()));
-  EditFolder->setText(ListMgr->RipPath);
+  EditFolder->setText(StartFolder());
+  const QString format = Reg ? Reg->ReadString("Settings", "RipFormat", "mp3") : QString("mp3");
+  (format == OutputKind(TOutputFormat::Wav).option    ? RadioWav
+   : format == OutputKind(TOutputFormat::Flac).option ? RadioFlac
+                                                      : RadioMP3)
+      ->setChecked(true);
+  SetMp3SettingsEnabled();
+  CheckLibrary->setChecked(!Reg || Reg->ReadBool("Settings", "RipAddToLibrary", true));
+  // Ctrl+A ticks every track; in an edit box it still selects the text.
+  auto *all = new QShortcut(QKeySequence::SelectAll, this);
+  connect(all, &QShortcut::activated, this, &TfrmCdRipper::CheckAllTracks);
   Mp3Controls().Show(ListMgr->Mp3);
 
   // Wired after the defaults: filling the drive list is no change of drive.
@@ -223,6 +238,7 @@ void TfrmCdRipper::Button1Click() {
   if (!ConfirmOverwrites(plan))
     return; // nothing written; the dialog stays for another folder or names
   ++listing_; // a lookup still under way ends: the rip takes the fields as they are
+  KeepChoices();
   if (lookedUp_ >= 0) {
     Tools->RipOptions.lines << lookup_.LogLine();
     KeepChosenRelease(lookup_, ComboRelease->currentIndex(), ListMgr->AppPath);
@@ -235,6 +251,8 @@ void TfrmCdRipper::Button1Click() {
   // Control comes back here only when the batch has ended.
   hide();
   Tools->RunCdJobs();
+  if (CheckLibrary->isChecked() && !Tools->RippedFiles.isEmpty())
+    ListMgr->ImportPaths(Tools->RippedFiles);
   if (!Tools->RipSummary.isEmpty())
     Prompts().Choose(parentWidget(), Tools->RipSummary.join('\n'), "Rip Finished",
                      TPrompts::IconInformation, {"OK"});
@@ -242,6 +260,31 @@ void TfrmCdRipper::Button1Click() {
 }
 
 void TfrmCdRipper::Button2Click() { done(QDialog::Rejected); }
+
+QString TfrmCdRipper::StartFolder() {
+  const QString last = Reg ? Reg->ReadString("Settings", "RipFolder", QString()) : QString();
+  if (!last.isEmpty() && QFileInfo(last).isDir())
+    return last;
+  // The program's own folder is the default of last resort: the user's
+  // music folder comes first, unless the preferences name a folder.
+  const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+  if (ListMgr->RipPath == ListMgr->AppPath + "Ripped/" && !music.isEmpty() && QFileInfo(music).isDir())
+    return music.endsWith('/') ? music : music + '/';
+  return ListMgr->RipPath;
+}
+
+void TfrmCdRipper::CheckAllTracks() {
+  for (int i = 0; i < TrackList->topLevelItemCount(); ++i)
+    TrackList->topLevelItem(i)->setCheckState(ColTrack, Qt::Checked);
+}
+
+void TfrmCdRipper::KeepChoices() {
+  if (!Reg)
+    return;
+  Reg->WriteString("Settings", "RipFolder", EditFolder->text());
+  Reg->WriteString("Settings", "RipFormat", OutputKind(Format()).option);
+  Reg->WriteBool("Settings", "RipAddToLibrary", CheckLibrary->isChecked());
+}
 
 void TfrmCdRipper::done(int) {
   closing_ = true; // ends a lookup's wait

@@ -48,6 +48,7 @@ public:
   QLineEdit *EditFolder;
   QPushButton *ButFolder;
   QRadioButton *RadioMP3, *RadioWav, *RadioFlac; // FLAC at the level the preferences set
+  QCheckBox *CheckLibrary; // the rip's files become library records, as an import makes them
   QComboBox *ComboBitrate;
   QCheckBox *CheckCRC, *CheckOriginal, *CheckPrivate;
   QPushButton *Button1, *Button2;
@@ -63,6 +64,11 @@ public:
   void Button1Click();
   void Button2Click();
   void ComboReleaseChange();
+  void CheckAllTracks(); // Ctrl+A
+  // The folder the dialog opens with: the last one ripped to, else the
+  // preferences' rip folder, where that is the program's own the user's
+  // music folder (XDG_MUSIC_DIR) when there is one.
+  static QString StartFolder();
   // Looks the listed disc's titles up, unless that is done or under way;
   // started by the listing, once the window has shown it.
   void LookUpTitles();
@@ -101,6 +107,8 @@ private:
   void ShowRelease(int index); // -1: none, the fields emptied
   const DiscTitles::TRelease *Release() const;
   void ForgetLookup();
+  // The folder, format and library box of a rip, for the next showing.
+  void KeepChoices();
   TTitleLookup lookup_;
   std::optional<CdAudio::TToc> toc_; // of the listed disc
   int listing_ = 0;  // counts the listings; a lookup for an older one is dropped

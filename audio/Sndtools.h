@@ -154,6 +154,7 @@ public:
   // ripper shows after it: each track's verdict, the folder, the log's name.
   // Empty after a batch that stopped early.
   QStringList RipSummary;
+  QStringList RippedFiles; // the files the last CD batch wrote whole, in order
   void AddCdToWavJob(const QString &source, const QString &dest, qint64 length) {
     AddCdJob(source, dest, length, TOutputFormat::Wav, {});
   }

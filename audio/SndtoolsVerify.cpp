@@ -51,6 +51,7 @@ TRipSettings TTools::RipSettings() const {
 void TTools::RunCdJobs() {
   ripSettings_ = RipSettings();
   RipSummary.clear();
+  RippedFiles.clear();
   rip_.reset();
   summed_ = false;
   if (!Jobs.empty()) {
@@ -76,6 +77,7 @@ void TTools::RunCdJobs() {
       Log(rip_->HeaderLines() << "");
     if (!WriteJob(j))
       return false;
+    RippedFiles << j.Dest;
     if (++done == count && !Cancelled)
       FinishVerifiedRip(QFileInfo(j.Dest).absolutePath(), replaceSideFiles);
     return true;

@@ -251,8 +251,7 @@ TEST_F(CdRipper, ATrackThatCannotBeReadFailsItsJobAndEndsTheBatch) {
       auto d = Dialog();
       Check(*d, 0);
       Check(*d, 1);
-      if (wav)
-        d->RadioWav->click();
+      (wav ? d->RadioWav : d->RadioMP3)->click();
       c.damage();
       d->Button1->click();
       c.mend();

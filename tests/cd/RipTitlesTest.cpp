@@ -4,6 +4,7 @@
 // file is replaced. The services are loopback servers answering as the real
 // ones do; the disc is an image made here.
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -393,6 +395,62 @@ TEST_F(RipTitles, TheEndOfARipIsSeen) {
   EXPECT_TRUE(prompts.shown.back().text.contains("Error Code: \r\nTrack 01: Destination File: "))
       << prompts.shown.back().text.toStdString();
   EXPECT_FALSE(prompts.shown.back().text.endsWith("Destination File: "));
+}
+
+TEST_F(RipTitles, DiscAfterDiscTheRipperKeepsItsChoices) {
+  Serve({Release("rel-1", "Album", "1999", {Medium(1, discId, {"One", "Two"})})});
+  auto d = Dialog();
+  EXPECT_TRUE(d->RadioMP3->isChecked());
+  EXPECT_TRUE(d->CheckLibrary->isChecked());
+  EXPECT_FALSE(d->EditFolder->isReadOnly()) << "the folder can be typed";
+  // Ctrl+A ticks every track, except in an edit box, where it selects the text.
+  d->EditAlbum->setFocus();
+  QTest::keyClick(d->EditAlbum, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(d->TrackList->topLevelItem(0)->checkState(0), Qt::Unchecked);
+  EXPECT_EQ(d->EditAlbum->selectedText(), "Album");
+  d->TrackList->setFocus();
+  QTest::keyClick(d->TrackList, Qt::Key_A, Qt::ControlModifier);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(d->TrackList->topLevelItem(i)->checkState(0), Qt::Checked);
+
+  const QString typed = dir.path() + "/typed/";
+  d->EditFolder->setText(typed);
+  d->RadioFlac->click();
+  d->Button1->click();
+  // The ripped tracks are library records, with the titles they were ripped with.
+  const QString one = typed + "The Band/Album/01 - One.flac";
+  ASSERT_TRUE(QFile::exists(one));
+  EXPECT_EQ(ListMgr->ListIni.ReadString(one, "Title", ""), "One");
+  EXPECT_EQ(ListMgr->ListIni.ReadString(one, "Artist", ""), "The Band");
+  EXPECT_EQ(ListMgr->ListIni.ReadString(one, "Album", ""), "Album");
+
+  auto next = Dialog();
+  EXPECT_EQ(next->EditFolder->text(), typed);
+  EXPECT_TRUE(next->RadioFlac->isChecked());
+  EXPECT_FALSE(next->ComboBitrate->isEnabled());
+  next->CheckLibrary->setChecked(false);
+  next->TrackList->topLevelItem(1)->setCheckState(0, Qt::Checked);
+  next->EditAlbum->setText("Other");
+  next->Button1->click();
+  EXPECT_TRUE(QFile::exists(typed + "The Band/Other/02 - Two.flac"));
+  EXPECT_FALSE(ListMgr->ListIni.SectionExists(typed + "The Band/Other/02 - Two.flac")) << "not asked for";
+  EXPECT_FALSE(Dialog()->CheckLibrary->isChecked());
+}
+
+TEST_F(RipTitles, TheFirstFolderIsTheMusicFolder) {
+  QTemporaryDir home;
+  QDir().mkpath(home.path() + "/config");
+  QDir().mkpath(home.path() + "/Tunes");
+  WriteBytes(home.path() + "/config/user-dirs.dirs",
+             QString("XDG_MUSIC_DIR=\"%1/Tunes\"\n").arg(home.path()).toUtf8());
+  TScopedEnv h{"HOME", home.path().toUtf8()}, c{"XDG_CONFIG_HOME", (home.path() + "/config").toUtf8()};
+  ListMgr->RipPath = ListMgr->AppPath + "Ripped/"; // the program's own, as at the first start
+  EXPECT_EQ(TfrmCdRipper::StartFolder(), home.path() + "/Tunes/");
+  ListMgr->RipPath = out; // a folder the preferences name comes first
+  EXPECT_EQ(TfrmCdRipper::StartFolder(), out);
+  QDir(home.path() + "/Tunes").removeRecursively();
+  ListMgr->RipPath = ListMgr->AppPath + "Ripped/";
+  EXPECT_EQ(TfrmCdRipper::StartFolder(), ListMgr->AppPath + "Ripped/") << "no music folder";
 }
 
 TEST_F(RipTitles, ClosingTheDialogEndsTheLookup) {
