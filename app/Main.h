@@ -1,7 +1,8 @@
 #pragma once
 // The main window: a borderless, fixed-width window drawn as two rounded
 // cards on the colour key. Its implementation is split by job:
-//   Main.cpp        construction, painting, shape, dragging, menus, life cycle
+//   Main.cpp        construction, painting, shape, dragging, life cycle
+//   MainMenus.cpp   the menus, their commands and the dialogs they open
 //   MainTree.cpp    the library tree and its commands
 //   MainPlayer.cpp  transport and now-playing display
 //   MainQueue.cpp   the play queue: its order, its cursor and its commands
