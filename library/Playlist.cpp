@@ -23,6 +23,7 @@
 #include "library/TreeBuild.h"
 #include "library/TreeShown.h"
 #include "platform/base/Parallel.h"
+#include "platform/tags/TagWrite.h"
 #include "platform/ui/Prompts.h"
 #include "settings/Regdata.h"
 
@@ -111,6 +112,7 @@ void TListMgr::LoadSettings() {
   Mp3 = TMp3Choice::Load(*Reg);
   FlacLevel = LoadFlacLevel(*Reg);
   RipPath = Reg->ReadString("Settings", "DefaultRip", RipPath);
+  WriteTags = Reg->ReadBool("Settings", "WriteTags", false);
 }
 
 void TListMgr::ReadAhead(const QString &appPath) { TLibraryOpen::ReadAhead(appPath + "deflist.dat"); }
@@ -327,8 +329,17 @@ void TListMgr::EditItem(QString FileName) {
   dlg->EditSong->setText(store.ReadString(FileName, LineName::Title));
   dlg->SetFileName(FileName);
   dlg->exec();
-  if (!dlg->Cancelled)
-    SaveSong(FileName, dlg->Artist, dlg->Album, dlg->Title);
+  if (dlg->Cancelled)
+    return;
+  // The record changes either way; the file only when asked, and its
+  // failure is the file's, told by name.
+  SaveSong(FileName, dlg->Artist, dlg->Album, dlg->Title);
+  QString why;
+  if (WriteTags && !WriteSongTags(FileName, OneLine(dlg->Title), OneLine(dlg->Artist), OneLine(dlg->Album), &why))
+    Prompts().MessageBox(QApplication::activeWindow(),
+                         QStringLiteral("The tags of %1 could not be written: %2. The library has the change.")
+                             .arg(FileName, why),
+                         QStringLiteral("Edit Song Title"), TPrompts::IconWarning);
 }
 
 bool TListMgr::BrowseForFolder(QString StartFolder, QString Prompt) {

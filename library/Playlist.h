@@ -40,6 +40,9 @@ public:
   QString RipPath;
   TMp3Choice Mp3; // the stored MP3 choices
   int FlacLevel = DefaultFlacLevel;
+  // "Write edits to the files' tags": the edit dialog's changes also go into
+  // the song file (off unless the user turns it on).
+  bool WriteTags = false;
   TListStore ListIni;
   QTreeWidget *Tree = nullptr; // the tree the library fills (the main window's)
 

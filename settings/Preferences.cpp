@@ -18,7 +18,7 @@
 TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   setObjectName("frmPref");
   setWindowTitle("Preferences");
-  setFixedSize(433, 489);
+  setFixedSize(433, 541);
   setFont(FormFont());
 
   GroupBox1 = Place(new QGroupBox("Explorer Shell Items", this), 8, 8, 417, 81);
@@ -64,9 +64,13 @@ TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   SpinFlacLevel->setRange(MinFlacLevel, MaxFlacLevel);
   SpinFlacLevel->setToolTip("0 is the fastest, 8 the smallest; every level is lossless");
 
-  Button1 = Place(new QPushButton("OK", this), 141, 449, 75, 25);
+  GroupLibrary = Place(new QGroupBox("Library", this), 8, 440, 417, 45);
+  CheckWriteTags = Place(new QCheckBox("Write edits to the files' tags", GroupLibrary), 16, 20, 385, 17);
+  CheckWriteTags->setToolTip("A song's edited title, artist and album also go into its file");
+
+  Button1 = Place(new QPushButton("OK", this), 141, 501, 75, 25);
   Button1->setDefault(true);
-  Button2 = Place(new QPushButton("Cancel", this), 221, 449, 75, 25);
+  Button2 = Place(new QPushButton("Cancel", this), 221, 501, 75, 25);
   connect(Button1, &QPushButton::clicked, this, &TfrmPref::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TfrmPref::Button2Click);
 
@@ -77,6 +81,7 @@ TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   FlacLevel = LoadFlacLevel(*Reg);
   RipPath = Reg->ReadString("Settings", "DefaultRip", ListMgr->RipPath);
   Rip = TRipSettings::Load(*Reg);
+  WriteTags = Reg->ReadBool("Settings", "WriteTags", false);
 }
 
 void TfrmPref::showEvent(QShowEvent *e) {
@@ -96,6 +101,7 @@ void TfrmPref::FormShow() {
   EditNamingChange(); // also when the text is the same as before
   CheckCoverArt->setChecked(Rip.CoverArt);
   SpinFlacLevel->setValue(FlacLevel);
+  CheckWriteTags->setChecked(WriteTags);
 }
 
 TMp3Controls TfrmPref::Mp3Controls() const {
@@ -131,6 +137,7 @@ void TfrmPref::Button1Click() {
   Rip.Naming = EditNaming->text().trimmed().isEmpty() ? QString(DefaultRipNaming) : EditNaming->text();
   Rip.CoverArt = CheckCoverArt->isChecked();
   FlacLevel = SpinFlacLevel->value();
+  WriteTags = CheckWriteTags->isChecked();
 
   // Both on every OK: a clear box removes its item.
   Reg->SetWavShellItem(ShellWav);
@@ -139,6 +146,7 @@ void TfrmPref::Button1Click() {
   Reg->WriteString("Settings", "DefaultRip", RipPath);
   Rip.Save(*Reg);
   SaveFlacLevel(*Reg, FlacLevel);
+  Reg->WriteBool("Settings", "WriteTags", WriteTags);
   ListMgr->LoadSettings();
   accept();
 }

@@ -37,6 +37,8 @@ public:
   QCheckBox *CheckCoverArt;
   QLabel *LabFlacLevel;
   QSpinBox *SpinFlacLevel; // 0..8
+  QGroupBox *GroupLibrary;
+  QCheckBox *CheckWriteTags;
   QPushButton *Button1, *Button2;
 
   // The values shown, from creation until OK takes the controls' values.
@@ -45,6 +47,7 @@ public:
   QString RipPath; // as stored; a folder picked here ends in "/"
   TRipSettings Rip;
   int FlacLevel = DefaultFlacLevel;
+  bool WriteTags = false;
 
   void FormShow();
   void EditNamingChange();

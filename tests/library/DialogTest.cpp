@@ -2,6 +2,7 @@
 // records they write.
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "library/Listedit.h"
 #include "library/PathEdit.h"
 #include "library/Playlist.h"
+#include "platform/tags/SongTags.h"
 #include "platform/ui/PathShorten.h"
 
 namespace {
@@ -314,6 +316,58 @@ TEST_F(Dialogs, EditWritesAfterOkOnly) {
   EXPECT_EQ(TreeLines(frmMain->Tree),
             (QStringList{"Copper", "  Second", "    x </2 2>", "Quill", "  Q", "    q </0 2>",
                          "Someone New", "  First", "    Intro <" + path + " 2>"}));
+}
+
+// With "Write edits to the files' tags" on, an edit also reaches the file,
+// other fields kept; off, or where the file cannot be written, only the
+// record changes, and the failure names the file.
+TEST_F(Dialogs, EditsReachTheFilesTagsOnlyWhenAskedAndFailuresAreNamed) {
+  struct Case {
+    const char *name;
+    const char *file;
+    QByteArray bytes;
+    bool writeTags, readOnly, written;
+  } cases[] = {
+      {"off", "off.mp3", TagFixture::TaggedMp3("Intro", "Copper", "First"), false, false, false},
+      {"on, MP3", "on.mp3", TagFixture::TaggedMp3("Intro", "Copper", "First"), true, false, true},
+      {"on, FLAC", "on.flac", TagFixture::Flac({{"TITLE", "Intro"}, {"ARTIST", "Copper"}, {"TRACKNUMBER", "4"}}), true,
+       false, true},
+      {"on, a read-only file", "locked.mp3", TagFixture::TaggedMp3("Intro", "Copper", "First"), true, true, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = m.temp.Path(c.file);
+    m.temp.WriteFile(c.file, c.bytes);
+    if (c.readOnly)
+      QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    Load(Song(path, "Copper", "First", "Intro"));
+    ListMgr->WriteTags = c.writeTags;
+    prompts.shown.clear();
+    WhenShown<TfrmEdit>([&](TfrmEdit *d) {
+      d->ComboArtists->setEditText("Marble");
+      d->ComboAlbums->setEditText("Second");
+      d->EditSong->setText("Überture");
+      d->Button1->click();
+    });
+    ListMgr->EditItem(path);
+    EXPECT_EQ(File(), Song(path, "Marble", "Second", "Überture")) << "the record changes either way";
+    const SongTags::TTags tags = SongTags::ReadFile(QFile::encodeName(path)).Tags;
+    if (c.written) {
+      EXPECT_EQ(tags.Title, "Überture");
+      EXPECT_EQ(tags.Artist, "Marble");
+      EXPECT_EQ(tags.Album, "Second");
+      EXPECT_EQ(tags.Track, QByteArray(c.file).endsWith(".flac") ? 4 : 0) << "other fields stay";
+      EXPECT_TRUE(prompts.shown.empty());
+    } else {
+      EXPECT_EQ(m.temp.ReadFile(c.file), c.bytes) << "the file as it was";
+    }
+    EXPECT_EQ(QDir(m.temp.Path("")).entryList(QStringList{"*.korvane-part"}, QDir::Files | QDir::Hidden), QStringList{});
+    if (c.readOnly) {
+      ASSERT_EQ(prompts.shown.size(), 1u);
+      EXPECT_EQ(prompts.shown[0].text, "The tags of " + path + " could not be written: the file is read-only. "
+                                       "The library has the change.");
+    }
+  }
 }
 
 TEST(PathShorten, KeepsTheRootAndTheFileName) {
