@@ -15,6 +15,7 @@ void FuzzLibraryFileLarge(const uint8_t *data, size_t size);
 void FuzzSkinFile(const uint8_t *data, size_t size);
 void FuzzColorText(const uint8_t *data, size_t size);
 void FuzzHandOver(const uint8_t *data, size_t size);
+void FuzzHandOverSocket(const uint8_t *data, size_t size);
 void FuzzWavDecode(const uint8_t *data, size_t size);
 void FuzzMp3Decode(const uint8_t *data, size_t size);
 void FuzzTagRecord(const uint8_t *data, size_t size);
@@ -32,12 +33,13 @@ struct TFuzzTarget {
   TFuzzRun run;
 };
 
-inline constexpr std::array<TFuzzTarget, 16> kFuzzTargets{{
+inline constexpr std::array<TFuzzTarget, 17> kFuzzTargets{{
     {"library_file", FuzzLibraryFile},
     {"library_file_large", FuzzLibraryFileLarge},
     {"skin_file", FuzzSkinFile},
     {"color_text", FuzzColorText},
     {"hand_over", FuzzHandOver},
+    {"hand_over_socket", FuzzHandOverSocket},
     {"wav_decode", FuzzWavDecode},
     {"mp3_decode", FuzzMp3Decode},
     {"tag_record", FuzzTagRecord},
