@@ -1,10 +1,14 @@
 #include "app/Mpris.h"
 
+#include <QStandardPaths>
 #include <cmath>
 
 #include "app/Main.h"
 #include "audio/Sndtools.h"
+#include "library/LibraryTags.h"
+#include "library/Playlist.h"
 #include "platform/desktop/DesktopEntry.h"
+#include "platform/tags/CoverArt.h"
 
 using namespace AudioLib;
 
@@ -13,6 +17,11 @@ qint64 BytesToUs(qint64 bytes) { return bytes * 1000000 / BytesPerSecond; }
 qint64 UsToBytes(qint64 us) { return us * BytesPerSecond / 1000000; }
 
 int QueueCount() { return frmMain->QueList->topLevelItemCount(); }
+
+// Where embedded covers are written for the desktop to show.
+QString CoverCache() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/korvane/covers";
+}
 } // namespace
 
 TMprisBridge::TMprisBridge(const QDBusConnection &bus, QObject *parent)
@@ -31,6 +40,7 @@ TMprisBridge::TMprisBridge(const QDBusConnection &bus, QObject *parent)
   for (auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
     connect(queue, change, &service_, &TMprisService::Refresh);
   connect(queue, &QAbstractItemModel::modelReset, &service_, &TMprisService::Refresh);
+  connect(frmMain, &TfrmMain::QueueModesChanged, &service_, &TMprisService::Refresh);
 }
 
 void TMprisBridge::SongStarted(const QString &fileName, const QString &caption) {
@@ -42,6 +52,21 @@ void TMprisBridge::SongStarted(const QString &fileName, const QString &caption) 
                          ? QString("/org/korvane/queue/%1").arg(entry)
                          : QString("/org/korvane/track/%1").arg(++starts_);
   track_ = {id, caption, fileName, BytesToUs(Tools->PlayLength)};
+  // The library's record first, then the file's own tags, field by field.
+  TTags record;
+  if (ListMgr) {
+    ListMgr->FinishOpen();
+    record = TLibraryTags(ListMgr->ListIni).TagsOf(fileName);
+  }
+  const TTags own = TFileTags().TagsOf(fileName);
+  auto either = [](const QString &first, const QString &second) {
+    return first.isEmpty() ? second : first;
+  };
+  track_.artist = either(record.Artist, own.Artist);
+  track_.album = either(record.Album, own.Album);
+  track_.albumArtist = either(record.AlbumArtist, own.AlbumArtist);
+  track_.trackNumber = record.Track > 0 ? record.Track : own.Track;
+  track_.artFile = CoverArt::CoverFile(fileName, CoverCache());
   service_.Refresh();
 }
 
@@ -88,6 +113,26 @@ bool TMprisBridge::CanPause() { return CanPlay(); }
 
 // The engine seeks only while a song plays.
 bool TMprisBridge::CanSeek() { return !Track().id.isEmpty() && PlaybackStatus() == Playing; }
+
+bool TMprisBridge::Shuffle() { return frmMain->PlayerSettings().Shuffle; }
+
+void TMprisBridge::SetShuffle(bool on) { frmMain->SetShuffle(on); }
+
+TMprisPlayer::Loop TMprisBridge::LoopStatus() {
+  switch (frmMain->PlayerSettings().Repeat) {
+  case TRepeat::One:
+    return LoopTrack;
+  case TRepeat::Off:
+    return LoopNone;
+  case TRepeat::All:
+    break;
+  }
+  return LoopPlaylist;
+}
+
+void TMprisBridge::SetLoopStatus(Loop loop) {
+  frmMain->SetRepeat(loop == LoopTrack ? TRepeat::One : loop == LoopNone ? TRepeat::Off : TRepeat::All);
+}
 
 void TMprisBridge::Raise() { frmMain->BringToFront(); }
 

@@ -26,6 +26,10 @@ public:
   bool CanPlay() override;
   bool CanPause() override;
   bool CanSeek() override;
+  bool Shuffle() override;
+  void SetShuffle(bool on) override;
+  Loop LoopStatus() override;
+  void SetLoopStatus(Loop loop) override;
   void Raise() override;
   void Quit() override;
   void Play() override;

@@ -13,6 +13,12 @@
 
 namespace {
 constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
+// By TMprisPlayer::Loop.
+const char *const kLoopNames[] = {"None", "Track", "Playlist"};
+
+QString FileUrl(const QString &path) {
+  return "file://" + QString::fromLatin1(NativePath(path).toPercentEncoding("/!$&'()*+,;=:@"));
+}
 } // namespace
 
 class TMprisRootAdaptor : public QDBusAbstractAdaptor {
@@ -59,6 +65,8 @@ class TMprisPlayerAdaptor : public QDBusAbstractAdaptor {
   Q_PROPERTY(bool CanPause READ CanPause)
   Q_PROPERTY(bool CanSeek READ CanSeek)
   Q_PROPERTY(bool CanControl READ CanControl)
+  Q_PROPERTY(bool Shuffle READ Shuffle WRITE SetShuffle)
+  Q_PROPERTY(QString LoopStatus READ LoopStatus WRITE SetLoopStatus)
 public:
   explicit TMprisPlayerAdaptor(TMprisService *s) : QDBusAbstractAdaptor(s), s_(s) {}
   QString PlaybackStatus() { return s_->StatusText(); }
@@ -78,6 +86,19 @@ public:
   bool CanPause() { return P().CanPause(); }
   bool CanSeek() { return P().CanSeek(); }
   bool CanControl() const { return true; }
+  bool Shuffle() { return P().Shuffle(); }
+  void SetShuffle(bool on) {
+    P().SetShuffle(on);
+    s_->Refresh();
+  }
+  QString LoopStatus() { return kLoopNames[P().LoopStatus()]; }
+  // A name the protocol does not know changes nothing.
+  void SetLoopStatus(const QString &name) {
+    for (int loop = 0; loop < 3; ++loop)
+      if (name == kLoopNames[loop])
+        P().SetLoopStatus(TMprisPlayer::Loop(loop));
+    s_->Refresh();
+  }
 
 public slots:
   void Next() { Command(&TMprisPlayer::Next); }
@@ -157,10 +178,22 @@ QVariantMap TMprisService::Metadata() {
   const TMprisPlayer::TTrack t = player_.Track();
   if (t.id.isEmpty())
     return {};
-  return {{"mpris:trackid", QVariant::fromValue(QDBusObjectPath(t.id))},
-          {"mpris:length", QVariant::fromValue(qlonglong(t.lengthUs))},
-          {"xesam:title", t.title},
-          {"xesam:url", "file://" + QString::fromLatin1(NativePath(t.fileName).toPercentEncoding("/!$&'()*+,;=:@"))}};
+  QVariantMap m{{"mpris:trackid", QVariant::fromValue(QDBusObjectPath(t.id))},
+                {"mpris:length", QVariant::fromValue(qlonglong(t.lengthUs))},
+                {"xesam:title", t.title},
+                {"xesam:url", FileUrl(t.fileName)}};
+  // Only what is known: an empty field tells a client nothing.
+  if (!t.artist.isEmpty())
+    m.insert("xesam:artist", QStringList{t.artist});
+  if (!t.album.isEmpty())
+    m.insert("xesam:album", t.album);
+  if (!t.albumArtist.isEmpty())
+    m.insert("xesam:albumArtist", QStringList{t.albumArtist});
+  if (t.trackNumber > 0)
+    m.insert("xesam:trackNumber", t.trackNumber);
+  if (!t.artFile.isEmpty())
+    m.insert("mpris:artUrl", FileUrl(t.artFile));
+  return m;
 }
 
 // Position and the constant properties never announce a change.
@@ -168,7 +201,8 @@ QVariantMap TMprisService::ChangingProperties() {
   return {{"PlaybackStatus", StatusText()},  {"Metadata", Metadata()},
           {"Volume", player_.Volume()},      {"CanGoNext", player_.CanGoNext()},
           {"CanGoPrevious", player_.CanGoPrevious()}, {"CanPlay", player_.CanPlay()},
-          {"CanPause", player_.CanPause()},  {"CanSeek", player_.CanSeek()}};
+          {"CanPause", player_.CanPause()},  {"CanSeek", player_.CanSeek()},
+          {"Shuffle", player_.Shuffle()},    {"LoopStatus", kLoopNames[player_.LoopStatus()]}};
 }
 
 void TMprisService::Refresh() {

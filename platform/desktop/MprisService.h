@@ -24,7 +24,13 @@ public:
     QString title;
     QString fileName; // full path
     qint64 lengthUs = 0;
+    // What the song's tags or library record say; empty or 0 where nothing.
+    QString artist, album, albumArtist;
+    int trackNumber = 0;
+    QString artFile; // a picture of the song's cover, a local file
   };
+  // How the player goes on at the end: LoopStatus "None", "Track", "Playlist".
+  enum Loop { LoopNone, LoopTrack, LoopPlaylist };
 
   virtual ~TMprisPlayer() = default;
   virtual Status PlaybackStatus() = 0;
@@ -39,6 +45,10 @@ public:
   virtual bool CanPlay() = 0;
   virtual bool CanPause() = 0;
   virtual bool CanSeek() = 0;
+  virtual bool Shuffle() = 0;
+  virtual void SetShuffle(bool on) = 0;
+  virtual Loop LoopStatus() = 0;
+  virtual void SetLoopStatus(Loop loop) = 0;
 
   virtual void Raise() = 0;
   virtual void Quit() = 0;

@@ -16,10 +16,14 @@
 #include <cmath>
 
 #include "PlayerFixture.h"
+#include "TagFixtures.h"
 #include "app/Main.h"
 #include "app/Mpris.h"
+#include "library/Playlist.h"
 #include "platform/audio/AudioLib.h"
 #include "platform/base/NativePath.h"
+#include "settings/PlayerSettings.h"
+#include "settings/Regdata.h"
 
 namespace {
 
@@ -448,6 +452,105 @@ TEST_F(MprisTest, PlayerctlFollowsTheButtons) {
   EXPECT_EQ(seen, (QStringList{"Playing", "Paused", "Playing", "Stopped"}));
   follow.kill();
   follow.waitForFinished(2000);
+}
+
+TEST_F(MprisTest, ShuffleAndLoopStatusAreTheQueuesBothWays) {
+  EXPECT_EQ(client->Get("Shuffle").toBool(), false);
+  EXPECT_EQ(client->Get("LoopStatus").toString(), "Playlist") << "repeat all, the default";
+  TRecorder rec;
+  client->Listen(rec);
+  client->Sync();
+  struct Step {
+    const char *prop;
+    QVariant value;
+    bool shuffle;
+    TRepeat repeat;
+  } steps[] = {
+      {"Shuffle", true, true, TRepeat::All},        {"LoopStatus", "Track", true, TRepeat::One},
+      {"LoopStatus", "None", true, TRepeat::Off},   {"LoopStatus", "Sideways", true, TRepeat::Off},
+      {"LoopStatus", "Playlist", true, TRepeat::All}, {"Shuffle", false, false, TRepeat::All},
+  };
+  for (const Step &st : steps) {
+    SCOPED_TRACE(st.value.toString().toStdString());
+    client->Set(st.prop, st.value);
+    EXPECT_EQ(frmMain->PlayerSettings().Shuffle, st.shuffle);
+    EXPECT_EQ(frmMain->PlayerSettings().Repeat, st.repeat);
+    EXPECT_EQ(TPlayerSettings::Load(*Reg), frmMain->PlayerSettings()) << "kept in the settings";
+    EXPECT_EQ(frmMain->ActionQueShuffle->isChecked(), st.shuffle) << "the popup shows it";
+  }
+  client->Sync();
+  ASSERT_EQ(rec.changed.size(), 5u) << "one PropertiesChanged a change, none for a name unknown";
+  EXPECT_EQ(rec.changed[1].value("LoopStatus").toString(), "Track");
+
+  // The popup's change is heard on the bus.
+  rec.changed.clear();
+  frmMain->ActionRepeatOne->trigger();
+  client->Sync();
+  ASSERT_EQ(rec.changed.size(), 1u);
+  EXPECT_EQ(rec.changed[0], (QVariantMap{{"LoopStatus", "Track"}}));
+
+  if (!HavePlayerctl())
+    return;
+  EXPECT_EQ(Playerctl(bus.address, {"loop"}), "Track");
+  Playerctl(bus.address, {"loop", "None"});
+  Playerctl(bus.address, {"shuffle", "On"});
+  EXPECT_EQ(frmMain->PlayerSettings().Repeat, TRepeat::Off);
+  EXPECT_TRUE(frmMain->PlayerSettings().Shuffle);
+  EXPECT_EQ(Playerctl(bus.address, {"shuffle"}), "On");
+}
+
+TEST_F(MprisTest, TheMetadataCarriesTagsLibraryRecordAndCover) {
+  qputenv("XDG_CACHE_HOME", Path("cache").toUtf8());
+  using namespace TagFixture;
+  const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0") + QByteArray(100, 'j');
+  const QByteArray frames =
+      Frame(3, "TIT2", Text(Latin1, "Title")) + Frame(3, "TPE1", Text(Latin1, "Artist")) +
+      Frame(3, "TALB", Text(Latin1, "Album")) + Frame(3, "TPE2", Text(Latin1, "Album Artist")) +
+      Frame(3, "TRCK", Text(Latin1, "7/12")) +
+      Frame(3, "APIC", QByteArray("\0image/jpeg\0\x03\0", 14) + jpeg);
+  WriteBytes(Path("tagged.mp3"), Id3v2(3, frames) + Mp3Audio());
+  QDir().mkpath(Path("album"));
+  const QString inAlbum = Song("album/plain.wav", 3.0);
+  WriteBytes(Path("album/Folder.JPG"), jpeg);
+  const QString recorded = Song("recorded.wav", 3.0);
+  ListMgr->SaveSong(recorded, "Lib Artist", "Lib Album", "Lib Title");
+
+  struct Case {
+    QString path;
+    QVariantMap fields; // beside trackid, length, title and url
+    QByteArray art;     // the bytes of the file artUrl names; empty: none
+  } cases[] = {
+      {Path("tagged.mp3"),
+       {{"xesam:artist", QStringList{"Artist"}}, {"xesam:album", "Album"},
+        {"xesam:albumArtist", QStringList{"Album Artist"}}, {"xesam:trackNumber", 7}},
+       jpeg},
+      {inAlbum, {}, jpeg},
+      {recorded, {{"xesam:artist", QStringList{"Lib Artist"}}, {"xesam:album", "Lib Album"}}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    frmMain->ActionStopExecute();
+    frmMain->QueList->clear();
+    frmMain->AppendToQueue("entry", c.path);
+    frmMain->PlayNextInQueue();
+    QVariantMap m = client->Metadata();
+    ASSERT_FALSE(m.isEmpty());
+    EXPECT_GT(m.value("mpris:length").toLongLong(), 0);
+    const QString art = m.take("mpris:artUrl").toString();
+    for (const char *always : {"mpris:trackid", "mpris:length", "xesam:title", "xesam:url"})
+      m.remove(always);
+    EXPECT_EQ(m, c.fields) << QStringList(m.keys()).join(",").toStdString() << " "
+                           << m.value("xesam:artist").toStringList().join(",").toStdString();
+    if (c.art.isEmpty()) {
+      EXPECT_TRUE(art.isEmpty()) << art.toStdString();
+    } else {
+      ASSERT_TRUE(art.startsWith("file:///")) << art.toStdString();
+      EXPECT_EQ(ReadBytes(QUrl(art).toLocalFile()), c.art);
+    }
+  }
+  const QStringList cached = QDir(Path("cache/korvane/covers")).entryList(QDir::Files);
+  EXPECT_EQ(cached.size(), 1) << "the embedded cover, written once";
+  qunsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(PlayerTest, WithoutABusTheBridgeStaysOffAndThePlayerPlays) {
