@@ -349,6 +349,10 @@ private:
   void ShowHalted();       // the ticks stop and the meters empty
   void OpenNextSong();
   void FreeNextSong();
+  // Gives a stream opened for playing its song's ReplayGain, as the player's
+  // settings ask (SndtoolsGain.cpp).
+  void ApplyReplayGain(AudioLib::Handle h, const QString &file);
+  QString lastAlbum_; // the album tag of the song started last, for Automatic
   AudioLib::Handle nextStream_ = 0; // linked to follow PlayStream
   QString nextFile_, nextCaption_;
   QTimer nextTimer_; // when to open the next song

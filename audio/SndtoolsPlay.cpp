@@ -40,6 +40,8 @@ TTools::TStartResult TTools::StartFile(const QString &fileName, const QString &c
   }
   PlayStream = StreamCreateFile(fileName, FlagPlayback);
   const int openCode = PlayStream ? int(ErrOk) : LastError(); // why the file did not open
+  if (PlayStream)
+    ApplyReplayGain(PlayStream, fileName);
   // Steps before the first tick count from here, not from the last song.
   PlayPosition = 0;
   SelectDevice(OutputDevice);
@@ -211,6 +213,7 @@ void TTools::OpenNextSong() {
   const Handle next = StreamCreateFile(file, FlagPlayback);
   if (!next)
     return;
+  ApplyReplayGain(next, file);
   if (!ChannelSetNext(PlayStream, next)) {
     StreamFree(next);
     return;

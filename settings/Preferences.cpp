@@ -13,12 +13,13 @@
 #include "platform/ui/Fonts.h"
 #include "settings/Mp3Controls.h"
 #include "settings/Regdata.h"
+#include "settings/ReplayGainControls.h"
 #include "widgets/Controls.h"
 
 TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   setObjectName("frmPref");
   setWindowTitle("Preferences");
-  setFixedSize(433, 541);
+  setFixedSize(433, 621);
   setFont(FormFont());
 
   GroupBox1 = Place(new QGroupBox("Explorer Shell Items", this), 8, 8, 417, 81);
@@ -68,9 +69,12 @@ TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   CheckWriteTags = Place(new QCheckBox("Write edits to the files' tags", GroupLibrary), 16, 20, 385, 17);
   CheckWriteTags->setToolTip("A song's edited title, artist and album also go into its file");
 
-  Button1 = Place(new QPushButton("OK", this), 141, 501, 75, 25);
+  GroupGain = Place(new QGroupBox("Playback Loudness", this), 8, 492, 417, 77);
+  Gain = TReplayGainControls::Make(GroupGain);
+
+  Button1 = Place(new QPushButton("OK", this), 141, 581, 75, 25);
   Button1->setDefault(true);
-  Button2 = Place(new QPushButton("Cancel", this), 221, 501, 75, 25);
+  Button2 = Place(new QPushButton("Cancel", this), 221, 581, 75, 25);
   connect(Button1, &QPushButton::clicked, this, &TfrmPref::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TfrmPref::Button2Click);
 
@@ -82,6 +86,7 @@ TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   RipPath = Reg->ReadString("Settings", "DefaultRip", ListMgr->RipPath);
   Rip = TRipSettings::Load(*Reg);
   WriteTags = Reg->ReadBool("Settings", "WriteTags", false);
+  Loudness = TReplayGainSettings::Load(*Reg);
 }
 
 void TfrmPref::showEvent(QShowEvent *e) {
@@ -102,6 +107,7 @@ void TfrmPref::FormShow() {
   CheckCoverArt->setChecked(Rip.CoverArt);
   SpinFlacLevel->setValue(FlacLevel);
   CheckWriteTags->setChecked(WriteTags);
+  Gain.Show(Loudness);
 }
 
 TMp3Controls TfrmPref::Mp3Controls() const {
@@ -138,6 +144,7 @@ void TfrmPref::Button1Click() {
   Rip.CoverArt = CheckCoverArt->isChecked();
   FlacLevel = SpinFlacLevel->value();
   WriteTags = CheckWriteTags->isChecked();
+  Loudness = Gain.Read();
 
   // Both on every OK: a clear box removes its item.
   Reg->SetWavShellItem(ShellWav);
@@ -147,6 +154,7 @@ void TfrmPref::Button1Click() {
   Rip.Save(*Reg);
   SaveFlacLevel(*Reg, FlacLevel);
   Reg->WriteBool("Settings", "WriteTags", WriteTags);
+  Loudness.Save(*Reg);
   ListMgr->LoadSettings();
   accept();
 }

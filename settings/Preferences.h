@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+#include "settings/ReplayGainControls.h"
 #include "settings/RipSettings.h"
 #include "settings/EncoderSettings.h"
 
@@ -22,7 +23,7 @@ class TfrmPref : public QDialog {
 public:
   explicit TfrmPref(QWidget *parent = nullptr);
 
-  QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupRip, *GroupFlac;
+  QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupRip, *GroupFlac, *GroupGain;
   QCheckBox *CheckShellWav, *CheckShellMP3;
   QLineEdit *EditRip;
   QPushButton *ButBrowse1;
@@ -39,6 +40,7 @@ public:
   QSpinBox *SpinFlacLevel; // 0..8
   QGroupBox *GroupLibrary;
   QCheckBox *CheckWriteTags;
+  TReplayGainControls Gain; // in GroupGain
   QPushButton *Button1, *Button2;
 
   // The values shown, from creation until OK takes the controls' values.
@@ -48,6 +50,7 @@ public:
   TRipSettings Rip;
   int FlacLevel = DefaultFlacLevel;
   bool WriteTags = false;
+  TReplayGainSettings Loudness;
 
   void FormShow();
   void EditNamingChange();

@@ -41,6 +41,7 @@ qint64 PlayChain(TChannel *c, int16_t *out, qint64 frames, quint64 blockNo,
   *left = -1;
   for (;;) {
     const qint64 n = c->Pull(out + done * 2, frames - done);
+    c->ApplyGain(out + done * 2, n);
     c->Remember(out + done * 2, n);
     c->posFrames += n;
     done += n;
@@ -62,6 +63,7 @@ qint64 PlayChain(TChannel *c, int16_t *out, qint64 frames, quint64 blockNo,
     reports.push_back({EventJoined, c->handle, next->handle});
     next->state = StatePlaying;
     next->tookOver = blockNo; // this block is its own already: not played twice
+    next->applied = c->applied; // from the level heard, on to its own gain
     held = std::move(lk);
     keep = std::move(next);
     c = keep.get();

@@ -127,6 +127,12 @@ bool ChannelDecodeFailed(Handle h);
 qint64 ChannelLengthBytes(Handle h);   // -1 on failure
 qint64 ChannelPositionBytes(Handle h); // bytes played (decode streams: bytes read); -1 on failure
 double ChannelBytesToSeconds(Handle h, qint64 bytes); // -1 on failure
+// The stream's own gain as it plays (ReplayGain), linear, 0..64: applied to
+// its samples at float before they are mixed, so the recording output hears
+// it and the output volume comes after it. A playing stream moves to a new
+// gain within 10 ms, and a successor at a gapless join moves from the gain
+// heard to its own, so a change makes no click. Decode streams ignore it.
+bool ChannelSetGain(Handle h, float linear);
 // Peak of the most recent 20 ms played: left in the low 16 bits, right in the
 // high 16, full scale 32768; 0 when not playing; 0xFFFFFFFF on failure.
 quint32 ChannelLevel(Handle h);

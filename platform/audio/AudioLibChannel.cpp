@@ -56,6 +56,19 @@ bool ChannelPause(Handle h) {
   return true;
 }
 
+bool ChannelSetGain(Handle h, float linear) {
+  const TLockedChannel c = Lock(h);
+  if (!c)
+    return false;
+  if (!(linear >= 0 && linear <= 64)) // +36 dB at most, and no NaN
+    return Fail(ErrIllParam, false);
+  c->gain = linear;
+  // Before it plays, a stream starts at its gain; while playing it moves there.
+  if (c->state != StatePlaying || c->Decode())
+    c->applied = linear;
+  return true;
+}
+
 bool ChannelStop(Handle h) {
   const TLockedChannel c = Lock(h);
   if (!c)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,25 @@ struct TChannel {
   quint64 tookOver = 0; // the block in which it took over from another, and played
   qint64 lengthFrames = 0;
   qint64 posFrames = 0; // played (decode streams: read)
+  // The song's own gain (ReplayGain), linear, and the gain its samples get
+  // now, which moves to it by at most kGainStep a frame so that a change
+  // (at a gapless join, or a new mode) makes no click.
+  float gain = 1.0f, applied = 1.0f;
+  static constexpr float kGainStep = 1.0f / 441; // 0 to 1 in 10 ms
+  // Scales `frames` played frames by the gain, at float, rounded and held to
+  // 16 bits; nothing to do at unity.
+  void ApplyGain(int16_t *pcm, qint64 frames) {
+    if (gain == 1.0f && applied == 1.0f)
+      return;
+    for (qint64 i = 0; i < frames; ++i) {
+      if (applied != gain)
+        applied += std::clamp(gain - applied, -kGainStep, kGainStep);
+      for (int ch = 0; ch < 2; ++ch) {
+        const float v = std::nearbyint(float(pcm[i * 2 + ch]) * applied);
+        pcm[i * 2 + ch] = int16_t(std::clamp(v, -32768.0f, 32767.0f));
+      }
+    }
+  }
   std::array<int16_t, kLevelFrames * 2> recent{}; // last frames played, a ring
   size_t recentPos = 0;
   std::vector<int16_t> ahead; // decoded, not yet played: samples aheadPos..aheadEnd

@@ -13,6 +13,10 @@
 #include "app/Main.h"
 #include "audio/AudioWriter.h"
 #include "audio/Sndtools.h"
+#include "platform/base/NativePath.h"
+#include "platform/tags/ReplayGainTags.h"
+#include "settings/Regdata.h"
+#include "settings/ReplayGainSettings.h"
 
 namespace {
 
@@ -272,6 +276,69 @@ TEST_F(JoinTest, PartsInEveryGaplessFormatPlayWithoutGaps) {
     EXPECT_EQ(played.pcm.size(), expected.size());
     EXPECT_EQ(FirstDifference(played.pcm, expected), -1) << "nothing lost or added at the joins";
   }
+}
+
+} // namespace
+
+namespace {
+
+// The highest sample, and how many samples sit at full scale.
+std::pair<int, qint64> PeakAndClipped(const TPcm &pcm) {
+  int peak = 0;
+  qint64 clipped = 0;
+  for (int16_t s : pcm) {
+    peak = qMax(peak, qAbs(int(s)));
+    clipped += qAbs(int(s)) >= 32767;
+  }
+  return {peak, clipped};
+}
+
+TEST_F(JoinTest, ReplayGainPlaysATaggedSongAtItsGainAndHoldsAHotSongBelowFullScale) {
+  TSine quiet;
+  quiet.seconds = 1.5;
+  quiet.ampLeft = quiet.ampRight = 0.25;
+  WriteWav(Path("quiet.wav"), quiet, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  TSine hot = quiet;
+  hot.ampLeft = hot.ampRight = 0.9;
+  WriteWav(Path("hot.wav"), hot, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  QString why;
+  ReplayGain::TValues gain;
+  gain.TrackGain = -6.0;
+  gain.TrackPeak = 0.25;
+  ASSERT_TRUE(ReplayGain::Write(NativePath(Path("quiet.wav")), gain, &why)) << why.toStdString();
+  gain.TrackGain = +6.0;
+  gain.TrackPeak = 0.9;
+  ASSERT_TRUE(ReplayGain::Write(NativePath(Path("hot.wav")), gain, &why)) << why.toStdString();
+
+  // Each play with its settings, in modules of its own.
+  auto play = [&](const QString &song, TReplayGainMode mode, bool noClip) {
+    if (!modules)
+      modules.emplace();
+    TReplayGainSettings s;
+    s.Mode = mode;
+    s.PreventClipping = noClip;
+    s.Save(*Reg);
+    return PlayQueue({{"song", Path(song)}}).pcm;
+  };
+  const auto [offPeak, offClipped] = PeakAndClipped(play("quiet.wav", TReplayGainMode::Off, true));
+  const auto [trackPeak, trackClipped] =
+      PeakAndClipped(play("quiet.wav", TReplayGainMode::Track, true));
+  ASSERT_GT(offPeak, 0);
+  EXPECT_NEAR(20 * std::log10(double(trackPeak) / offPeak), -6.0, 0.1) << "the track's gain";
+  EXPECT_EQ(offClipped + trackClipped, 0);
+
+  // +6 dB asked, the peak of 0.9 allows 1/0.9: the sine comes out scaled by
+  // that and no more, its crests at full scale and its shape whole.
+  const TPcm source = ReadWav(Path("hot.wav"));
+  const TPcm held = play("hot.wav", TReplayGainMode::Track, true);
+  ASSERT_GE(held.size(), source.size());
+  int worst = 0;
+  for (size_t i = 0; i < source.size(); ++i)
+    worst = qMax(worst, qAbs(int(held[i]) - int(std::lround(source[i] / 0.9))));
+  EXPECT_LE(worst, 1) << "the hot song is clipped or not turned up as far as its peak allows";
+  EXPECT_GE(PeakAndClipped(held).first, 32700);
+  const auto [freePeak, freeClipped] = PeakAndClipped(play("hot.wav", TReplayGainMode::Track, false));
+  EXPECT_GT(freeClipped, 10000) << "without the guard +6 dB clips a hot song";
 }
 
 } // namespace
