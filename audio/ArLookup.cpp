@@ -1,7 +1,9 @@
 #include "audio/ArLookup.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/base/SafeFile.h"
 #include "platform/base/WholeFile.h"
@@ -31,18 +33,26 @@ TArLookup LookUpDisc(const AccurateRip::TDiscId &disc, const QString &cacheFolde
                      const std::function<bool()> &cancelled) {
   TArLookup r;
   const QString cached = QDir(cacheFolder).filePath(disc.FileName());
-  // A kept copy that no longer reads as the disc's is fetched again.
-  if (std::optional<AccurateRip::TBlocks> blocks =
-          AccurateRip::ParseResponse(ReadCached(cached), disc)) {
+  // A kept copy that no longer reads as the disc's is fetched again, and so
+  // is one a month old: the database takes new submissions all the time.
+  std::optional<AccurateRip::TBlocks> kept = AccurateRip::ParseResponse(ReadCached(cached), disc);
+  const QDateTime keptOn = QFileInfo(cached).lastModified();
+  const auto useKept = [&] {
     r.status = TArLookup::Found;
-    r.blocks = std::move(*blocks);
+    r.blocks = std::move(*kept);
     r.fromCache = true;
+    r.keptOn = keptOn;
     return r;
-  }
+  };
+  if (kept && keptOn.daysTo(QDateTime::currentDateTime()) < ArKeepDays)
+    return useKept();
   QString base = baseUrl;
   if (!base.endsWith('/'))
     base += '/';
   const THttpResult got = HttpGet(QUrl(base + disc.Path()), timeoutMs, kMaxResponseBytes, cancelled);
+  // An old answer still serves when no new one comes.
+  if (kept && got.status != THttpResult::Ok && got.status != THttpResult::NotFound)
+    return useKept();
   switch (got.status) {
   case THttpResult::NotFound:
     r.status = TArLookup::NotInDatabase;

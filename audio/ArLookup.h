@@ -1,8 +1,10 @@
 #pragma once
 // Looking a ripped disc up in the AccurateRip database: the response file is
-// taken from the program folder's AccurateRip/ when it was fetched before, and
-// otherwise fetched over HTTP and kept there for next time. A lookup that
+// taken from the program folder's AccurateRip/ when it was fetched in the
+// last ArKeepDays days, and otherwise fetched over HTTP and kept there for
+// next time (an older kept one serving when none comes). A lookup that
 // fails leaves the rip as it is; the log says why it is unverified.
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -20,6 +22,7 @@ struct TArLookup {
   Status status = Unreachable;
   AccurateRip::TBlocks blocks;
   bool fromCache = false;
+  QDateTime keptOn; // fromCache: when the kept answer was fetched
   QString error; // Unreachable: what the network said
 
   // The log line for a lookup that found nothing to compare with; empty for
@@ -33,6 +36,8 @@ struct TArLookup {
 QString ArBaseUrl();
 
 constexpr int ArTimeoutMs = 5000;
+// A kept answer older than this is asked for again.
+constexpr int ArKeepDays = 30;
 
 // cacheFolder: the program folder's AccurateRip/ (made when first needed).
 // cancelled: see HttpGet's stopped.

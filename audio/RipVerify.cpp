@@ -1,6 +1,9 @@
 #include "audio/RipVerify.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <algorithm>
+#include <cstdlib>
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,7 +15,8 @@
 using namespace RipChecksums;
 
 TRipVerify::TRipVerify(CdAudio::TToc disc, const QString &drive, const TRipSettings &settings)
-    : disc_(std::move(disc)), drive_(drive), settings_(settings), id_(AccurateRip::DiscId(disc_)) {
+    : disc_(std::move(disc)), drive_(drive), started_(QDateTime::currentDateTime()),
+      settings_(settings), id_(AccurateRip::DiscId(disc_)) {
   for (size_t i = 0; i < disc_.tracks.size(); ++i)
     if (disc_.tracks[i].audio) {
       audio_.push_back(int(i));
@@ -22,8 +26,11 @@ TRipVerify::TRipVerify(CdAudio::TToc disc, const QString &drive, const TRipSetti
   for (int i : audio_)
     audioFrames += disc_.tracks[size_t(i)].length * SectorFrames;
   discCrc_ = TDiscCrc(audioFrames);
-  worker_ = std::make_unique<TBlockWorker>(
-      [this](const int16_t *samples, qint64 frames) { sums_->Add(samples, frames); });
+  worker_ = std::make_unique<TBlockWorker>([this](const int16_t *samples, qint64 frames) {
+    sums_->Add(samples, frames);
+    for (qint64 i = 0; i < frames * 2; ++i)
+      peak_ = std::max(peak_, std::abs(int(samples[i])));
+  });
 }
 
 TRipVerify::~TRipVerify() = default;
@@ -36,13 +43,30 @@ QString TRipVerify::ChecksumLine(const TTrackChecksums &sums) {
 }
 
 QStringList TRipVerify::HeaderLines() const {
-  QStringList lines{"Drive: " + drive_,
+  QStringList lines{QString("Korvane %1, rip of %2")
+                        .arg(KORVANE_VERSION, started_.toString("yyyy-MM-dd hh:mm:ss t")),
+                    "Drive: " + drive_,
                     QString("Read offset: %1 samples").arg(settings_.ReadOffset),
                     QString("Test and copy: ") + (settings_.TestAndCopy ? "on" : "off")};
   if (FirstPregap() > HiddenTrackSectors)
     lines << "Hidden track before track 1: " + CueTime(FirstPregap()) + " (mm:ss:ff), not ripped";
   for (const QString &line : titlesLines_)
     lines << line.trimmed();
+  return lines << TocLines();
+}
+
+QStringList TRipVerify::TocLines() const {
+  // The table the secure rippers' logs share, times in mm:ss:ff.
+  QStringList lines{"Table of contents:", "  Track |  Start   |  Length  |   End    | Start sector | End sector"};
+  for (const CdAudio::TTocTrack &t : disc_.tracks) {
+    const int end = t.End() - 1;
+    lines << QString("  %1 | %2 | %3 | %4 | %5 | %6%7")
+                 .arg(t.number, 5)
+                 .arg(CueTime(t.start), CueTime(t.length), CueTime(end))
+                 .arg(t.start, 12)
+                 .arg(end, 10)
+                 .arg(t.audio ? "" : "  (data)");
+  }
   return lines;
 }
 
@@ -86,6 +110,7 @@ bool TRipVerify::BeginTrack(int number, const QString &file, bool test) {
   worker_->Drain();
   current_ = AudioIndex(number);
   sums_.reset();
+  peak_ = 0;
   if (current_ < 0)
     return false;
   const qint64 frames = disc_.tracks[size_t(audio_[size_t(current_)])].length * SectorFrames;
@@ -133,6 +158,7 @@ QStringList TRipVerify::EndTrack() {
                  (differ_ ? "  TEST AND COPY DIFFER: the track read differently twice"
                           : "  test and copy match");
   }
+  lines << QString(" Peak level: %1 %").arg(peak_ * 100.0 / 32768, 0, 'f', 1);
   lines << ChecksumLine(*sums_); // last, so that the verdict can follow it
   if (nextInOrder_ > 0)
     discCrc_.Add(*sums_);
@@ -172,6 +198,9 @@ TRipReport TRipVerify::Finish(const TBatchLog &batch, const QString &cacheFolder
     }
     if (!problem.isEmpty())
       discLines << problem.trimmed();
+    else if (lookup.fromCache)
+      discLines << "AccurateRip: the verdicts are from the database's answer kept since " +
+                       lookup.keptOn.toString("yyyy-MM-dd");
   }
   if (id_)
     discLines << "AccurateRip disc ID: " + id_->Text();

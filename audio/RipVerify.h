@@ -5,6 +5,7 @@
 // files kept beside the rip: "<disc id>.log", ending in its checksum line, and
 // "<disc id>.cue". Needs no widgets: the rip job feeds it and shows its lines.
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -96,12 +97,15 @@ private:
     quint32 v1, v2, crc32;
   };
   int AudioIndex(int number) const; // from 0 among the audio tracks; -1 when none
+  QStringList TocLines() const;     // the disc's table, a line a track
   qint64 FirstPregap() const;       // sectors before the first track's INDEX 01
   qint64 TrackFirstFrame(int audioIndex) const;
 
   CdAudio::TToc disc_;
   QString drive_;
   std::map<int, TTags> tags_;
+  QDateTime started_;
+  int peak_ = 0; // the read's largest sample, 0..32768; the worker's while it runs
   QStringList titlesLines_;
   TRipSettings settings_;
   std::optional<AccurateRip::TDiscId> id_;

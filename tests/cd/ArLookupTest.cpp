@@ -1,6 +1,7 @@
 // The AccurateRip lookup against a small HTTP server on the loopback address:
 // what each kind of answer (or none) makes of a rip's verdicts, and the copy
 // kept in the program folder.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "AudioFixtures.h"
 #include "RipTestSupport.h"
 #include "audio/ArLookup.h"
 
@@ -103,6 +105,45 @@ TEST_F(ArLookup, AKeptResponseIsUsedAndADamagedOneFetchedAgain) {
   EXPECT_FALSE(again.fromCache);
   EXPECT_EQ(again.status, TArLookup::Found);
   EXPECT_EQ(server.asked.size(), 2);
+}
+
+TEST_F(ArLookup, AKeptAnswerAMonthOldIsAskedAgain) {
+  const QByteArray old = DiscBlock({{2, kV2[0], 0}, {0, 0, 0}}), now = DiscBlock({{5, kV2[0], 0}, {3, kV2[1], 0}});
+  const QString kept = cache + "/" + kDisc.FileName();
+  const auto keepFrom = [&](int daysAgo) {
+    QDir().mkpath(cache);
+    QFile f(kept);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(old);
+    f.flush();
+    f.setFileTime(QDateTime::currentDateTime().addDays(-daysAgo), QFileDevice::FileModificationTime);
+  };
+  server.answers[path] = {200, now};
+  struct Case {
+    int daysAgo;
+    bool asked;
+    QString first; // track 1's verdict
+  } cases[] = {{29, false, "Accurately ripped (confidence 2, v2)"},
+               {31, true, "Accurately ripped (confidence 5, v2)"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.daysAgo);
+    server.asked.clear();
+    keepFrom(c.daysAgo);
+    const TArLookup r = LookUpDisc(kDisc, cache, server.Base(), 300);
+    EXPECT_EQ(server.asked.size(), c.asked ? 1 : 0);
+    EXPECT_EQ(r.fromCache, !c.asked);
+    EXPECT_EQ(Verdicts(r).value(0), c.first);
+    if (r.fromCache)
+      EXPECT_EQ(r.keptOn.date(), QDate::currentDate().addDays(-c.daysAgo));
+    EXPECT_EQ(ReadBytes(kept), c.asked ? now : old) << "the new answer is kept";
+  }
+  // A month-old answer still serves when the database does not answer.
+  keepFrom(40);
+  server.answers[path] = {200, "", true};
+  const TArLookup r = LookUpDisc(kDisc, cache, server.Base(), 300);
+  EXPECT_EQ(r.status, TArLookup::Found);
+  EXPECT_TRUE(r.fromCache);
+  EXPECT_EQ(Verdicts(r).value(0), "Accurately ripped (confidence 2, v2)");
 }
 
 // A kept answer that is no small file (a FIFO, a link to /dev/zero) is no

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QDate>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "RipTestSupport.h"
@@ -132,23 +134,47 @@ TEST_F(RipVerify, TheLogHoldsEveryFigureInItsPlace) {
   QStringList log = QString::fromUtf8(r.log).split('\n');
   ASSERT_EQ(log.takeLast(), "");
   EXPECT_TRUE(log.takeLast().startsWith("Log checksum: "));
-  EXPECT_EQ(log, QStringList({"Drive: Disc image disc.cue", "Read offset: 6 samples",
+  const auto peak = [&](int n) {
+    int most = 0;
+    for (const int16_t sample : Read(n))
+      most = std::max(most, std::abs(int(sample)));
+    return QString(" Peak level: %1 %").arg(most * 100.0 / 32768, 0, 'f', 1);
+  };
+  EXPECT_TRUE(QRegularExpression("^Korvane " KORVANE_VERSION
+                                 ", rip of \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\S+$")
+                  .match(log.value(0))
+                  .hasMatch())
+      << log.value(0).toStdString();
+  EXPECT_EQ(log.mid(1), QStringList({"Drive: Disc image disc.cue", "Read offset: 6 samples",
                               "Test and copy: on",
-                              "Hidden track before track 1: 00:02:50 (mm:ss:ff), not ripped", "",
+                              "Hidden track before track 1: 00:02:50 (mm:ss:ff), not ripped",
+                              "Table of contents:",
+                              "  Track |  Start   |  Length  |   End    | Start sector | End sector",
+                              "      1 | 00:02:50 | 00:06:10 | 00:08:59 |          200 |        659",
+                              "      2 | 00:08:60 | 00:06:20 | 00:15:04 |          660 |       1129",
+                              "      3 | 00:15:05 | 00:04:00 | 00:19:04 |         1130 |       1429  (data)",
+                              "",
                               "-- Importing CD Track to WAV --", " Source: disc.cue/Track01.cda",
                               " Test CRC32: " + Hex(one.crc32) + "  Copy CRC32: " + Hex(one.crc32) +
                                   "  test and copy match",
-                              checksums1, " Accurately ripped (confidence 4, v2)",
+                              peak(1), checksums1, " Accurately ripped (confidence 4, v2)",
                               "***Completed***", "-- Importing CD Track to WAV --",
                               " Source: disc.cue/Track02.cda",
-                              log.value(13), // the test line, below
-                              checksums2, " No match in AccurateRip (2 submissions)",
+                              log.value(20), // the test line, below
+                              peak(2), checksums2, " No match in AccurateRip (2 submissions)",
                               "***Completed***", "AccurateRip disc ID: " + id,
                               "Whole-disc CRC32: " + Hex(whole), "1 of 2 tracks not accurately ripped"}));
-  EXPECT_TRUE(log.value(13).startsWith(" Test CRC32: "));
-  EXPECT_TRUE(log.value(13).endsWith("  Copy CRC32: " + Hex(two.crc32) +
+  EXPECT_TRUE(log.value(20).startsWith(" Test CRC32: "));
+  EXPECT_TRUE(log.value(20).endsWith("  Copy CRC32: " + Hex(two.crc32) +
                                      "  TEST AND COPY DIFFER: the track read differently twice"));
-  EXPECT_NE(log.value(13).mid(13, 8), Hex(two.crc32));
+  EXPECT_NE(log.value(20).mid(13, 8), Hex(two.crc32));
+
+  // Asked again, the kept answer gives the verdicts, and the log says so.
+  const TRipReport again = v.Finish(batch, cache, server.Base(), 300);
+  EXPECT_TRUE(again.lines.contains("AccurateRip: the verdicts are from the database's answer kept since " +
+                                   QDate::currentDate().toString("yyyy-MM-dd")))
+      << again.lines.join('\n').toStdString();
+  EXPECT_EQ(again.summary, r.summary);
 
   EXPECT_TRUE(r.cue.contains("REM ACCURATERIPID " + id + "\r\n"));
   EXPECT_TRUE(r.cue.contains("FILE \"Track02.wav\" WAVE\r\n  TRACK 02 AUDIO\r\n"));
