@@ -1,7 +1,8 @@
 // Importing a collection: 10,000 small tagged MP3s in artist/album folders,
 // made here, imported into an empty library and into one of 100,000 songs,
-// from the call until the saved library shows in the tree. The reference is
-// a bare TagLib loop that reads the same files' tags on every core.
+// from the call until the saved library shows in the tree; and 1,000 songs of
+// the general decoder's formats mixed with MP3s. The reference is a bare
+// TagLib loop that reads the same files' tags on every core.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,42 @@ std::vector<std::string> MakeCollection(const QString &root) {
         files.push_back(QFile::encodeName(path).toStdString());
       }
     }
+  return files;
+}
+
+// A tenth of a second in each format, ffmpeg's, copied into artist/album
+// folders beside as many MP3s; empty when ffmpeg is missing.
+std::vector<std::string> MakeMixedCollection(const QString &root) {
+  const QDir dir(root);
+  QDir().mkpath(root);
+  const std::string wav = QFile::encodeName(root + "/tone.wav").toStdString();
+  if (!BenchRun("sox -q -n -r 44100 -b 16 -c 2 '" + wav + "' synth 0.1 sine 440"))
+    return {};
+  const char *const formats[][2] = {{"m4a", "-c:a aac"}, {"ogg", "-c:a libvorbis"}, {"opus", "-c:a libopus"},
+                                    {"wv", "-c:a wavpack"}, {"wma", "-c:a wmav2"}};
+  for (const auto &f : formats)
+    if (!BenchRun("ffmpeg -v error -y -i '" + wav + "' " + f[1] + " -metadata title=T -metadata artist=A '" +
+                  QFile::encodeName(root).toStdString() + "/one." + f[0] + "'"))
+      return {};
+  std::vector<std::string> files;
+  for (int i = 0; i < 1000; ++i) {
+    const QString to = QString("%1/Artist %2/Album %3").arg(root).arg(i / 100).arg(i / 10 % 10);
+    QDir().mkpath(to);
+    const QString path = QString("%1/%2 Title.").arg(to).arg(i % 10, 2, 10, QChar('0'));
+    const bool mp3 = i % 2 == 0;
+    const QString ext = mp3 ? "mp3" : formats[(i / 2) % 5][0];
+    const bool ok = mp3 ? [&] {
+      QFile f(path + ext);
+      return f.open(QIODevice::WriteOnly) && f.write(SmallMp3(i / 100, i / 10 % 10, i % 10)) > 0;
+    }()
+                        : QFile::copy(root + "/one." + ext, path + ext);
+    if (!ok)
+      return {};
+    files.push_back(QFile::encodeName(path + ext).toStdString());
+  }
+  for (const auto &f : formats)
+    QFile::remove(root + "/one." + f[0]);
+  QFile::remove(root + "/tone.wav");
   return files;
 }
 
@@ -145,5 +182,26 @@ int main(int argc, char **argv) {
   }
   BenchReport("import_10k_s", importS, "s", "taglib_loop_10k_s", bareS);
   BenchReport("import_10k_into_100k_s", intoS, "s", "import_10k_s", importS);
+
+  const QString mixedRoot = work.path() + "/Mixed";
+  const std::vector<std::string> mixed = MakeMixedCollection(mixedRoot);
+  if (mixed.empty()) {
+    std::fprintf(stderr, "import benchmark: the mixed files could not be made (sox, ffmpeg)\n");
+    return 1;
+  }
+  BareTagLibLoop(mixed);
+  double mixedS = 1e9, mixedBareS = 1e9;
+  for (int i = 0; i < kRounds; ++i) {
+    Reset(b, QString());
+    mixedS = std::min(mixedS, ImportSeconds(b, mixedRoot));
+    const double t0 = BenchNow();
+    BareTagLibLoop(mixed);
+    mixedBareS = std::min(mixedBareS, BenchNow() - t0);
+  }
+  if (b.mgr.ListIni.SectionCount() != int(mixed.size())) {
+    std::fprintf(stderr, "import benchmark: %d of the mixed songs in the library\n", b.mgr.ListIni.SectionCount());
+    return 1;
+  }
+  BenchReport("import_mixed_1k_s", mixedS, "s", "taglib_loop_mixed_1k_s", mixedBareS);
   return 0;
 }

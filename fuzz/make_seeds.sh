@@ -1,7 +1,8 @@
 #!/bin/bash
-# Remakes the audio seeds of fuzz/corpus/wav_decode, mp3_decode and
-# tag_record: tiny songs in the formats the decoders take and with the tags
-# the tag reader reads (sox and lame are in the build's packages).
+# Remakes the audio seeds of fuzz/corpus/wav_decode, mp3_decode,
+# general_decode and tag_record: tiny songs in the formats the decoders take
+# and with the tags the tag reader reads (sox, lame and ffmpeg are in the
+# build's packages).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 wav=$here/corpus/wav_decode
@@ -100,4 +101,16 @@ id3 = chunk(b'id3 ', id3v2(3, frame(3, b'TIT2', text(0, 'Id3 in wav'))))
 body = b'WAVE' + chunk(b'fmt ', fmt) + chunk(b'data', bytes(64)) + info + id3
 save('wav-info-id3.wav', b'RIFF' + struct.pack('<I', len(body)) + body)
 PY
-ls -l "$wav" "$mp3" "$tags"
+# A twentieth of a second in each container of the general decoder.
+general=$here/corpus/general_decode
+mkdir -p "$general"
+sine 0.05 44100 2
+for spec in "aac.m4a -c:a aac -b:a 32k" "alac.m4a -c:a alac" "vorbis.ogg -c:a libvorbis -q:a 0" \
+    "opus.opus -c:a libopus -b:a 16k" "wavpack.wv -c:a wavpack" "aiff.aiff" "wma.wma -c:a wmav2 -b:a 32k" \
+    "adts.aac -c:a aac -b:a 32k" "mono-22050.ogg -ac 1 -ar 22050 -c:a libvorbis -q:a 0"; do
+  set -- $spec
+  name=$1; shift
+  ffmpeg -v error -y -i "$tmp/sine.wav" "$@" -metadata title=Seed "$general/$name"
+done
+
+ls -l "$wav" "$mp3" "$general" "$tags"

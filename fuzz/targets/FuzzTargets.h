@@ -18,6 +18,7 @@ void FuzzHandOver(const uint8_t *data, size_t size);
 void FuzzHandOverSocket(const uint8_t *data, size_t size);
 void FuzzWavDecode(const uint8_t *data, size_t size);
 void FuzzMp3Decode(const uint8_t *data, size_t size);
+void FuzzGeneralDecode(const uint8_t *data, size_t size);
 void FuzzTagRecord(const uint8_t *data, size_t size);
 void FuzzArResponse(const uint8_t *data, size_t size);
 void FuzzCliOptions(const uint8_t *data, size_t size);
@@ -33,7 +34,8 @@ struct TFuzzTarget {
   TFuzzRun run;
 };
 
-inline constexpr std::array<TFuzzTarget, 17> kFuzzTargets{{
+// Sized by its rows, so that a new target is one row.
+inline constexpr auto kFuzzTargets = std::to_array<TFuzzTarget>({
     {"library_file", FuzzLibraryFile},
     {"library_file_large", FuzzLibraryFileLarge},
     {"skin_file", FuzzSkinFile},
@@ -42,6 +44,7 @@ inline constexpr std::array<TFuzzTarget, 17> kFuzzTargets{{
     {"hand_over_socket", FuzzHandOverSocket},
     {"wav_decode", FuzzWavDecode},
     {"mp3_decode", FuzzMp3Decode},
+    {"general_decode", FuzzGeneralDecode},
     {"tag_record", FuzzTagRecord},
     {"ar_response", FuzzArResponse},
     {"cli_options", FuzzCliOptions},
@@ -51,7 +54,7 @@ inline constexpr std::array<TFuzzTarget, 17> kFuzzTargets{{
     {"musicbrainz_reply", FuzzMusicBrainzReply},
     {"cddb_reply", FuzzCddbReply},
     {"playlist_file", FuzzPlaylistFile},
-}};
+});
 
 // Called with the property that failed. The default aborts, which libFuzzer
 // reports as a crash and keeps the input; the replay test throws instead.

@@ -212,6 +212,8 @@ bool TFfmpegStream::MakeResampler() {
 }
 
 bool TFfmpegStream::Convert(qint64 from) {
+  if (!swr_)
+    return false;
   const int n = frame_->nb_samples;
   const qint64 first = next_;
   next_ += n;
@@ -265,8 +267,9 @@ bool TFfmpegStream::Refill() {
       if (!Convert(skipIn_))
         return false;
     } else {
-      // What the resampler still holds.
-      const int room = swr_get_out_samples(swr_, 0);
+      // What the resampler still holds (none when a frame of a shape it
+      // cannot take ended it).
+      const int room = swr_ ? swr_get_out_samples(swr_, 0) : 0;
       const size_t had = out_.size();
       out_.resize(had + size_t(std::max(room, 0)) * 2);
       uint8_t *to = reinterpret_cast<uint8_t *>(out_.data() + had);

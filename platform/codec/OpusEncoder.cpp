@@ -53,7 +53,9 @@ bool TOpusEncoder::Open(const QString &path, int kbps, const TComments &comments
   enc_.reset(ope_encoder_create_callbacks(&callbacks, this, tags.get(), 44100, 2, 0, &error));
   if (!enc_)
     return Fail(ope_strerror(error));
+  // The input is 16-bit: the encoder spends nothing on what lies below it.
   if ((error = ope_encoder_ctl(enc_.get(), OPUS_SET_BITRATE(kbps * 1000))) != OPE_OK ||
+      (error = ope_encoder_ctl(enc_.get(), OPUS_SET_LSB_DEPTH(16))) != OPE_OK ||
       (error = ope_encoder_ctl(enc_.get(), OPE_SET_HEADER_GAIN(0))) != OPE_OK)
     return Fail(ope_strerror(error));
   return true;
