@@ -389,6 +389,26 @@ void ReadFlacComments(TRawFile &f, qint64 length, qint64 start, TTags &tags) {
   }
 }
 
+// Whether the metadata after "fLaC" at `start` are whole: a STREAMINFO block
+// first, and every block up to the last one inside the file. A file of
+// "fLaC" alone, or cut inside its metadata, holds no song.
+bool FlacMetadataWhole(TRawFile &f, qint64 length, qint64 start) {
+  for (qint64 at = start + 4, block = 0; at + 4 <= length; ++block) {
+    f.seek(long(at));
+    const TagLib::ByteVector head = f.readBlock(4);
+    if (head.size() < 4)
+      return false;
+    const uchar flags = uchar(head[0]);
+    const qint64 size = qint64(uchar(head[1])) << 16 | qint64(uchar(head[2])) << 8 | uchar(head[3]);
+    if (at + 4 + size > length || (block == 0 && ((flags & 0x7F) != 0 || size != 34)))
+      return false;
+    if (flags & 0x80)
+      return true;
+    at += 4 + size;
+  }
+  return false;
+}
+
 // A FLAC file's tags: its Vorbis comments; an ID3v2 tag in front of the
 // stream, which some taggers write, only fills what they leave empty.
 void ReadFlacTags(TRawFile &f, qint64 length, qint64 start, TTags &tags) {
@@ -409,6 +429,8 @@ TSongFile ReadStream(TagLib::IOStream *stream) {
   }
   if (song.Format == TFormat::Mp3 || song.Format == TFormat::Aac)
     ReadMp3Tags(f, length, id3v2End, song.Tags);
+  else if (song.Format == TFormat::Flac && !FlacMetadataWhole(f, length, id3v2End))
+    song.Error = TError::Damaged;
   else if (song.Format == TFormat::Flac)
     ReadFlacTags(f, length, id3v2End, song.Tags);
   else if (song.Format == TFormat::Wav)

@@ -117,8 +117,8 @@ TEST_F(Flac, DamagedFilesAreRefusedWithTheUsualMessages) {
     QByteArray bytes;
     const char *why; // what the command line says
   } cases[] = {
-      {"garbage.flac", "fLaC" + QByteArray(4000, '\x5a'), "damaged: its audio does not decode"},
-      {"header-cut.flac", good.left(20), "damaged: its audio does not decode"},
+      {"garbage.flac", "fLaC" + QByteArray(4000, '\x5a'), "damaged or cut short"},
+      {"header-cut.flac", good.left(20), "damaged or cut short"},
       {"empty.flac", QByteArray(), "not an audio file of a known format"},
   };
   for (const Case &c : cases) {

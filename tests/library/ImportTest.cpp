@@ -266,6 +266,25 @@ TEST(ImportJob, NamesTheLibraryCannotKeepAreRefusedWithAReason) {
                                    "trail.mp3 : its name ends in a blank or a control character"}));
 }
 
+// A FLAC is a song only with its metadata whole: "fLaC" alone, or a file cut
+// inside its metadata, is listed as damaged, not taken.
+TEST(ImportJob, AFlacWithoutWholeMetadataIsNoSong) {
+  TMusic m;
+  const QByteArray flac = TagFixture::Flac({{"TITLE", "Whole"}});
+  m.Write("F/whole.flac", flac);
+  m.Write("F/magic.flac", "fLaC");
+  m.Write("F/cut.flac", flac.left(30)); // inside the STREAMINFO block
+  TImportJob job({m.Path("F")}, {});
+  job.Run();
+  ASSERT_EQ(job.Added.size(), 1u);
+  EXPECT_EQ(job.Added[0].Title, "Whole");
+  QStringList failures;
+  for (const TImportFailure &f : job.Unreadable)
+    failures << QFileInfo(f.Path).fileName() + ": " + f.Reason;
+  failures.sort();
+  EXPECT_EQ(failures, QStringList({"cut.flac: damaged or cut short", "magic.flac: damaged or cut short"}));
+}
+
 TEST(ImportJob, CancelKeepsWhatWasRead) {
   TMusic m;
   for (int i = 0; i < 60; ++i)

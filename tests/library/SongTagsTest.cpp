@@ -19,6 +19,8 @@ struct TTagCase {
   TFormat format;
   QString title, artist, album;
   int track;
+  // None for a song, NotASong where no format is known.
+  SongTags::TError error = format == TFormat::None ? SongTags::TError::NotASong : SongTags::TError::None;
 };
 
 void PrintTo(const TTagCase &c, std::ostream *os) { *os << c.name; }
@@ -82,7 +84,9 @@ std::vector<TTagCase> Cases() {
              {"TRACKNUMBER", "4"}}),
        TFormat::Flac, kCafe, "Glasshouse", kCjk, 4},
       {"flac_without_tags", Flac({}), TFormat::Flac, "", "", "", 0},
-      {"flac_comments_past_the_end", Flac({{"TITLE", "Cut"}}).left(60), TFormat::Flac, "", "", "", 0},
+      {"flac_cut_inside_its_metadata_is_no_song", Flac({{"TITLE", "Cut"}}).left(60), TFormat::Flac, "", "", "", 0,
+       SongTags::TError::Damaged},
+      {"flac_of_its_magic_alone_is_no_song", "fLaC", TFormat::Flac, "", "", "", 0, SongTags::TError::Damaged},
       {"flac_behind_an_id3v2_tag_that_fills_what_the_comments_leave",
        Id3v2(3, Frame(3, "TIT2", Text(Latin1, "Id3 Title")) + Frame(3, "TPE1", Text(Utf16Bom, kCjk))) +
            Flac({{"TITLE", kCafe.toStdString()}}),
@@ -101,7 +105,7 @@ TEST_P(SongTagCases, GiveTheExpectedFields) {
   ASSERT_FALSE(path.isEmpty());
   for (const SongTags::TSongFile &song : {SongTags::ReadFile(QFile::encodeName(path)), SongTags::ReadBytes(c.bytes)}) {
     EXPECT_EQ(song.Format, c.format);
-    EXPECT_EQ(song.Error, c.format == TFormat::None ? SongTags::TError::NotASong : SongTags::TError::None);
+    EXPECT_EQ(song.Error, c.error);
     EXPECT_EQ(song.Tags.Title, c.title);
     EXPECT_EQ(song.Tags.Artist, c.artist);
     EXPECT_EQ(song.Tags.Album, c.album);
