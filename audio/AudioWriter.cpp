@@ -30,6 +30,7 @@ const TErrorRow kErrors[] = {
     {TWriteError::FinalizingFlac, "Finalizing FLAC", "writing the output failed"},
     {TWriteError::WritingOpus, "Writing Opus", "writing the output failed"},
     {TWriteError::WritingM4a, "Writing M4A", "writing the output failed"},
+    {TWriteError::NotEnoughMemory, "Not Enough Memory", "not enough memory"},
 };
 
 const TErrorRow &Row(TWriteError e) {

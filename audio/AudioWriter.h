@@ -31,6 +31,7 @@ enum class TWriteError {
   FinalizingFlac,
   WritingOpus,
   WritingM4a,
+  NotEnoughMemory, // an allocation of the job failed
 };
 // "Destination File": what the "Process Error" box says.
 QString ErrorName(TWriteError e);

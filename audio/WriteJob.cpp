@@ -1,9 +1,11 @@
 #include "audio/WriteJob.h"
 
+#include <new>
 #include <vector>
 
-TCopyOutcome WriteStream(AudioLib::Handle stream, TAudioWriter &writer,
-                         const std::function<bool(qint64)> &afterBlock) {
+namespace {
+TCopyOutcome Copy(AudioLib::Handle stream, TAudioWriter &writer,
+                  const std::function<bool(qint64)> &afterBlock) {
   const qint64 block = writer.BlockBytes();
   std::vector<int16_t> pcm(size_t(block / 2));
   TCopyOutcome out;
@@ -30,4 +32,16 @@ TCopyOutcome WriteStream(AudioLib::Handle stream, TAudioWriter &writer,
   if (out.error != TWriteError::None)
     out.result = TCopyResult::Failed;
   return out;
+}
+} // namespace
+
+TCopyOutcome WriteStream(AudioLib::Handle stream, TAudioWriter &writer,
+                         const std::function<bool(qint64)> &afterBlock) {
+  try {
+    return Copy(stream, writer, afterBlock);
+  } catch (const std::bad_alloc &) {
+    // The job's own failure, reported as such; the next job may fare better.
+    writer.Discard();
+    return {TCopyResult::Failed, TWriteError::NotEnoughMemory};
+  }
 }

@@ -94,4 +94,17 @@ TEST_F(WavWriter, NeverCreatesItsOwnSourceOrAFileInAMissingFolder) {
   EXPECT_EQ(wav.Open(Path("other.wav"), source), TWriteError::None) << "another file is fine";
 }
 
+// An allocation that fails in a write job fails that job by its own name.
+TEST_F(WavWriter, AnAllocationThatFailsIsNotEnoughMemory) {
+  struct TGreedy : TWavWriter {
+    TWriteError Write(const int16_t *, qint64) override { throw std::bad_alloc(); }
+  } greedy;
+  const TStreamOwner stream{StreamCreateFile(Source(0.3), FlagDecode)};
+  ASSERT_EQ(greedy.Open(Path("greedy.wav"), QString()), TWriteError::None);
+  const TCopyOutcome out = WriteStream(stream.h, greedy, [](qint64) { return true; });
+  EXPECT_EQ(out.result, TCopyResult::Failed);
+  EXPECT_EQ(out.error, TWriteError::NotEnoughMemory);
+  EXPECT_EQ(ErrorName(out.error), "Not Enough Memory");
+}
+
 } // namespace
