@@ -34,7 +34,8 @@ void SetShellItem(const TShellType &type, const QString &exe, bool add) {
   } else {
     QFile::remove(entry); // one that is not there is already removed
   }
-  Write(ProgramEntryFile(), ProgramEntry(exe, TReg::ProgramName()));
+  if (!WriteProgramEntry(exe, TReg::ProgramName()))
+    TReg::ThrowSetDataFailed(ProgramEntryFile());
   RefreshDesktopDatabase(folder);
 }
 

@@ -116,6 +116,15 @@ QString ProgramIconFile(const QString &exePath) {
 
 QString ProgramEntryFile() { return ApplicationsFolder() + ProgramId + ".desktop"; }
 
+bool WriteProgramEntry(const QString &exePath, const QString &title, QString *why) {
+  if (!WriteEntryFile(ProgramEntryFile(), ProgramEntry(exePath, title), why))
+    return false;
+  const QString old = ApplicationsFolder() + "korvane.desktop";
+  if (ReadEntryValue(old, "Exec") == ExecCommandLine(exePath))
+    QFile::remove(old);
+  return true;
+}
+
 TEntryKeys ProgramEntry(const QString &exePath, const QString &title) {
   return {{"Type", "Application"},
           {"Name", title},

@@ -56,6 +56,11 @@ inline constexpr char ProgramId[] = "io.github.korvane.Korvane";
 // command line of exePath, Icon the icon file beside the program.
 TEntryKeys ProgramEntry(const QString &exePath, const QString &title);
 QString ProgramEntryFile(); // ApplicationsFolder() + ProgramId + ".desktop"
+// Writes the program's entry for the user (ProgramEntryFile()), and removes
+// the one an earlier version wrote for the same program under its short name,
+// korvane.desktop, so the menu lists the program once. False, with the reason
+// in why, when the entry cannot be written.
+bool WriteProgramEntry(const QString &exePath, const QString &title, QString *why = nullptr);
 // The icon beside the program file.
 QString ProgramIconFile(const QString &exePath);
 

@@ -156,10 +156,17 @@ TEST_F(ShellItems, EachTypeHasItsEntryAndTheProgramKeepsItsOwn) {
 }
 
 TEST_F(ShellItems, RemovingWhatWasNeverAddedStillWritesTheProgramsEntry) {
+  // An earlier version's entry for this program, under its short name, makes way.
+  QDir().mkpath(home.Path("applications"));
+  QFile old(Entry("korvane.desktop"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write(("[Desktop Entry]\nExec=" + ExecCommandLine(temp.Path("bin/korvane")) + "\n").toUtf8());
+  old.close();
   reg.SetProgramFile(temp.Path("bin/korvane"));
   reg.SetWavShellItem(false);
   EXPECT_FALSE(QFile::exists(WavEntry()));
   EXPECT_TRUE(Lines(OwnEntry()).contains("Exec=\"" + temp.Path("bin/korvane") + "\" %f"));
+  EXPECT_FALSE(QFile::exists(Entry("korvane.desktop"))) << "the menu lists the program once";
 }
 
 TEST_F(ShellItems, AnItemCountsOnlyWhenItStartsThisProgramFile) {

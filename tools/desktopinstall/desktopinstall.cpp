@@ -34,14 +34,6 @@ void RefreshIconCache(const QString &theme) {
   p.start(tool, {"-q", "-f", "-t", theme});
   p.waitForFinished(10000);
 }
-
-// The entry an earlier install wrote under the program's short name, for the
-// same program: the new one takes its place, so the menu lists it once.
-void RemoveOldEntry(const QString &exe) {
-  const QString old = ApplicationsFolder() + "korvane.desktop";
-  if (ReadEntryValue(old, "Exec") == ExecCommandLine(exe))
-    QFile::remove(old);
-}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -67,9 +59,8 @@ int main(int argc, char **argv) {
       !ReplaceFileAtomically(iconDir + "/korvane.svg", icon.readAll(), &why))
     return Fail("cannot install the icon in " + iconDir + ": " + why);
 
-  if (!WriteEntryFile(ProgramEntryFile(), ProgramEntry(exe, "Korvane"), &why))
+  if (!WriteProgramEntry(exe, "Korvane", &why))
     return Fail("cannot write " + ProgramEntryFile() + ": " + why);
-  RemoveOldEntry(exe);
   RefreshDesktopDatabase(ApplicationsFolder());
   RefreshIconCache(theme);
   return 0;
