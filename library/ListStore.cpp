@@ -16,6 +16,7 @@ void TListStore::Clear() {
   refusal_.clear();
   names_.clear();
   writtenNames_.clear();
+  writtenValues_.clear();
 }
 
 void TListStore::Swap(TListStore &o) {
@@ -29,6 +30,7 @@ void TListStore::Swap(TListStore &o) {
   std::swap(nextSeq_, o.nextSeq_);
   names_.swap(o.names_);
   writtenNames_.swap(o.writtenNames_);
+  writtenValues_.swap(o.writtenValues_);
 }
 
 const QString *TListStore::Intern(const QString &name) {
@@ -83,7 +85,7 @@ const QString &TListStore::ValueRef(const TListSection *s, const QString &name) 
   if (s)
     for (auto it = s->lines.rbegin(); it != s->lines.rend(); ++it)
       if (it->name && SameName(*it->name, name))
-        return it->value;
+        return *it->value;
   return none;
 }
 
@@ -92,7 +94,7 @@ QString TListStore::Value(const TListSection *s, const QString &name, const QStr
     return def;
   for (auto it = s->lines.rbegin(); it != s->lines.rend(); ++it)
     if (it->name && SameName(*it->name, name))
-      return it->value;
+      return *it->value;
   return def;
 }
 
@@ -107,10 +109,10 @@ void TListStore::WriteString(const QString &section, const QString &name, const 
     s = &AppendSection(section);
   for (auto it = s->lines.rbegin(); it != s->lines.rend(); ++it)
     if (it->name && SameName(*it->name, name)) {
-      *it = {Intern(name), value};
+      *it = {Intern(name), Keep(value)};
       return;
     }
-  s->lines.push_back({Intern(name), value});
+  s->lines.push_back({Intern(name), Keep(value)});
 }
 
 void TListStore::WriteStrings(const QString &section, std::initializer_list<std::pair<QString, QString>> lines) {
@@ -123,7 +125,7 @@ void TListStore::WriteStrings(const QString &section, std::initializer_list<std:
   TListSection &s = AppendSection(section);
   s.lines.reserve(lines.size());
   for (const auto &[name, value] : lines)
-    s.lines.push_back({Intern(name), value});
+    s.lines.push_back({Intern(name), Keep(value)});
 }
 
 void TListStore::EraseSection(const QString &section) {

@@ -24,7 +24,10 @@ struct TListLine {
   // The line's name, held once by the store for all lines of that name; null
   // for a line without "=", whose whole text is value.
   const QString *name = nullptr;
-  QString value;
+  // Its value, held by the store too: a value that repeats through the file
+  // (an artist, a track number) once for all its lines, so that a line costs
+  // two pointers. A value replaced stays held until the store is cleared.
+  const QString *value = nullptr;
 };
 
 struct TListSection {
@@ -168,6 +171,7 @@ private:
   // The texts the lines' names point to: one table for each thread that read
   // the file, one for the names written since.
   std::vector<std::unique_ptr<std::deque<QString>>> names_;
-  std::deque<QString> writtenNames_;
+  std::deque<QString> writtenNames_, writtenValues_;
   const QString *Intern(const QString &name);
+  const QString *Keep(const QString &value) { return &writtenValues_.emplace_back(value); }
 };

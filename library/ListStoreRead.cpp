@@ -57,11 +57,11 @@ QByteArray Utf16ToUtf8(QByteArrayView bytes, bool bigEndian, bool &damaged) {
 }
 
 // The texts one thread keeps while it reads parts of a file: the line names
-// (which the store keeps) and the shared artist and album values, by their
-// bytes in the file.
+// and values (which the store keeps), and the shared values by their bytes in
+// the file.
 struct TReadTexts {
   std::deque<QString> *names;
-  QHash<QByteArrayView, QString> shared;
+  QHash<QByteArrayView, const QString *> shared;
 };
 
 // Bytes with the blanks and control characters at either end cut off.
@@ -123,16 +123,18 @@ public:
     return s;
   }
 
-  QString Value(const QString *name, QByteArrayView b) {
+  // A line's value, kept for as long as the store.
+  const QString *Value(const QString *name, QByteArrayView b) {
     if (!Shares(name))
-      return Text(b);
+      return Kept(b);
     auto it = shared_.constFind(b);
     if (it != shared_.cend())
       return *it;
-    QString s = Text(b);
+    const QString *s = Kept(b);
     shared_.insert(b, s);
     return s;
   }
+  const QString *Kept(QByteArrayView b) { return &nameTexts_.emplace_back(Text(b)); }
 
 private:
   // Whether the values of a line name are shared.
@@ -158,7 +160,7 @@ private:
                                                  QStringConverter::Flag::ConvertInitialBom};
   bool valid_ = true;
   std::deque<QString> &nameTexts_;
-  QHash<QByteArrayView, QString> &shared_;
+  QHash<QByteArrayView, const QString *> &shared_;
   std::vector<std::pair<QByteArrayView, const QString *>> names_; // the first few, by bytes
   std::vector<std::pair<const QString *, bool>> sharedName_;      // whether each shares
 };
@@ -192,7 +194,7 @@ bool ParseChunk(QByteArrayView bytes, std::list<TListSection> &out, TReadTexts &
       continue;
     const qsizetype eq = line.indexOf('=');
     if (eq < 0) {
-      cur->lines.push_back({nullptr, decoded.Text(line)});
+      cur->lines.push_back({nullptr, decoded.Kept(line)});
     } else {
       const QString *n = decoded.Name(Trim(line.first(eq)));
       cur->lines.push_back({n, decoded.Value(n, Trim(line.sliced(eq + 1)))});

@@ -41,7 +41,7 @@ void PutSection(QByteArray &out, const TListSection &s) {
       put(*l.name);
       out += '=';
     }
-    put(l.value);
+    put(*l.value);
     out += "\r\n";
   }
   out += "\r\n";
@@ -60,7 +60,7 @@ std::vector<QByteArray> MakePieces(const std::vector<const TListSection *> &all,
     for (size_t k = b; k < e; ++k) {
       size += all[k]->name.size() + 6;
       for (const TListLine &l : all[k]->lines)
-        size += (l.name ? l.name->size() : 0) + l.value.size() + 3;
+        size += (l.name ? l.name->size() : 0) + l.value->size() + 3;
     }
     QByteArray &out = batch[size_t(i)];
     out.reserve(size + size / 8);

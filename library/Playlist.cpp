@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTreeWidget>
 #include <algorithm>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -142,6 +143,13 @@ void TListMgr::OpenList(const QString &fileName) {
   // the file is read again, or a large library is held twice.
   if (Tree)
     Tree->clear();
+  if (ListIni.SectionCount() > 0) {
+    ListIni.Clear();
+    // Its memory given back too: the next read's threads take theirs anew,
+    // each from its own heap, and would otherwise add to what the old
+    // library's threads still hold.
+    malloc_trim(0);
+  }
   ListFile = fileName;
   const std::unique_ptr<TStartRead> pre = open_.Take(fileName);
   QList<QTreeWidgetItem *> nodes;
