@@ -85,14 +85,14 @@ THttpResult Fetch(const QUrl &url, qint64 cap, const TTitleServices &s, TRequest
 }
 
 // Takes the answer's outcome into the lookup; true when nothing more is to be
-// asked (cancelled, or offline).
+// asked of the service (cancelled, or no connection to it).
 bool Note(TTitleLookup &out, const char *service, const THttpResult &r, int timeoutMs) {
   if (r.status == THttpResult::Stopped) {
     out.cancelled = true;
     return true;
   }
   if (r.noConnection) {
-    out.offline = true;
+    out.problems << QString("%1: could not be reached (%2)").arg(service, r.error);
     return true;
   }
   const QString p = Problem(service, r, timeoutMs);
@@ -239,16 +239,21 @@ TTitleLookup LookUpTitles(const CdAudio::TToc &toc, const TTitleServices &s) {
       return out;
     }
   }
-  if (!out.offline) { // one refused connection says enough of the network
-    AskCddb(out, toc, s);
-    if (out.cancelled)
-      return out;
-    if (!out.releases.empty()) {
-      out.source = TTitleLookup::Cddb;
-      DropDataTracks(out, toc);
-      return out;
-    }
+  const bool mbUnreached = !out.problems.isEmpty() && out.problems.last().startsWith("MusicBrainz: could not be reached");
+  AskCddb(out, toc, s);
+  if (out.cancelled)
+    return out;
+  if (!out.releases.empty()) {
+    out.source = TTitleLookup::Cddb;
+    DropDataTracks(out, toc);
+    return out;
   }
+  // No network: neither service could be reached (or the one asked, for a
+  // disc without a MusicBrainz ID). Said once, in place of each one's line.
+  const bool cddbUnreached = !out.problems.isEmpty() && out.problems.last().startsWith("CDDB: could not be reached");
+  out.offline = cddbUnreached && (mbUnreached || out.discId.isEmpty());
+  if (out.offline)
+    out.problems.clear();
   out.releases = CdTextRelease(toc);
   if (!out.releases.empty())
     out.source = TTitleLookup::CdText;

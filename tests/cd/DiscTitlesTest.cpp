@@ -184,7 +184,9 @@ TEST(MusicBrainzAnswer, ReadsEachReleaseAndTheMediumThatIsTheDisc) {
 
 TEST(MusicBrainzAnswer, GivesNothingForWhatIsNoAnswer) {
   QJsonObject huge = Release("r1", QString(5000, 'x'), "1999", "GB", {Medium(1, kDocId, kSix)});
-  const QByteArray oversized(kMaxMusicBrainzBytes + 1, ' ');
+  // A whole answer, past the cap only by its trailing blanks.
+  const QByteArray oversized = DiscAnswer(kDocId, {Release("r1", "T", "", "", {Medium(1, kDocId, kSix)})}) +
+                               QByteArray(kMaxMusicBrainzBytes, ' ');
   for (const QByteArray &bad : {QByteArray("<html>busy</html>"), QByteArray("{\"releases\": 7}"),
                                 QByteArray("{\"releases\": [1, \"x\", null]}"),
                                 QByteArray("[[[[[[[[[[[["), oversized,
@@ -440,6 +442,23 @@ TEST_F(TitleLookup, CancelEndsTheWaitAndOfflineSaysSoOnce) {
   EXPECT_EQ(o.source, TTitleLookup::CdText) << "the disc's own text still serves";
   EXPECT_EQ(o.LogLine(), " Titles: from the disc's CD-Text; no network: MusicBrainz and CDDB could "
                          "not be reached.");
+
+  // One service down is no lack of network: the other is asked.
+  Answer(CddbQuery(), {{200, "200 rock 4b05e706 Cddb Band / Cddb Album\r\n"}});
+  Answer(CddbRead(), {{200, "210 rock 4b05e706 entry\r\nDTITLE=Cddb Band / Cddb Album\r\n.\r\n"}});
+  TTitleServices halfDown = Services();
+  halfDown.musicBrainzUrl = off.musicBrainzUrl;
+  const TTitleLookup h = LookUpTitles(toc, halfDown);
+  EXPECT_FALSE(h.offline);
+  EXPECT_EQ(h.source, TTitleLookup::Cddb);
+  EXPECT_TRUE(h.LogLine().startsWith(" Titles: from CDDB; MusicBrainz: could not be reached (")) << h.LogLine().toStdString();
+  TTitleServices otherDown = Services();
+  otherDown.cddbUrl = off.cddbUrl;
+  QDir(dir.path()).removeRecursively();
+  byPath.remove(Mb());
+  const TTitleLookup c = LookUpTitles(toc, otherDown); // MusicBrainz answers, not knowing the disc
+  EXPECT_FALSE(c.offline);
+  EXPECT_TRUE(c.LogLine().startsWith(" Titles: none found; CDDB: could not be reached (")) << c.LogLine().toStdString();
 }
 
 } // namespace

@@ -360,6 +360,21 @@ TEST_F(RipTitles, TheCoverIsKeptBesideAndEmbedded) {
     if (c.logLine)
       EXPECT_TRUE(ReadBytes(album + "Album.log").contains(c.logLine));
   }
+  // A cover.jpg of the user's own stays; the tracks still carry the release's.
+  cover = {200, jpeg.data()};
+  TRipSettings on = TRipSettings::Load(*Reg);
+  on.CoverArt = true;
+  on.Save(*Reg);
+  const QString album = out + "The Band/Album/";
+  WriteBytes(album + "cover.jpg", "mine");
+  auto d = Dialog();
+  d->TrackList->topLevelItem(1)->setCheckState(0, Qt::Checked);
+  d->RadioFlac->click();
+  prompts.boxAnswers = {0}; // the log of the rip before is replaced
+  d->Button1->click();
+  EXPECT_EQ(ReadBytes(album + "cover.jpg"), "mine");
+  EXPECT_EQ(AttachedPictures(album + "02 - Two.flac"), 1);
+  EXPECT_TRUE(ReadBytes(album + "Album.log").contains("cover.jpg was there already and is kept."));
 }
 
 TEST_F(RipTitles, TheEndOfARipIsSeen) {
