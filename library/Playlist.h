@@ -139,6 +139,8 @@ private:
   // After an import whose save failed for `why`: says so, keeps the songs,
   // and saves again each time the user asks.
   void KeepUnsaved(QString why);
+  // A path as the import's log shows it.
+  static QString LoggedPath(QString path);
   void AddImported(const std::vector<TImportedSong> &songs, TListStore::TEarlySave &save);
   QPointer<TfrmImport> importWindow_;
   bool importing_ = false;

@@ -112,9 +112,7 @@ void TListMgr::RunImport(const QStringList &paths) {
     return;
   importWindow_->ShowProgress(false, job.Progress().done, job.Progress().total, QString());
   for (const TImportFailure &f : job.Unreadable)
-    // A NUL (from a message or a URL) shown as one: the memo would end the line there.
-    importWindow_->AddLine(QStringLiteral("Unreadable: %1 (%2)")
-                               .arg(QString(f.Path).replace(QChar(0), QStringLiteral("\\0")), f.Reason));
+    importWindow_->AddLine(QStringLiteral("Unreadable: %1 (%2)").arg(LoggedPath(f.Path), f.Reason));
   QStringList why;
   for (const auto &[reason, n] : job.SkippedBy)
     why << QStringLiteral("%1 %2").arg(n).arg(reason);
@@ -124,6 +122,18 @@ void TListMgr::RunImport(const QStringList &paths) {
                             .arg(job.Skipped)
                             .arg(why.isEmpty() ? QString() : " (" + why.join(", ") + ")")
                             .arg(job.Unreadable.size()));
+}
+
+QString TListMgr::LoggedPath(QString path) {
+  // A NUL (from a message or a URL) shown as one: the memo would end the line there.
+  path.replace(QChar(0), QStringLiteral("\\0"));
+  // The memo lays out a line of tens of thousands of characters for seconds:
+  // a path that long (a message's, say) is shown by its two ends.
+  constexpr qsizetype kEnd = 160;
+  if (path.size() > 2 * kEnd + 40)
+    path = path.left(kEnd) + QStringLiteral("\u2026(%1 characters)\u2026").arg(path.size() - 2 * kEnd) +
+           path.right(kEnd);
+  return path;
 }
 
 void TListMgr::AddImported(const std::vector<TImportedSong> &songs, TListStore::TEarlySave &save) {

@@ -475,6 +475,16 @@ TEST_F(Import, FilesAndFoldersDroppedOnTheWindowAreImported) {
   EXPECT_TRUE(Log().contains("Unreadable: " + music.Path("loose.wav") + "\\0.mp3 (its name holds a NUL byte)"));
   EXPECT_TRUE(Log().endsWith("0 added, 0 skipped, 1 unreadable")) << Log().toStdString();
 
+  // A name of tens of thousands of characters (an import message may hold
+  // hundreds) is logged by its two ends: the memo would take seconds a line.
+  const QString longName = music.Path("") + QString(60000, 'n') + ".mp3";
+  ListMgr->ImportPaths({longName});
+  ASSERT_TRUE(WaitFor(5000, [&] { return Log().contains("1 unreadable"); })) << Log().left(400).toStdString();
+  const QString line = Log().split(QChar(10)).filter("Unreadable: ").last();
+  EXPECT_LT(line.size(), 500);
+  EXPECT_TRUE(line.startsWith("Unreadable: " + longName.left(160) + QString::fromUtf8("\u2026("))) << line.left(300).toStdString();
+  EXPECT_TRUE(line.endsWith(longName.right(160) + " (File name too long)")) << line.right(300).toStdString();
+
   QMimeData text;
   text.setText("no files");
   QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
