@@ -64,6 +64,7 @@ public:
   QAction *ActionPlaySong, *ActionQueSong, *ActionAddSongArtist, *ActionAddSongAlbum,
       *ActionEditItem, *ActionDeleteSong, *ActionDeleteAlbum, *ActionDeleteArtist;
   QAction *ActionQueAlbum = nullptr, *ActionQueArtist = nullptr; // the tree's, made by InitTree
+  QAction *ActionScanLoudness = nullptr; // the tree's: an album's or artist's ReplayGain tags
   QAction *ActionRemoveMissing = nullptr;                         // Utilities, made by InitTree
   // The queue's popup (MainQueue.cpp).
   QMenu *PopQueue;
@@ -199,6 +200,7 @@ public:
   void ActionDeleteArtistExecute();
   // The album's or the artist's titles, in the tree's order, to the queue.
   void ActionQueAlbumExecute();
+  void ActionScanLoudnessExecute();
   void ActionQueArtistExecute();
 
   // --- find in the library (MainFind.cpp) ---

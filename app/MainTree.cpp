@@ -210,6 +210,8 @@ void TfrmMain::InitTree() {
   ActionDeleteArtist->setText("Delete this entire Artist");
   ActionQueAlbum = new QAction("Queue this Album", this);
   ActionQueArtist = new QAction("Queue this Artist", this);
+  ActionScanLoudness = new QAction("Scan Loudness", this);
+  ActionScanLoudness->setToolTip("Measures the songs and writes their ReplayGain tags");
   ActionRemoveMissing = new QAction("Remove Missing Songs", this);
   connect(ActionRemoveMissing, &QAction::triggered, this, [] { ListMgr->RemoveMissingSongs(); });
   PopUtilities->addSeparator();
@@ -225,6 +227,7 @@ void TfrmMain::InitTree() {
       {ActionDeleteArtist, &TfrmMain::ActionDeleteArtistExecute},
       {ActionQueAlbum, &TfrmMain::ActionQueAlbumExecute},
       {ActionQueArtist, &TfrmMain::ActionQueArtistExecute},
+      {ActionScanLoudness, &TfrmMain::ActionScanLoudnessExecute},
   };
   for (const auto &[action, handler] : commands)
     connect(action, &QAction::triggered, this, handler);
@@ -232,7 +235,8 @@ void TfrmMain::InitTree() {
 
   PopTree->clear();
   PopTree->setSeparatorsCollapsible(false); // both separators always show
-  PopTree->addActions({ActionPlaySong, ActionQueSong, ActionQueAlbum, ActionQueArtist});
+  PopTree->addActions({ActionPlaySong, ActionQueSong, ActionQueAlbum, ActionQueArtist,
+                       ActionScanLoudness});
   PopTree->addSeparator();
   PopTree->addActions({ActionAddSongArtist, ActionAddSongAlbum});
   PopTree->addSeparator();
@@ -267,6 +271,7 @@ void TfrmMain::PopTreePopup() {
   ActionDeleteSong->setVisible(level == 2);
   ActionQueAlbum->setVisible(level == 1);
   ActionQueArtist->setVisible(level == 0);
+  ActionScanLoudness->setVisible(level <= 1);
   ActionAddSongAlbum->setVisible(level == 1);
   ActionDeleteAlbum->setVisible(level == 1);
   ActionAddSongArtist->setVisible(level == 0);
@@ -320,6 +325,27 @@ void TfrmMain::ActionQueArtistExecute() {
   if (node && LevelOf(node) == 0)
     for (const aSongFile &song : TitlesBelow(node))
       AppendToQueue(song.Title, song.FileName);
+}
+
+void TfrmMain::ActionScanLoudnessExecute() {
+  const QTreeWidgetItem *node = SelectedNode();
+  if (!node || LevelOf(node) > 1)
+    return;
+  // Each album measured as one: the album node, or each album of the artist.
+  std::vector<QStringList> albums;
+  auto add = [&](const QTreeWidgetItem *album) {
+    QStringList files;
+    for (const aSongFile &song : TitlesBelow(album))
+      files << song.FileName;
+    if (!files.isEmpty())
+      albums.push_back(files);
+  };
+  if (LevelOf(node) == 1)
+    add(node);
+  else
+    for (int i = 0; i < node->childCount(); ++i)
+      add(node->child(i));
+  Tools->ScanLoudness(albums);
 }
 
 void TfrmMain::ActionAddSongArtistExecute() {

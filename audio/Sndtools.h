@@ -201,6 +201,12 @@ public:
   qint64 JobsTotal = 0, JobsDone = 0;
   // The running or last batch's log, which the progress window shows.
   TBatchLog BatchLog;
+  // Measures the albums' songs (each list one album) and writes their
+  // ReplayGain tags, in the progress window with Cancel; the files it could
+  // not measure or tag are listed in its log and named in one box at the end.
+  // Cancel stops at the next song: what was written stays, nothing is half
+  // written.
+  void ScanLoudness(const std::vector<QStringList> &albums);
   void Log(const QString &line);
   void Log(const QStringList &lines);
   void AddJob(aWriteJob job) { Jobs.push_back(std::move(job)); }

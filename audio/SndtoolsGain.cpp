@@ -1,6 +1,15 @@
 // Playback at an even level: each song's ReplayGain tags, as the player's
 // settings ask, given to its stream before it plays.
 #include "audio/Sndtools.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <atomic>
+#include <thread>
+
+#include "audio/LoudnessScan.h"
+#include "audio/Progress.h"
+#include "platform/ui/Prompts.h"
 #include "platform/base/NativePath.h"
 #include "platform/tags/ReplayGainTags.h"
 #include "platform/tags/SongTags.h"
@@ -32,4 +41,45 @@ void TTools::ApplyReplayGain(Handle h, const QString &file) {
   }
   lastAlbum_ = album;
   ChannelSetGain(h, float(s.Linear(v.TrackGain, v.TrackPeak, v.AlbumGain, v.AlbumPeak, inAlbum)));
+}
+
+void TTools::ScanLoudness(const std::vector<QStringList> &albums) {
+  qint64 songs = 0;
+  for (const QStringList &a : albums)
+    songs += a.size();
+  BeginBatch("Scan Loudness", 0);
+  QStringList failures;
+  std::atomic<bool> cancel{false};
+  for (size_t i = 0; i < albums.size() && !Cancelled; ++i) {
+    Log(QString("Album %1 of %2: %3 songs").arg(i + 1).arg(albums.size()).arg(albums[i].size()));
+    // Measured and tagged off the window's thread, which keeps taking Cancel.
+    std::vector<LoudnessScan::TSong> result;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      result = LoudnessScan::Measure(albums[i], true, &cancel);
+      if (!cancel)
+        LoudnessScan::WriteTags(result);
+      done = true;
+    });
+    while (!done) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      cancel = Cancelled;
+    }
+    worker.join();
+    for (const LoudnessScan::TSong &s : result) {
+      if (!s.Error.isEmpty() && !Cancelled) {
+        failures << QString("%1: %2").arg(s.Path, s.Error);
+        Log(" Failed: " + failures.last());
+      } else if (s.Error.isEmpty()) {
+        Log(QString(" %1: %2").arg(s.Path, ReplayGain::GainText(s.Values.TrackGain)));
+      }
+    }
+  }
+  Log(Cancelled ? QString("Cancelled") : QString("%1 songs measured").arg(songs));
+  const bool cancelled = Cancelled;
+  EndBatch();
+  if (!failures.isEmpty() && !cancelled)
+    Prompts().MessageBox(Display.Window,
+                         "These songs could not be measured or tagged:\n" + failures.join("\n"),
+                         "Scan Loudness", TPrompts::IconWarning);
 }

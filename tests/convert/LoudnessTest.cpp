@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "EngineModules.h"
+#include "TestHelpers.h"
 #include "audio/LoudnessScan.h"
+#include "audio/Progress.h"
 #include "audio/Sndtools.h"
 #include "platform/audio/AudioLib.h"
 #include "platform/base/NativePath.h"
@@ -168,6 +171,38 @@ TEST_F(Loudness, AReadOnlyOrBrokenFileFailsWithAReasonAndIsLeftAsItWas) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("korvane-part"),
               QStringList()) << "a temporary was left";
   }
+}
+
+} // namespace
+
+namespace {
+
+// The library's Scan Loudness: each album measured as one, the songs that
+// fail named in one box, Cancel before a song leaves it as it was.
+TEST_F(Loudness, TheScanJobTagsEachAlbumAsOneAndNamesWhatFailed) {
+  TEngineModules modules;
+  TScriptedPrompts prompts;
+  auto song = [&](const QString &name, const char *vol) {
+    const QString wav = Path(name + ".wav"), flac = Path(name + ".flac");
+    EXPECT_TRUE(Sh(QString("sox -q -n -b 16 -r 44100 -c 2 %1 synth 3 sine 440 pinknoise vol %2 && "
+                           "flac -s %1 -o %3").arg(wav, vol, flac)));
+    return flac;
+  };
+  const QString a1 = song("a1", "0.1"), a2 = song("a2", "0.2"), b1 = song("b1", "0.5"),
+                b2 = song("b2", "0.6"), broken = Path("broken.flac");
+  QFile f(broken);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("fLaC but nothing after");
+  f.close();
+  Tools->ScanLoudness({{a1, a2}, {b1, b2, broken}});
+  auto values = [](const QString &file) { return ReplayGain::Read(NativePath(file)); };
+  EXPECT_DOUBLE_EQ(values(a1).AlbumGain, values(a2).AlbumGain);
+  EXPECT_DOUBLE_EQ(values(b1).AlbumGain, values(b2).AlbumGain);
+  EXPECT_GT(values(a1).AlbumGain, values(b1).AlbumGain + 3) << "the quieter album gets more gain";
+  EXPECT_GT(values(a1).TrackGain, values(a2).TrackGain) << "each song its own track gain";
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_TRUE(prompts.shown[0].text.contains("broken.flac")) << prompts.shown[0].text.toStdString();
+  EXPECT_FALSE(frmProgress->isVisible());
 }
 
 } // namespace

@@ -140,7 +140,7 @@ TEST_F(TreeView, ContextMenuShowsTheCommandsOfTheSelectedLevel) {
   QStringList all;
   for (QAction *a : frmMain->PopTree->actions())
     all << (a->isSeparator() ? "-" : a->text());
-  EXPECT_EQ(all, (QStringList{"Play", "Que Title", "Queue this Album", "Queue this Artist", "-", "Add Song Title to this Artist",
+  EXPECT_EQ(all, (QStringList{"Play", "Que Title", "Queue this Album", "Queue this Artist", "Scan Loudness", "-", "Add Song Title to this Artist",
                               "Add Song Title to this Album", "-", "Edit this Song Title",
                               "Delete this Title", "Delete this entire Album",
                               "Delete this entire Artist"}));
@@ -158,10 +158,10 @@ TEST_F(TreeView, ContextMenuShowsTheCommandsOfTheSelectedLevel) {
     QStringList shown;
   } cases[] = {
       {"title", Title("i"), {"Play", "Que Title", "-", "-", "Edit this Song Title", "Delete this Title"}},
-      {"album", QuillAlbum(), {"Queue this Album", "-", "Add Song Title to this Album", "-", "Delete this entire Album"}},
-      {"artist", Quill(), {"Queue this Artist", "-", "Add Song Title to this Artist", "-", "Delete this entire Artist"}},
+      {"album", QuillAlbum(), {"Queue this Album", "Scan Loudness", "-", "Add Song Title to this Album", "-", "Delete this entire Album"}},
+      {"artist", Quill(), {"Queue this Artist", "Scan Loudness", "-", "Add Song Title to this Artist", "-", "Delete this entire Artist"}},
       {"nothing selected: as last time", nullptr,
-       {"Queue this Artist", "-", "Add Song Title to this Artist", "-", "Delete this entire Artist"}},
+       {"Queue this Artist", "Scan Loudness", "-", "Add Song Title to this Artist", "-", "Delete this entire Artist"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
