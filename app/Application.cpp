@@ -123,7 +123,38 @@ TModules::~TModules() {
   impl_->reg.reset();
 }
 
+namespace {
+constexpr char kUsage[] =
+    "Usage: korvane [FILE|PLAYLIST]...\n"
+    "       korvane --import PATH...\n"
+    "\n"
+    "Plays the songs (MP3, WAV, FLAC and more) and the playlists (M3U, M3U8, PLS,\n"
+    "XSPF) named, queued in order. When Korvane already runs, the first file goes\n"
+    "to it and plays there at once.\n"
+    "\n"
+    "  --import PATH...  add the files and folders named to the library\n"
+    "  --help            show this text and exit\n"
+    "  --version         show the version and exit\n";
+
+// --help and --version answer on standard output and end the program before
+// any window, settings or running instance is touched. True when one was given.
+bool AnsweredInfoOption(int argc, char **argv, int *exitCode) {
+  if (argc < 2)
+    return false;
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
+    std::fputs(kUsage, stdout);
+  else if (std::strcmp(argv[1], "--version") == 0)
+    std::printf("korvane %s\n", KORVANE_VERSION);
+  else
+    return false;
+  *exitCode = std::fflush(stdout) == 0 ? 0 : 1;
+  return true;
+}
+} // namespace
+
 int KorvaneMain(int argc, char **argv) {
+  if (int code = 0; AnsweredInfoOption(argc, argv, &code))
+    return code;
   const bool import = argc > 1 && std::strcmp(argv[1], kImportOption) == 0;
   QList<QByteArray> importPaths;
   for (int i = 2; import && i < argc; ++i)

@@ -168,6 +168,9 @@ public:
   bool inQueueAdvance_ = false; // guards PlayNextInQueue against a nested call
 
   // --- transport (MainPlayer.cpp) ---
+  // The window's keys: Space plays or pauses, Ctrl+Left and Ctrl+Right go to
+  // the entry before and after, + and - change the volume by VolumeStep.
+  static constexpr int VolumeStep = 5;
   void ActionPlayExecute();
   void ActionPauseExecute();
   void ActionStopExecute();
@@ -229,6 +232,7 @@ private:
   void BuildControls();
   void BuildMenus();
   void InitPlayer(); // MainPlayer.cpp: wires the transport, timers and queue
+  void InitKeys();
   // The queue's side of the engine's next song and of a join (MainPlayer.cpp).
   bool NextQueueEntry(QString *fileName, QString *caption);
   void QueueSongJoined();

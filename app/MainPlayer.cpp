@@ -1,6 +1,7 @@
 // Transport and now-playing display of the main window.
 #include <QEvent>
 #include <QProxyStyle>
+#include <QShortcut>
 
 #include "app/Main.h"
 #include "audio/Sndtools.h"
@@ -49,6 +50,28 @@ void TfrmMain::InitPlayer() {
     covered_ = covered;
     ShownChanged();
   });
+  InitKeys();
+}
+
+void TfrmMain::InitKeys() {
+  // Anywhere in the window; a text box still takes the characters typed in it.
+  auto key = [this](std::initializer_list<QKeySequence> keys, std::function<void()> act) {
+    for (const QKeySequence &k : keys)
+      connect(new QShortcut(k, this, nullptr, nullptr, Qt::WindowShortcut), &QShortcut::activated,
+              this, act);
+  };
+  key({Qt::Key_Space}, [this] {
+    if (Tools->IsPlaying())
+      ActionPauseExecute();
+    else
+      ActionPlayExecute();
+  });
+  key({Qt::CTRL | Qt::Key_Left}, [this] { PlayQueueStep(-1); });
+  key({Qt::CTRL | Qt::Key_Right}, [this] { PlayQueueStep(1); });
+  // The bar is inverted: its position is 100 - volume.
+  key({Qt::Key_Plus, Qt::Key_Equal},
+      [this] { TrackVolume->setValue(TrackVolume->value() - VolumeStep); });
+  key({Qt::Key_Minus}, [this] { TrackVolume->setValue(TrackVolume->value() + VolumeStep); });
 }
 
 TPlayerDisplay TfrmMain::PlayerDisplay() {

@@ -1,5 +1,6 @@
 #pragma once
-// A key pressed and released on a widget as the window system delivers it,
+// A key pressed and released on a widget of the active window as the window
+// system delivers it,
 // shortcuts first. (QTest's header cannot share a unit with the player
 // fixture: the X11 interface it pulls in declares a Display of its own.)
 #include <Qt>

@@ -151,6 +151,36 @@ TEST_F(QueueCommandsTest, TheListsKeysSelectAllAndDelete) {
                                 "Shuffle", "Repeat", "-", "Open Playlist...", "Save Queue As..."}));
 }
 
+TEST_F(QueueCommandsTest, TheWindowsKeysPlayPauseStepAndChangeTheVolume) {
+  frmMain->AppendToQueue("A", Song("a.wav", 5.0));
+  frmMain->AppendToQueue("B", Song("b.wav", 5.0));
+  frmMain->AppendToQueue("C", Song("c.wav", 5.0));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(Tools->IsPlaying());
+  frmMain->activateWindow();
+  frmMain->Tree->setFocus(); // the keys work wherever the focus is in the window
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char *playing; // the cursor's entry, "" when paused
+    int volume;
+  } steps[] = {
+      {Qt::Key_Space, Qt::NoModifier, "", 100},     {Qt::Key_Space, Qt::NoModifier, "A", 100},
+      {Qt::Key_Right, Qt::ControlModifier, "B", 100}, {Qt::Key_Right, Qt::ControlModifier, "C", 100},
+      {Qt::Key_Left, Qt::ControlModifier, "B", 100},  {Qt::Key_Minus, Qt::NoModifier, "B", 95},
+      {Qt::Key_Minus, Qt::NoModifier, "B", 90},      {Qt::Key_Plus, Qt::NoModifier, "B", 95},
+  };
+  for (const Step &st : steps) {
+    SCOPED_TRACE(QKeySequence(st.key | st.modifiers).toString().toStdString());
+    PressKey(frmMain->Tree, st.key, st.modifiers);
+    EXPECT_EQ((Tools->IsPlaying() ? Cursor() : QString()).toStdString(), st.playing);
+    EXPECT_EQ(Tools->GetVolume(), st.volume);
+  }
+  frmMain->QueList->setFocus();
+  PressKey(frmMain->QueList, Qt::Key_Space);
+  EXPECT_FALSE(Tools->IsPlaying()) << "in the queue list too";
+}
+
 TEST_F(QueueCommandsTest, ShuffleVisitsEachEntryOncePerPassAndIsKept) {
   Entries("ABCDEFGH");
   EXPECT_EQ(Pass(), "ABCDEFGH");
