@@ -7,10 +7,10 @@ _korvane_convert() {
   COMPREPLY=()
   case $prev in
   --to)
-    COMPREPLY=($(compgen -W 'wav mp3 flac' -- "$cur"))
+    COMPREPLY=($(compgen -W 'wav mp3 flac opus m4a' -- "$cur"))
     return ;;
-  --bitrate)
-    COMPREPLY=($(compgen -W '128 160 192 224 256 320' -- "$cur"))
+  --bitrate) # the MP3 rates; Opus and M4A take any kbit/s in their range
+    COMPREPLY=($(compgen -W '64 96 128 160 192 224 256 320' -- "$cur"))
     return ;;
   --vbr)
     COMPREPLY=($(compgen -W '0 1 2 3 4 5 6 7 8 9' -- "$cur"))

@@ -74,7 +74,7 @@ TEST(CliDocs, CompletionOffersTheValuesOfEachOption) {
   } cases[] = {
       {{"--bi"}, {"--bitrate"}},
       {{"--no-c"}, {"--no-crc"}},
-      {{"--to", ""}, {"flac", "mp3", "wav"}},
+      {{"--to", ""}, {"flac", "m4a", "mp3", "opus", "wav"}},
       {{"--vbr", "9"}, {"9"}},
       {{"--bitrate", "3"}, {"320"}},
       {{"-o", "so"}, {"songs"}},            // folders only

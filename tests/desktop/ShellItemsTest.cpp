@@ -23,6 +23,7 @@ struct ShellItems : ::testing::Test {
   QString Entry(const QString &name) const { return home.Path("applications/" + name); }
   QString WavEntry() const { return Entry("korvane-play-wav.desktop"); }
   QString Mp3Entry() const { return Entry("korvane-play-mp3.desktop"); }
+  QString MoreEntry() const { return Entry("korvane-play-more.desktop"); }
   QString OwnEntry() const { return Entry("io.github.korvane.Korvane.desktop"); }
   QStringList Lines(const QString &file) const {
     QFile f(file);
@@ -84,7 +85,7 @@ TEST_F(ShellItems, EntriesStartTheProgramFromAnyFolderName) {
     reg.SetMp3ShellItem(true);
     EXPECT_TRUE(reg.WavShellItemExists());
     EXPECT_TRUE(reg.Mp3ShellItemExists());
-    for (const QString &entry : {WavEntry(), Mp3Entry(), OwnEntry()}) {
+    for (const QString &entry : {WavEntry(), Mp3Entry(), MoreEntry(), OwnEntry()}) {
       SCOPED_TRACE(entry.toStdString());
       EXPECT_EQ(ValidateEntry(entry), "");
       if (c.launch) {
@@ -134,6 +135,12 @@ TEST_F(ShellItems, EachTypeHasItsEntryAndTheProgramKeepsItsOwn) {
 
   reg.SetMp3ShellItem(true);
   EXPECT_TRUE(Lines(Mp3Entry()).contains("MimeType=audio/mpeg;audio/mp3;"));
+  // The other compressed formats come with it.
+  EXPECT_TRUE(Lines(MoreEntry()).contains(
+      "MimeType=audio/flac;audio/x-flac;audio/mp4;audio/x-m4a;audio/aac;audio/ogg;audio/opus;"
+      "audio/x-vorbis+ogg;audio/x-wavpack;audio/x-ape;audio/x-musepack;audio/x-aiff;audio/x-ms-wma;"));
+  for (const char *type : {"audio/x-m4a", "audio/ogg", "audio/opus", "audio/x-ms-wma"})
+    EXPECT_TRUE(RegisteredFor(type).contains("\tkorvane-play-more.desktop")) << type;
   EXPECT_TRUE(RegisteredFor("audio/mpeg").contains("\tkorvane-play-mp3.desktop"));
   EXPECT_TRUE(RegisteredFor("audio/x-wav").contains("\tkorvane-play-wav.desktop"));
 
@@ -149,6 +156,7 @@ TEST_F(ShellItems, EachTypeHasItsEntryAndTheProgramKeepsItsOwn) {
   reg.SetMp3ShellItem(false);
   EXPECT_FALSE(QFile::exists(WavEntry()));
   EXPECT_FALSE(QFile::exists(Mp3Entry()));
+  EXPECT_FALSE(QFile::exists(MoreEntry()));
   EXPECT_FALSE(reg.WavShellItemExists());
   EXPECT_FALSE(reg.Mp3ShellItemExists());
   EXPECT_FALSE(RegisteredFor("audio/mpeg").contains("\tkorvane-play-mp3.desktop"));
