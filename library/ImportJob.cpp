@@ -302,7 +302,10 @@ void TImportJob::List(const QByteArray &dir, std::vector<TEntry> &entries, std::
     // Links are followed, to folders too; the folders already seen end a loop.
     if (type == DT_LNK || type == DT_UNKNOWN || type == DT_DIR) {
       if (::stat(path.constData(), &st) != 0) {
-        entries.push_back(TEntry::Failed(path, PathFromNative(path), QStringLiteral("a link to nothing")));
+        // A name past what the system takes (a folder deeper than PATH_MAX) is said so.
+        entries.push_back(TEntry::Failed(path, PathFromNative(path),
+                                         errno == ENOENT ? QStringLiteral("a link to nothing")
+                                                         : "cannot be reached: " + QString::fromLocal8Bit(strerror(errno))));
         continue;
       }
       type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;

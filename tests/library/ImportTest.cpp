@@ -1,6 +1,7 @@
 // Importing folders and files into the library by their tags: the records
 // made, the folder fallbacks, link loops, the skip rule, cancel, and the one
 // save and tree update at the end.
+#include <QProcess>
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -283,6 +286,32 @@ TEST(ImportJob, AFlacWithoutWholeMetadataIsNoSong) {
     failures << QFileInfo(f.Path).fileName() + ": " + f.Reason;
   failures.sort();
   EXPECT_EQ(failures, QStringList({"cut.flac: damaged or cut short", "magic.flac: damaged or cut short"}));
+}
+
+// Folders deeper than a path the system takes (PATH_MAX) are listed with the
+// reason, not passed over in silence.
+TEST(ImportJob, FoldersDeeperThanAPathCanReachAreListed) {
+  TMusic m;
+  m.Write("Deep/top.wav", TagFixture::Wav());
+  const QByteArray top = QFile::encodeName(m.Path("Deep"));
+  const int fd = ::open(top.constData(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  int at = fd;
+  const QByteArray part(200, 'd');
+  for (int level = 0; level < 25; ++level) { // 5,000 bytes and more below Deep
+    ASSERT_EQ(::mkdirat(at, part.constData(), 0700), 0);
+    const int next = ::openat(at, part.constData(), O_RDONLY | O_DIRECTORY);
+    ::close(at);
+    at = next;
+    ASSERT_GE(at, 0);
+  }
+  ::close(at);
+  TImportJob job({m.Path("Deep")}, {});
+  job.Run();
+  EXPECT_EQ(job.Added.size(), 1u);
+  ASSERT_FALSE(job.Unreadable.empty());
+  EXPECT_EQ(job.Unreadable[0].Reason, "cannot be reached: File name too long");
+  QProcess::execute("rm", {"-rf", m.Path("Deep")}); // deeper than the temporary folder's own removal goes
 }
 
 TEST(ImportJob, CancelKeepsWhatWasRead) {
