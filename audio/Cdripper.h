@@ -95,6 +95,9 @@ private:
   };
   std::vector<TPlannedTrack> PlanRip(TOutputFormat to) const;
   bool TitlesKnown() const;
+  // The release's track a row is (the titles list the audio tracks only);
+  // -1 for the hidden track.
+  int ReleaseIndex(int row) const;
   TTags RowTags(int row) const;
   // The files of the plan already there, and the log and CUE sheet's; asks
   // once whether to overwrite them, skip those tracks or cancel. False for

@@ -85,10 +85,25 @@ void TfrmCdRipper::ShowRelease(int index) {
   SpinDisc->setValue(r ? r->disc : 1);
   for (int i = 0; i < TrackList->topLevelItemCount(); ++i) {
     QTreeWidgetItem *item = TrackList->topLevelItem(i);
-    const bool has = r && size_t(i) < r->tracks.size();
-    item->setText(ColTitle, has ? r->tracks[size_t(i)].title : QString());
-    item->setText(ColArtist, has ? r->tracks[size_t(i)].artist : QString());
+    const int at = ReleaseIndex(i);
+    const bool has = r && at >= 0 && size_t(at) < r->tracks.size();
+    const bool hidden = r && CdAudio::TrackNumber(item->text(ColTrack)) == 0;
+    item->setText(ColTitle, has ? r->tracks[size_t(at)].title : hidden ? "Hidden Track" : QString());
+    item->setText(ColArtist, has ? r->tracks[size_t(at)].artist : hidden ? r->artist : QString());
   }
+}
+
+int TfrmCdRipper::ReleaseIndex(int row) const {
+  const int number = CdAudio::TrackNumber(TrackList->topLevelItem(row)->text(ColTrack));
+  if (number == 0 || !toc_)
+    return number == 0 ? -1 : row;
+  int at = 0;
+  for (const CdAudio::TTocTrack &t : toc_->tracks) {
+    if (t.number == number)
+      return at;
+    at += t.audio;
+  }
+  return -1;
 }
 
 bool TfrmCdRipper::TitlesKnown() const {
@@ -122,8 +137,8 @@ TTags TfrmCdRipper::RowTags(int row) const {
   if (toc_)
     if (const CdAudio::TTocTrack *disc = toc_->Track(t.Track))
       t.Isrc = disc->isrc;
-  if (r && size_t(row) < r->tracks.size()) {
-    const DiscTitles::TTrackTitle &title = r->tracks[size_t(row)];
+  if (const int at = ReleaseIndex(row); r && at >= 0 && size_t(at) < r->tracks.size()) {
+    const DiscTitles::TTrackTitle &title = r->tracks[size_t(at)];
     if (t.Isrc.isEmpty())
       t.Isrc = title.isrc;
     t.MbRecordingId = title.recordingId;

@@ -55,7 +55,10 @@ QString CueSheetText(const TCueDisc &disc) {
     const bool gapInFileBefore = before && before->number == t.number - 1 && t.pregapSectors > 0 &&
                                  before->sectors > t.pregapSectors;
     const QString file = "FILE " + Quoted(t.file) + " " + FileType(t.file);
-    if (!gapInFileBefore)
+    const bool hidden = t.number == 1 && t.pregapSectors > HiddenTrackSectors && !disc.hiddenFile.isEmpty();
+    if (hidden)
+      lines << "FILE " + Quoted(disc.hiddenFile) + " " + FileType(disc.hiddenFile);
+    else if (!gapInFileBefore)
       lines << file;
     lines << QString("  TRACK %1 AUDIO").arg(t.number, 2, 10, QChar('0'));
     if (!t.title.isEmpty())
@@ -66,9 +69,11 @@ QString CueSheetText(const TCueDisc &disc) {
       lines << "    ISRC " + t.isrc;
     for (const QString &remark : t.remarks)
       lines << "    REM " + Unbroken(remark);
-    if (t.number == 1 && t.pregapSectors > HiddenTrackSectors)
+    if (t.number == 1 && t.pregapSectors > HiddenTrackSectors && !hidden)
       lines << "    REM HIDDEN TRACK " + CueTime(t.pregapSectors) + " before track 1, not ripped";
-    if (gapInFileBefore)
+    if (hidden)
+      lines << "    INDEX 00 00:00:00" << file;
+    else if (gapInFileBefore)
       lines << "    INDEX 00 " + CueTime(before->sectors - t.pregapSectors) << file;
     else if (t.pregapSectors > 0)
       lines << "    PREGAP " + CueTime(t.pregapSectors);

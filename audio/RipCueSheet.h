@@ -5,8 +5,8 @@
 // next track's, so a pre-gap lies at the end of the track before's file and is
 // given there as that track's INDEX 00; only where the track before is not in
 // the sheet is it given as PREGAP silence. Track 1's, when it holds audio
-// longer than the usual 2 seconds (a hidden track), is also named in a remark,
-// since the rip leaves it out.
+// longer than the usual 2 seconds (a hidden track), is its INDEX 00 in the
+// hidden track's own file where that was ripped, else named in a remark.
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -24,6 +24,9 @@ struct TCueDisc {
   QString title, performer, catalog;
   QString discId; // the AccurateRip disc ID, as a remark
   QStringList remarks; // "NAME value", each a REM line of the disc
+  // The file the hidden track before track 1 was ripped to: the sheet gives
+  // it as track 1's INDEX 00, so that a burn from the sheet keeps it.
+  QString hiddenFile;
   std::vector<TCueTrack> tracks;
 };
 

@@ -49,7 +49,8 @@ QStringList TRipVerify::HeaderLines() const {
                     QString("Read offset: %1 samples").arg(settings_.ReadOffset),
                     QString("Test and copy: ") + (settings_.TestAndCopy ? "on" : "off")};
   if (FirstPregap() > HiddenTrackSectors)
-    lines << "Hidden track before track 1: " + CueTime(FirstPregap()) + " (mm:ss:ff), not ripped";
+    lines << "Hidden track before track 1: " + CueTime(FirstPregap()) + " (mm:ss:ff), " +
+                 (hiddenFile_.isEmpty() ? "not ripped" : "ripped as track 00");
   for (const QString &line : titlesLines_)
     lines << line.trimmed();
   return lines << TocLines();
@@ -227,6 +228,7 @@ TRipReport TRipVerify::Finish(const TBatchLog &batch, const QString &cacheFolder
   cue.performer = disc_.text.performer;
   cue.catalog = disc_.catalog;
   cue.discId = id_ ? id_->Text() : QString();
+  cue.hiddenFile = hiddenFile_;
   if (!tags_.empty()) { // the titles the user ripped with stand before the disc's CD-Text
     const TTags &album = tags_.begin()->second;
     cue.title = album.Album;

@@ -51,6 +51,9 @@ public:
   // lines on where the titles and the cover came from, logged after the settings.
   void SetTrackTags(int number, const TTags &tags) { tags_[number] = tags; }
   void SetTitlesLines(const QStringList &lines) { titlesLines_ = lines; }
+  // The file the hidden track is ripped to, for the CUE sheet: track 1's
+  // INDEX 00 lies in it.
+  void SetHiddenFile(const QString &file) { hiddenFile_ = file; }
   // The log's and CUE sheet's name, less the extension: the album's, fit for
   // a file name, else the AccurateRip disc ID's ("disc" without one).
   static QString FilesName(const QString &album, const std::optional<AccurateRip::TDiscId> &id);
@@ -107,6 +110,7 @@ private:
   QDateTime started_;
   int peak_ = 0; // the read's largest sample, 0..32768; the worker's while it runs
   QStringList titlesLines_;
+  QString hiddenFile_;
   TRipSettings settings_;
   std::optional<AccurateRip::TDiscId> id_;
   std::vector<int> audio_; // indices into disc_.tracks of the audio tracks

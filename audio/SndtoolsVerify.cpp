@@ -62,9 +62,12 @@ void TTools::RunCdJobs() {
         if (CdAudio::DriveRoot(i) == root)
           drive = CdDrives[i];
       rip_ = std::make_unique<TRipVerify>(*toc, drive, ripSettings_);
-      for (const aWriteJob &j : Jobs)
+      for (const aWriteJob &j : Jobs) {
         if (j.Tags)
           rip_->SetTrackTags(CdAudio::TrackNumber(j.Source), *j.Tags);
+        if (CdAudio::TrackNumber(j.Source) == 0)
+          rip_->SetHiddenFile(QFileInfo(j.Dest).fileName());
+      }
       rip_->SetTitlesLines(RipOptions.lines);
     }
   }

@@ -80,8 +80,11 @@ std::optional<TDisc> AsListed(const QString &root) {
   return List(root);
 }
 
+// The tracks a listing shows: a hidden track first, then the audio tracks.
 std::vector<TTocTrack> AudioTracks(const TToc &toc) {
   std::vector<TTocTrack> tracks;
+  if (const std::optional<TTocTrack> hidden = HiddenTrack(toc))
+    tracks.push_back(*hidden);
   for (const TTocTrack &t : toc.tracks)
     if (t.audio)
       tracks.push_back(t);

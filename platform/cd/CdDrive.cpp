@@ -206,11 +206,16 @@ TTrackSource OpenDriveTrack(const QString &device, int number, bool verify) {
   if (!drive)
     return track;
   const int firstNumber = cdio_get_first_track_num(drive->d->p_cdio);
-  if (number < firstNumber || number >= firstNumber + cdio_cddap_tracks(drive->d))
+  // Track 0: the hidden track, the audio before track 1's first sector.
+  const bool hidden = number == 0 && firstNumber == 1 &&
+                      cdio_cddap_track_firstsector(drive->d, 1) > kHiddenTrackSectors;
+  if (!hidden && (number < firstNumber || number >= firstNumber + cdio_cddap_tracks(drive->d)))
     return track;
-  const long first = cdio_cddap_track_firstsector(drive->d, track_t(number));
-  const long last = cdio_cddap_track_lastsector(drive->d, track_t(number));
-  if (!cdio_cddap_track_audiop(drive->d, track_t(number)) || first < 0 || last < first) {
+  const track_t audio = track_t(hidden ? 1 : number);
+  const long first = hidden ? 0 : cdio_cddap_track_firstsector(drive->d, audio);
+  const long last = hidden ? cdio_cddap_track_firstsector(drive->d, audio) - 1
+                           : cdio_cddap_track_lastsector(drive->d, audio);
+  if (!cdio_cddap_track_audiop(drive->d, audio) || first < 0 || last < first) {
     track.notAudio = true;
     return track;
   }

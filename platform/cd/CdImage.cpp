@@ -92,7 +92,9 @@ private:
 
 TTrackSource OpenImageTrack(std::shared_ptr<const CueSheet::TSheet> sheet, int number) {
   TTrackSource track;
-  const TTocTrack *t = sheet ? sheet->toc.Track(number) : nullptr;
+  const std::optional<TTocTrack> hidden =
+      number == 0 && sheet ? HiddenTrack(sheet->toc) : std::nullopt;
+  const TTocTrack *t = hidden ? &*hidden : sheet ? sheet->toc.Track(number) : nullptr;
   if (!t)
     return track;
   if (!t->audio) {

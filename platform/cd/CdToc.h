@@ -7,6 +7,7 @@
 // sector number, without the 150 sectors of lead-in that the disc's MSF times
 // and CDDB-style offsets add. A table is a plain value: copy it freely.
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace CdAudio {
@@ -51,5 +52,22 @@ struct TToc {
   }
   bool operator==(const TToc &) const = default;
 };
+
+// Audio before the first track's INDEX 01 longer than this is a hidden track.
+constexpr int kHiddenTrackSectors = 150;
+
+// The audio a disc hides before its first track (track 1's pre-gap, where it
+// holds more than 2 seconds): listed and ripped as track 0. None otherwise.
+inline std::optional<TTocTrack> HiddenTrack(const TToc &toc) {
+  if (toc.tracks.empty() || !toc.tracks.front().audio || toc.tracks.front().number != 1 ||
+      toc.tracks.front().start <= kHiddenTrackSectors ||
+      (toc.tracks.front().pregap > 0 && toc.tracks.front().Index0() > 0)) // a drive tells no pre-gap
+    return std::nullopt;
+  TTocTrack hidden;
+  hidden.number = 0;
+  hidden.start = 0;
+  hidden.length = toc.tracks.front().start;
+  return hidden;
+}
 
 } // namespace CdAudio

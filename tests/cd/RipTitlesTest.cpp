@@ -36,6 +36,7 @@
 #include "settings/Regdata.h"
 #include "settings/RipSettings.h"
 #include "platform/cd/CdAudio.h"
+#include "platform/cd/CueSheet.h"
 #include "platform/cd/DiscIds.h"
 
 namespace {
@@ -482,6 +483,77 @@ TEST_F(RipTitles, ClosingTheDialogEndsTheLookup) {
   EXPECT_FALSE(d->isVisible());
   EXPECT_EQ(server.asked.size(), 1) << "nothing more is asked";
   EXPECT_EQ(d->ComboRelease->count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A disc that hides 200 sectors of audio before track 1's INDEX 01.
+class HiddenTrack : public ::testing::Test {
+protected:
+  TSilentAudio silent;
+  TScriptedPrompts prompts;
+  QTemporaryDir dir;
+  QByteArray hidden = CdSamples(200, 7), one = CdSamples(150, 1), two = CdSamples(225, 2);
+  QString cue = [this] {
+    WriteBytes(dir.path() + "/h.bin", hidden + one + two);
+    const QString path = dir.path() + "/h.cue";
+    WriteBytes(path, "PERFORMER \"Band\"\r\nTITLE \"Disc\"\r\nFILE \"h.bin\" BINARY\r\n"
+                     "  TRACK 01 AUDIO\r\n    TITLE \"Song 1\"\r\n    INDEX 00 00:00:00\r\n"
+                     "    INDEX 01 00:02:50\r\n  TRACK 02 AUDIO\r\n    TITLE \"Song 2\"\r\n"
+                     "    INDEX 01 00:04:50\r\n");
+    return path;
+  }();
+  TCdImagesEnv env{{cue}};
+  TTestModules modules;
+  int drive = FirstImageDrive(1);
+  QString out = dir.path() + "/out/";
+};
+
+TEST_F(HiddenTrack, IsRippedAsTrack00AndTheSheetKeepsItBeforeTrack1) {
+  QDir().mkpath(out);
+  ListMgr->RipPath = out;
+  auto d = std::make_unique<TfrmCdRipper>(frmMain);
+  d->show();
+  d->ComboDrives->setCurrentIndex(drive);
+  d->LookUpTitles();
+  ASSERT_EQ(d->TrackList->topLevelItemCount(), 3);
+  EXPECT_EQ(d->TrackList->topLevelItem(0)->text(0), cue + "/Track00.cda");
+  EXPECT_EQ(d->TrackList->topLevelItem(0)->data(0, TfrmCdRipper::BytesRole).toLongLong(), 200 * 2352);
+  // The titles are the audio tracks': the hidden track has none of its own.
+  const QStringList titles = {"Hidden Track", "Song 1", "Song 2"};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(d->TrackList->topLevelItem(i)->text(TfrmCdRipper::ColTitle), titles[i]);
+  d->CheckAllTracks();
+  d->RadioWav->click();
+  d->Button1->click();
+  ASSERT_TRUE(prompts.BoxCaptions().isEmpty()) << prompts.BoxCaptions().join(",").toStdString();
+
+  // Its own file, with the samples before track 1; track 1's file is its own.
+  out += "Band/Disc/";
+  EXPECT_TRUE(ReadBytes(out + "00 - Hidden Track.wav").mid(44, hidden.size()) == hidden);
+  EXPECT_TRUE(ReadBytes(out + "01 - Song 1.wav").mid(44, one.size()) == one);
+
+  // A burn from the sheet: track 1's INDEX 00 opens the hidden track's file,
+  // so the disc it makes hides the same audio before track 1.
+  const QStringList sheets = QDir(out).entryList({"*.cue"});
+  ASSERT_EQ(sheets.size(), 1);
+  const QByteArray text = ReadBytes(out + sheets[0]);
+  EXPECT_TRUE(text.contains("FILE \"00 - Hidden Track.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"Song 1\"\r\n"
+                            "    PERFORMER \"Band\"\r\n    INDEX 00 00:00:00\r\n"
+                            "FILE \"01 - Song 1.wav\" WAVE\r\n    INDEX 01 00:00:00\r\n"))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains("PREGAP"));
+  QString why;
+  const std::optional<CueSheet::TSheet> burn = CueSheet::Read(out + sheets[0], &why);
+  ASSERT_TRUE(burn) << why.toStdString();
+  const CdAudio::TTocTrack &first = burn->toc.tracks.front();
+  EXPECT_EQ(first.number, 1);
+  EXPECT_EQ(first.start, 200);
+  EXPECT_EQ(first.pregap, 200);
+  EXPECT_EQ(CdAudio::HiddenTrack(burn->toc)->length, 200);
+  EXPECT_TRUE(ReadBytes(out + sheets[0].chopped(4) + ".log").contains("Hidden track before track 1: 00:02:50 (mm:ss:ff), ripped as track 00"));
 }
 
 } // namespace
