@@ -207,6 +207,8 @@ public:
   // Cancel stops at the next song: what was written stays, nothing is half
   // written.
   void ScanLoudness(const std::vector<QStringList> &albums);
+  // A finished rip's tracks measured as one album and tagged; said in the log.
+  void TagRipLoudness(const QStringList &tracks);
   void Log(const QString &line);
   void Log(const QStringList &lines);
   void AddJob(aWriteJob job) { Jobs.push_back(std::move(job)); }

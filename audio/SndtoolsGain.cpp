@@ -3,6 +3,7 @@
 #include "audio/Sndtools.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <atomic>
 #include <thread>
@@ -82,4 +83,17 @@ void TTools::ScanLoudness(const std::vector<QStringList> &albums) {
     Prompts().MessageBox(Display.Window,
                          "These songs could not be measured or tagged:\n" + failures.join("\n"),
                          "Scan Loudness", TPrompts::IconWarning);
+}
+
+void TTools::TagRipLoudness(const QStringList &tracks) {
+  std::vector<LoudnessScan::TSong> songs = LoudnessScan::Measure(tracks, true);
+  LoudnessScan::WriteTags(songs);
+  QStringList lines{"ReplayGain, the tracks as one album:"};
+  for (const LoudnessScan::TSong &s : songs)
+    lines << (s.Error.isEmpty()
+                  ? QString(" %1: track %2, album %3")
+                        .arg(QFileInfo(s.Path).fileName(), ReplayGain::GainText(s.Values.TrackGain),
+                             ReplayGain::GainText(s.Values.AlbumGain))
+                  : QString(" %1: not tagged, %2").arg(QFileInfo(s.Path).fileName(), s.Error));
+  Log(lines << "");
 }

@@ -75,14 +75,19 @@ void TTools::RunCdJobs() {
   RipOptions = {};
   const size_t count = Jobs.size();
   size_t done = 0;
+  QStringList ripped;
   RunBatch(kCdCaption, [&](const aWriteJob &j) {
     if (done == 0 && rip_)
       Log(rip_->HeaderLines() << "");
     if (!WriteJob(j))
       return false;
     RippedFiles << j.Dest;
-    if (++done == count && !Cancelled)
+    ripped << j.Dest;
+    if (++done == count && !Cancelled) {
       FinishVerifiedRip(QFileInfo(j.Dest).absolutePath(), replaceSideFiles);
+      if (ripSettings_.ReplayGain)
+        TagRipLoudness(ripped);
+    }
     return true;
   });
   rip_.reset();

@@ -57,7 +57,8 @@ TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
                          "%album% %title% %track% %disc% %discs% %year% %discid%; each / is a folder");
   LabNamingExample = Place(new QLabel(GroupRip), 16, 74, 385, 17);
   connect(EditNaming, &QLineEdit::textChanged, this, &TfrmPref::EditNamingChange);
-  CheckCoverArt = Place(new QCheckBox("Fetch the album's cover art", GroupRip), 16, 100, 300, 17);
+  CheckCoverArt = Place(new QCheckBox("Fetch the album's cover art", GroupRip), 16, 100, 190, 17);
+  CheckRipGain = Place(new QCheckBox("Tag the rip's loudness (ReplayGain)", GroupRip), 210, 100, 195, 17);
 
   GroupFlac = Place(new QGroupBox("Default FLAC Settings", this), 8, 380, 417, 53);
   LabFlacLevel = Place(new QLabel("Compression level:", GroupFlac), 16, 22, 121, 17);
@@ -105,6 +106,7 @@ void TfrmPref::FormShow() {
   EditNaming->setText(Rip.Naming);
   EditNamingChange(); // also when the text is the same as before
   CheckCoverArt->setChecked(Rip.CoverArt);
+  CheckRipGain->setChecked(Rip.ReplayGain);
   SpinFlacLevel->setValue(FlacLevel);
   CheckWriteTags->setChecked(WriteTags);
   Gain.Show(Loudness);
@@ -142,6 +144,7 @@ void TfrmPref::Button1Click() {
   Rip.TestAndCopy = CheckTestCopy->isChecked();
   Rip.Naming = EditNaming->text().trimmed().isEmpty() ? QString(DefaultRipNaming) : EditNaming->text();
   Rip.CoverArt = CheckCoverArt->isChecked();
+  Rip.ReplayGain = CheckRipGain->isChecked();
   FlacLevel = SpinFlacLevel->value();
   WriteTags = CheckWriteTags->isChecked();
   Loudness = Gain.Read();

@@ -35,7 +35,7 @@ public:
   QCheckBox *CheckTestCopy;
   QLineEdit *EditNaming; // the file name template of rips with titles
   QLabel *LabNamingExample; // what the template makes of an example track, as it is typed
-  QCheckBox *CheckCoverArt;
+  QCheckBox *CheckCoverArt, *CheckRipGain;
   QLabel *LabFlacLevel;
   QSpinBox *SpinFlacLevel; // 0..8
   QGroupBox *GroupLibrary;

@@ -12,6 +12,7 @@ TRipSettings TRipSettings::Load(const TReg &reg) {
   if (!naming.trimmed().isEmpty())
     s.Naming = naming;
   s.CoverArt = reg.ReadBool("Settings", "RipCoverArt", true);
+  s.ReplayGain = reg.ReadBool("Settings", "RipReplayGain", true);
   return s;
 }
 
@@ -20,4 +21,5 @@ void TRipSettings::Save(TReg &reg) const {
   reg.WriteBool("Settings", "TestAndCopy", TestAndCopy);
   reg.WriteString("Settings", "RipNaming", Naming);
   reg.WriteBool("Settings", "RipCoverArt", CoverArt);
+  reg.WriteBool("Settings", "RipReplayGain", ReplayGain);
 }

@@ -23,6 +23,9 @@ struct TRipSettings {
   // The release's front cover fetched, kept as cover.jpg and embedded.
   // "RipCoverArt".
   bool CoverArt = true;
+  // A finished rip's tracks measured as one album and given ReplayGain tags.
+  // "RipReplayGain".
+  bool ReplayGain = true;
 
   static TRipSettings Load(const TReg &reg);
   // A value that cannot be stored throws std::runtime_error, as every write.

@@ -16,10 +16,12 @@
 #include "RipTestSupport.h"
 #include "audio/Progress.h"
 #include "audio/Sndtools.h"
+#include "platform/base/NativePath.h"
 #include "platform/base/SafeFile.h"
 #include "platform/cd/AccurateRip.h"
 #include "platform/cd/CdAudio.h"
 #include "platform/cd/LogSeal.h"
+#include "platform/tags/ReplayGainTags.h"
 #include "settings/Regdata.h"
 
 namespace {
@@ -208,6 +210,30 @@ TEST_F(VerifiedRip, NoTrackOrLogIsWrittenThroughWhatSitsAtItsName) {
   EXPECT_EQ(prompts.BoxCaptions(), QStringList{"Process Error"});
   EXPECT_TRUE(Log().contains("is a FIFO"));
   EXPECT_TRUE(QDir(out).entryList({QString("*") + SafeFileTempSuffix}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VerifiedRip, AFinishedRipIsTaggedAsOneAlbumUnlessTurnedOff) {
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    Reg->WriteBool("Settings", "RipReplayGain", on);
+    const QString folder = out + (on ? "on/" : "off/");
+    QDir().mkpath(folder);
+    Tools->AddCdToWavJob(disc.Root() + "Track01.cda", folder + "Track01.wav", 0);
+    Tools->AddCdToWavJob(disc.Root() + "Track02.cda", folder + "Track02.wav", 0);
+    Tools->RunCdToWavJobs();
+    const ReplayGain::TValues one = ReplayGain::Read(NativePath(folder + "Track01.wav")),
+                              two = ReplayGain::Read(NativePath(folder + "Track02.wav"));
+    EXPECT_EQ(one.HasTrack(), on);
+    EXPECT_EQ(two.HasAlbum(), on);
+    if (on) {
+      EXPECT_DOUBLE_EQ(one.AlbumGain, two.AlbumGain) << "the disc is one album";
+      EXPECT_TRUE(Log().contains("ReplayGain, the tracks as one album:"));
+    }
+  }
 }
 
 } // namespace

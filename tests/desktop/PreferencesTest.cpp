@@ -91,7 +91,7 @@ TEST_F(Preferences, ShowsWhatIsStoredAndOkStoresWhatIsShown) {
               QStringList({"DefaultRip=/srv/rips/", "FLACLevel=5", "MP3BitRate=" + QString(c.shownRate),
                            "MP3CRC=1", "MP3Original=0", "MP3Private=1", "ReadOffset=0",
                            "RipCoverArt=1", "RipNaming=%albumartist%/%album%/%track% - %title%",
-                           "TestAndCopy=0", "WriteTags=0"}));
+                           "RipReplayGain=1", "TestAndCopy=0", "WriteTags=0"}));
     EXPECT_TRUE(EntryExists("korvane-play-mp3.desktop"));
     EXPECT_FALSE(EntryExists("korvane-play-wav.desktop"));
   }
@@ -118,7 +118,7 @@ TEST_F(Preferences, OkWritesShellItemsAndSettingsAndReloadsTheLibrarysCopies) {
   EXPECT_EQ(StoredSettings(),
             QStringList({"DefaultRip=" + m.temp.Path("rips/"), "FLACLevel=5", "MP3BitRate=160", "MP3CRC=1",
                          "MP3Original=1", "MP3Private=0", "ReadOffset=0", "RipCoverArt=1",
-                         "RipNaming=%albumartist%/%album%/%track% - %title%", "TestAndCopy=0", "WriteTags=1"}));
+                         "RipNaming=%albumartist%/%album%/%track% - %title%", "RipReplayGain=1", "TestAndCopy=0", "WriteTags=1"}));
   EXPECT_EQ(ListMgr->Mp3, (TMp3Choice{160, true, true, false}));
   EXPECT_TRUE(ListMgr->WriteTags);
   EXPECT_EQ(ListMgr->RipPath, m.temp.Path("rips/"));
