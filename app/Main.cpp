@@ -45,6 +45,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frameless
 
   Reg->LoadFormPlacement(this);
   InitView();
+  RestoreSession();
   QStringList args = NativeArguments(); // kept whole where a name is no UTF-8
   if (!args.isEmpty())
     args.removeFirst();
@@ -339,6 +340,7 @@ void TfrmMain::closeEvent(QCloseEvent *e) {
 void TfrmMain::FormCloseQuery() {
   Skins->SaveSkin();
   Reg->SaveFormPlacement(this);
+  SaveSession();
 }
 
 void TfrmMain::AppException(const std::exception &e) {

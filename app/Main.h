@@ -160,6 +160,12 @@ public:
   int QueuePlaylist(const QString &path, QString *why = nullptr);
   // The queue as an M3U8 playlist: each entry's length and "Artist - Title".
   bool SaveQueue(const QString &path, QString *why);
+  // With the preference on, the queue, its cursor, the playing song's
+  // position and the volume are kept at the close and come back at the next
+  // start, the song paused where it was.
+  void SaveSession();
+  void RestoreSession();
+  static QString KeptQueueFile(); // beside the settings file
   void ActionQueOpenExecute(); // "Open Playlist..."
   void ActionQueSaveExecute(); // "Save Queue As..."
   // "Skipped: <name>" and the like, on the song's line for a moment.
@@ -238,6 +244,7 @@ private:
   void QueueSongJoined();
   void PostQueueAdvance();
   void InitQueue();
+  void AddQueueEntry(const QString &caption, const QString &path); // the queue left as it is
   void PopQueuePopup(const QPoint &pos);
   void QueueEntryStarted(const QString &fileName);
   void StartPass(); // a new pass: no cursor, and a new order when shuffled

@@ -255,7 +255,7 @@ void TfrmMain::PostQueueAdvance() {
       Qt::QueuedConnection);
 }
 
-void TfrmMain::AppendToQueue(const QString &caption, const QString &path) {
+void TfrmMain::AddQueueEntry(const QString &caption, const QString &path) {
   auto *item = new QTreeWidgetItem(QueList, QStringList{caption, path});
   // Dropped between entries, never onto one.
   item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
@@ -264,6 +264,10 @@ void TfrmMain::AppendToQueue(const QString &caption, const QString &path) {
     const int cursor = QueueCursor();
     item->setData(0, kRankRole, RankAbove(cursor < 0 ? 0.0 : OrderKey(cursor)));
   }
+}
+
+void TfrmMain::AppendToQueue(const QString &caption, const QString &path) {
+  AddQueueEntry(caption, path);
   SetQueueOn(true);
   if (player_.Shuffle)
     Tools->DropNextSong(); // it may come before the one opened to follow

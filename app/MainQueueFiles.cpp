@@ -2,6 +2,7 @@
 // line, a hand-over, a drop, the popup's Open Playlist), their captions, and
 // the queue saved as a playlist.
 #include <QFileInfo>
+#include <climits>
 #include <QTimer>
 
 #include "app/Main.h"
@@ -14,6 +15,8 @@
 #include "platform/base/SafeFile.h"
 #include "platform/desktop/InstanceGuard.h"
 #include "platform/ui/Prompts.h"
+#include "settings/PlayerSettings.h"
+#include "settings/Regdata.h"
 
 using PlaylistFormats::TEntry;
 
@@ -182,4 +185,56 @@ bool TfrmMain::OpenHandedFile(const QString &path, bool playNow) {
   else
     QTimer::singleShot(0, this, play);
   return true;
+}
+
+QString TfrmMain::KeptQueueFile() { return FolderOf(Reg->SettingsFile()) + "/queue.m3u8"; }
+
+void TfrmMain::SaveSession() {
+  if (!TPlayerSettings::Load(*Reg).KeepQueue)
+    return;
+  std::vector<TEntry> entries;
+  for (int row = 0; row < QueList->topLevelItemCount(); ++row)
+    entries.push_back({QueList->topLevelItem(row)->text(1), QueList->topLevelItem(row)->text(0), -1});
+  // The playing song's place, where its entry is the cursor's.
+  const int cursor = QueueCursor();
+  const int state = AudioLib::ChannelState(Tools->PlayStream);
+  const bool open = Tools->PlayStream && (state == AudioLib::StatePlaying || state == AudioLib::StatePaused);
+  const qint64 positionMs =
+      open && cursor >= 0
+          ? AudioLib::ChannelPositionBytes(Tools->PlayStream) * 1000 / AudioLib::BytesPerSecond
+          : -1;
+  ReplaceFileAtomically(KeptQueueFile(), PlaylistFormats::WriteM3u8(entries));
+  Reg->WriteInteger("Player", "Cursor", cursor);
+  Reg->WriteInteger("Player", "PositionMs", int(qMin<qint64>(positionMs, INT_MAX)));
+  Reg->WriteInteger("Player", "Volume", Tools->GetVolume());
+}
+
+void TfrmMain::RestoreSession() {
+  if (!player_.KeepQueue)
+    return;
+  PlaylistFormats::TParsed kept;
+  QString why;
+  if (PlaylistFormats::ReadFile(KeptQueueFile(), &kept, &why))
+    for (const TEntry &entry : kept.Entries)
+      AddQueueEntry(entry.Title.isEmpty() ? FileNameOf(entry.Path) : entry.Title, entry.Path);
+  const int volume = Reg->ReadInteger("Player", "Volume", -1);
+  if (volume >= 0 && volume <= 100)
+    TrackVolume->setValue(100 - volume);
+  const int cursor = Reg->ReadInteger("Player", "Cursor", -1);
+  if (cursor < 0 || cursor >= QueList->topLevelItemCount())
+    return;
+  SetQueueCursor(cursor);
+  const int positionMs = Reg->ReadInteger("Player", "PositionMs", -1);
+  if (positionMs < 0)
+    return;
+  // Paused where it was, Play going on from there and the queue after it;
+  // once the start is done and the engine has its display.
+  QTimer::singleShot(0, this, [this, cursor, positionMs] {
+    const QTreeWidgetItem *entry = QueList->topLevelItem(cursor);
+    if (!entry || QueueCursor() != cursor || Tools->PlayStream || !FileExists(entry->text(1)) ||
+        !Tools->StartFile(entry->text(1), entry->text(0)))
+      return;
+    Tools->SeekTo(qint64(positionMs) * AudioLib::BytesPerSecond / 1000);
+    Tools->Pause();
+  });
 }

@@ -12,6 +12,7 @@
 #include "library/Playlist.h"
 #include "platform/ui/Fonts.h"
 #include "settings/Mp3Controls.h"
+#include "settings/PlayerSettings.h"
 #include "settings/Regdata.h"
 #include "settings/ReplayGainControls.h"
 #include "widgets/Controls.h"
@@ -19,7 +20,7 @@
 TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   setObjectName("frmPref");
   setWindowTitle("Preferences");
-  setFixedSize(433, 621);
+  setFixedSize(433, 673);
   setFont(FormFont());
 
   GroupBox1 = Place(new QGroupBox("Explorer Shell Items", this), 8, 8, 417, 81);
@@ -73,9 +74,15 @@ TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   GroupGain = Place(new QGroupBox("Playback Loudness", this), 8, 492, 417, 77);
   Gain = TReplayGainControls::Make(GroupGain);
 
-  Button1 = Place(new QPushButton("OK", this), 141, 581, 75, 25);
+  GroupQueue = Place(new QGroupBox("Play Queue", this), 8, 576, 417, 45);
+  CheckKeepQueue =
+      Place(new QCheckBox("Keep the queue and volume between sessions", GroupQueue), 16, 20, 385, 17);
+  CheckKeepQueue->setToolTip("The queue, the song playing and where it was, and the volume "
+                             "come back at the next start");
+
+  Button1 = Place(new QPushButton("OK", this), 141, 633, 75, 25);
   Button1->setDefault(true);
-  Button2 = Place(new QPushButton("Cancel", this), 221, 581, 75, 25);
+  Button2 = Place(new QPushButton("Cancel", this), 221, 633, 75, 25);
   connect(Button1, &QPushButton::clicked, this, &TfrmPref::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TfrmPref::Button2Click);
 
@@ -88,6 +95,7 @@ TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   Rip = TRipSettings::Load(*Reg);
   WriteTags = Reg->ReadBool("Settings", "WriteTags", false);
   Loudness = TReplayGainSettings::Load(*Reg);
+  KeepQueue = TPlayerSettings::Load(*Reg).KeepQueue;
 }
 
 void TfrmPref::showEvent(QShowEvent *e) {
@@ -110,6 +118,7 @@ void TfrmPref::FormShow() {
   SpinFlacLevel->setValue(FlacLevel);
   CheckWriteTags->setChecked(WriteTags);
   Gain.Show(Loudness);
+  CheckKeepQueue->setChecked(KeepQueue);
 }
 
 TMp3Controls TfrmPref::Mp3Controls() const {
@@ -147,6 +156,7 @@ void TfrmPref::Button1Click() {
   Rip.ReplayGain = CheckRipGain->isChecked();
   FlacLevel = SpinFlacLevel->value();
   WriteTags = CheckWriteTags->isChecked();
+  KeepQueue = CheckKeepQueue->isChecked();
   Loudness = Gain.Read();
 
   // Both on every OK: a clear box removes its item.
@@ -158,6 +168,9 @@ void TfrmPref::Button1Click() {
   SaveFlacLevel(*Reg, FlacLevel);
   Reg->WriteBool("Settings", "WriteTags", WriteTags);
   Loudness.Save(*Reg);
+  TPlayerSettings player = TPlayerSettings::Load(*Reg);
+  player.KeepQueue = KeepQueue;
+  player.Save(*Reg);
   ListMgr->LoadSettings();
   accept();
 }

@@ -40,6 +40,8 @@ public:
   QSpinBox *SpinFlacLevel; // 0..8
   QGroupBox *GroupLibrary;
   QCheckBox *CheckWriteTags;
+  QGroupBox *GroupQueue;
+  QCheckBox *CheckKeepQueue;
   TReplayGainControls Gain; // in GroupGain
   QPushButton *Button1, *Button2;
 
@@ -50,6 +52,7 @@ public:
   TRipSettings Rip;
   int FlacLevel = DefaultFlacLevel;
   bool WriteTags = false;
+  bool KeepQueue = false; // the queue, its song's position and the volume kept at the close
   TReplayGainSettings Loudness;
 
   void FormShow();

@@ -4,12 +4,16 @@
 #include <QDir>
 #include <cstdio>
 
+#include <optional>
+
 #include "PlayerFixture.h"
 #include "QueueReports.h"
 #include "TagFixtures.h"
 #include "library/Playlist.h"
 #include "platform/base/NativePath.h"
 #include "platform/desktop/InstanceGuard.h"
+#include "settings/PlayerSettings.h"
+#include "settings/Regdata.h"
 
 namespace {
 
@@ -140,6 +144,68 @@ TEST_F(QueueFilesTest, TheQueueSavedAsM3u8ReadsBackWhole) {
   frmMain->ActionQueSave->trigger();
   EXPECT_EQ(Boxes(), QStringList{"Save Queue As"});
   ::unlink(NativePath(odd).constData()); // which the temporary folder could not remove
+}
+
+// Two sessions over one program folder and settings file.
+class SessionTest : public ::testing::Test {
+protected:
+  TSilentAudio silent;
+  TScriptedPrompts prompts;
+  TTempProgramDir program;
+  std::optional<TTestModules> modules;
+  void Start() {
+    modules.emplace(program.AppPath(), program.SettingsFile());
+    frmMain->show();
+    QCoreApplication::processEvents();
+  }
+  QString Song(const QString &name, double seconds) {
+    TSine s;
+    s.seconds = seconds;
+    WriteWav(program.Path(name), s, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    return program.Path(name);
+  }
+};
+
+TEST_F(SessionTest, TheQueueAndVolumeComeBackOnlyWhenKept) {
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep);
+    Start();
+    TPlayerSettings settings = TPlayerSettings::Load(*Reg);
+    settings.KeepQueue = keep;
+    settings.Save(*Reg);
+    frmMain->AppendToQueue("A", Song("a.wav", 6.0));
+    frmMain->AppendToQueue("B", Song("b.wav", 1.0));
+    frmMain->AppendToQueue("C", Song("c.wav", 1.0));
+    ASSERT_TRUE(WaitFor(2000, [] { return Tools->IsPlaying(); }));
+    frmMain->ActionForwardExecute(); // a twentieth on: 0.3 s
+    frmMain->TrackVolume->setValue(100 - 40);
+    frmMain->SaveSession(); // as the window's close does, after the skin and the placement
+    EXPECT_EQ(QFile::exists(TfrmMain::KeptQueueFile()), keep);
+    Tools->SetVolume(100); // as a new process starts
+    modules.reset();
+
+    Start();
+    QCoreApplication::processEvents();
+    const int entries = frmMain->QueList->topLevelItemCount();
+    if (!keep) {
+      EXPECT_EQ(entries, 0) << "an empty queue at every start";
+      EXPECT_EQ(Tools->GetVolume(), 100);
+      EXPECT_EQ(Tools->PlayStream, 0u);
+      modules.reset();
+      continue;
+    }
+    ASSERT_EQ(entries, 3);
+    EXPECT_EQ(frmMain->QueList->topLevelItem(1)->text(0), "B");
+    EXPECT_EQ(frmMain->QueueCursor(), 0);
+    EXPECT_EQ(Tools->GetVolume(), 40);
+    EXPECT_EQ(AudioLib::ChannelState(Tools->PlayStream), AudioLib::StatePaused);
+    const qint64 at = AudioLib::ChannelPositionBytes(Tools->PlayStream);
+    EXPECT_GE(at, 176400 * 3 / 10) << "where it was";
+    EXPECT_LT(at, 176400 * 1);
+    EXPECT_EQ(frmMain->LabFile->text(), "A");
+    EXPECT_FALSE(frmMain->QueueOn()) << "paused, as a paused song holds the queue";
+    modules.reset();
+  }
 }
 
 } // namespace
