@@ -707,15 +707,19 @@ TEST_F(CliProcess, BadContainersAreNamedWithTheirReasonAndTheBatchGoesOn) {
   QFile::remove(Path("whole.m4a"));
   QByteArray drm = m4a;
   drm.replace(drm.indexOf("mp4a"), 4, "drms"); // FairPlay's sample entry
-  ASSERT_TRUE(FfmpegEncode(wav, Path("whole.ogg"), {"-c:a", "libvorbis"}));
+  ASSERT_TRUE(FfmpegEncode(Wav("long.wav", 2.5), Path("whole.ogg"), {"-c:a", "libvorbis"}));
+  QFile::remove(Path("long.wav"));
   QByteArray ogg = ReadBytes(Path("whole.ogg"));
   QFile::remove(Path("whole.ogg"));
   QByteArray header = ogg, page = ogg;
   header.replace(40, 20, QByteArray(20, '\x55')); // inside the stream's first page
-  // The third page: the first of the audio, after the two of the headers.
-  const qsizetype audio = ogg.indexOf("OggS", ogg.indexOf("OggS", 4) + 4);
-  ASSERT_GT(audio, 0);
-  page.replace(audio + 40, 20, QByteArray(20, '\x55'));
+  // The fourth page, the second of the audio after the two of the headers:
+  // FFmpeg would read on past it, without the second it holds.
+  qsizetype fourth = 0;
+  for (int i = 0; i < 3; ++i)
+    fourth = ogg.indexOf("OggS", fourth + 4);
+  ASSERT_GT(ogg.indexOf("OggS", fourth + 4), fourth) << "a page follows";
+  page.replace(fourth + 40, 20, QByteArray(20, '\x55'));
   ASSERT_TRUE(FfmpegEncode(wav, Path("silent.mp4"), {"-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=10",
                                                      "-map", "1:v", "-c:v", "mpeg4"}));
   const struct {
@@ -728,7 +732,7 @@ TEST_F(CliProcess, BadContainersAreNamedWithTheirReasonAndTheBatchGoesOn) {
       {"silent.mp4", {}, "holds no audio stream"},
       {"text.m4a", "just some words, no audio\n", "not an audio file of a known format"},
       {"header.ogg", header, "damaged or cut short"},
-      {"page.ogg", page, "damaged or cut short"}, // FFmpeg would pass over a second of it
+      {"page.ogg", page, "damaged or cut short"},
   };
   QStringList args{"--to", "flac", "good.wav"};
   for (const auto &c : cases) {

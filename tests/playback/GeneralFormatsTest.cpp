@@ -252,3 +252,26 @@ TEST_F(GeneralFormats, AVideosSoundAndAnOggChainPlay) {
 }
 
 } // namespace
+
+namespace {
+
+// A mono song plays on both sides at its full level, as a mono WAV does, and
+// a 48 kHz one at the output's 44.1 kHz for its own length.
+TEST_F(GeneralFormats, MonoAndOtherRatesBecomeTheOutputsStereo) {
+  TSine mono{1.0};
+  mono.channels = 1;
+  WriteWav(Path("mono.wav"), mono, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  ASSERT_TRUE(FfmpegEncode(Path("mono.wav"), Path("mono.m4a"), {"-c:a", "alac"}));
+  EXPECT_TRUE(Decoded(Path("mono.m4a")) == Decoded(Path("mono.wav")));
+
+  TSine at48{1.0};
+  at48.rate = 48000;
+  WriteWav(Path("48k.wav"), at48, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  ASSERT_TRUE(FfmpegEncode(Path("48k.wav"), Path("48k.wv"), {"-c:a", "wavpack"}));
+  const TPcm ours = Decoded(Path("48k.wv")), reference = Decoded(Path("48k.wav"));
+  EXPECT_EQ(ours.size(), size_t(2 * 44100));
+  // libsoxr resamples the WAV, libswresample the WavPack: the same sine, near enough.
+  EXPECT_LE(MaxDifference(ours, reference, 2 * 100, ours.size() - 2 * 200), 64);
+}
+
+} // namespace
