@@ -190,8 +190,10 @@ bool TfrmMain::OpenHandedFile(const QString &path, bool playNow) {
 QString TfrmMain::KeptQueueFile() { return FolderOf(Reg->SettingsFile()) + "/queue.m3u8"; }
 
 void TfrmMain::SaveSession() {
-  if (!TPlayerSettings::Load(*Reg).KeepQueue)
+  if (!TPlayerSettings::Load(*Reg).KeepQueue) {
+    QFile::remove(KeptQueueFile()); // a queue kept before the preference went off
     return;
+  }
   std::vector<TEntry> entries;
   for (int row = 0; row < QueList->topLevelItemCount(); ++row)
     entries.push_back({QueList->topLevelItem(row)->text(1), QueList->topLevelItem(row)->text(0), -1});

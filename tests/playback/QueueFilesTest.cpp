@@ -167,7 +167,7 @@ protected:
 };
 
 TEST_F(SessionTest, TheQueueAndVolumeComeBackOnlyWhenKept) {
-  for (const bool keep : {false, true}) {
+  for (const bool keep : {true, false}) { // off after on: what was kept stays unused
     SCOPED_TRACE(keep);
     Start();
     TPlayerSettings settings = TPlayerSettings::Load(*Reg);
