@@ -92,17 +92,25 @@ QStringList Lines(const QByteArray &text) {
   return QString::fromUtf8(text.left(kMaxCddbBytes)).remove('\r').split('\n');
 }
 
+// The three-digit code that opens an answer's first line; 0 for none.
 int Code(const QString &line) {
+  if (line.size() < 3 || (line.size() > 3 && line[3] != ' '))
+    return 0;
   bool ok = false;
   const int code = line.left(3).toInt(&ok);
-  return ok && (line.size() == 3 || line[3] == ' ') ? code : 0;
+  return ok ? code : 0;
 }
 
+// "category discid Artist / Title"; none where the category or the ID is
+// blank once cleaned (a control character is no name).
 std::optional<TCddbMatch> Match(const QString &line) {
   const QStringList parts = line.split(' ');
-  if (parts.size() < 2 || parts[0].isEmpty() || parts[1].isEmpty())
+  if (parts.size() < 2)
     return std::nullopt;
-  return TCddbMatch{Clean(parts[0]), Clean(parts[1]), Clean(line.section(' ', 2))};
+  TCddbMatch m{Clean(parts[0]), Clean(parts[1]), Clean(line.section(' ', 2))};
+  if (m.category.isEmpty() || m.discId.isEmpty())
+    return std::nullopt;
+  return m;
 }
 
 // "Artist / Title", or only a title.

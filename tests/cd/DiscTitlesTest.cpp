@@ -211,6 +211,8 @@ TEST(CddbAnswer, ReadsQueriesAndEntries) {
       {"none", "202 No match found\r\n", {}},
       {"error", "403 Database entry is corrupt\r\n", {}},
       {"garbage", "\x01\x02 hello", {}},
+      {"a first line shorter than a code", "70\nrock 4b05e706 X / Y\n", {}},
+      {"a control character for a category", "210 list\r\n\x01 4b05e706 X / Y\r\nrock \x02 Z\r\n.\r\n", {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
