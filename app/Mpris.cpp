@@ -64,7 +64,7 @@ void TMprisBridge::SongStarted(const QString &fileName, const QString &caption) 
   };
   track_.artist = either(record.Artist, own.Artist);
   track_.album = either(record.Album, own.Album);
-  track_.albumArtist = either(record.AlbumArtist, own.AlbumArtist);
+  track_.albumArtist = either(record.Get(SongTags::TField::AlbumArtist), own.Get(SongTags::TField::AlbumArtist));
   track_.trackNumber = record.Track > 0 ? record.Track : own.Track;
   track_.artFile = CoverArt::CoverFile(fileName, CoverCache());
   service_.Refresh();

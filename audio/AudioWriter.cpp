@@ -73,13 +73,24 @@ std::unique_ptr<TAudioWriter> MakeWriter(TOutputFormat f, const TWriteChoices &c
   case TOutputFormat::Mp3:
     return std::make_unique<TMp3Writer>(choices.Mp3);
   case TOutputFormat::Flac:
-    return std::make_unique<TFlacWriter>(choices.FlacLevel);
+    return std::make_unique<TFlacWriter>(choices.FlacLevel, choices.Bits);
   case TOutputFormat::Opus:
     return std::make_unique<TOpusWriter>(choices.OpusKbps);
   case TOutputFormat::M4a:
     return std::make_unique<TM4aWriter>(choices.AacKbps);
   case TOutputFormat::Wav:
   default:
-    return std::make_unique<TWavWriter>();
+    return std::make_unique<TWavWriter>(choices.Bits);
   }
+}
+
+TPcmFormat LosslessFormat(const TPcmFormat &source, int bits, bool canFloat) {
+  TPcmFormat out = source;
+  if (bits == 0 && source.Float && !canFloat)
+    bits = 24;
+  if (bits != 0) {
+    out.Float = bits == 32 && canFloat;
+    out.Bits = bits;
+  }
+  return out;
 }

@@ -1,13 +1,16 @@
 #pragma once
 // One interface for every audio file the program writes, whatever the format:
-// open, write blocks of 16-bit stereo 44100 Hz PCM, finish. A format is one
-// writer class and one row of the table below. No widgets: any thread may
-// write a file, one writer per file.
+// open for the source's sample format, write blocks of its samples, finish.
+// Each writer decides what its file holds: WAV and FLAC keep the source's
+// rate, channels and bits (lossless stays lossless), MP3 takes a rate and
+// channel count MP3 has. A format is one writer class and one row of the
+// table below. No widgets: any thread may write a file, one writer per file.
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <span>
 
+#include "platform/codec/PcmFormat.h"
 #include "platform/tags/Tags.h"
 #include "settings/EncoderSettings.h"
 
@@ -57,7 +60,8 @@ std::span<const TOutputKind> OutputKinds();
 const TOutputKind *OutputKindByOption(const QString &option);
 
 // The encoders' choices for a job: the MP3 ones, the FLAC level, and the
-// Opus and AAC bit rates (kbit/s; chosen on the command line only).
+// Opus and AAC bit rates (kbit/s; chosen on the command line only), and the
+// bits a lossless output has.
 struct TWriteChoices {
   TMp3Choice Mp3;
   int FlacLevel = DefaultFlacLevel;
@@ -67,19 +71,25 @@ struct TWriteChoices {
   // What each takes: Opus 6 to 510 kbit/s for stereo, FFmpeg's AAC encoder
   // up to its limit for 44.1 kHz stereo.
   static constexpr int MinOpusKbps = 6, MaxOpusKbps = 510, MinAacKbps = 16, MaxAacKbps = 512;
+  // 0: the source's (a float source: float in WAV, 24 bits in FLAC); 16 or
+  // 24: integers of that size; 32: float (WAV only).
+  int Bits = 0;
 };
 
 class TAudioWriter {
 public:
   // Abandons an unfinished file as it stands (closed, not deleted).
   virtual ~TAudioWriter() = default;
-  // Creates (or truncates) dest. DestinationFile when it cannot be created or
-  // is the file `source` names: a source is never opened for writing.
-  virtual TWriteError Open(const QString &dest, const QString &source) = 0;
-  // PCM bytes a job reads and hands over per block; known once open.
-  virtual qint64 BlockBytes() const = 0;
-  // Appends `bytes` of PCM, whole frames, at most BlockBytes.
-  virtual TWriteError Write(const int16_t *pcm, qint64 bytes) = 0;
+  // Creates (or truncates) dest for samples of `format`, `frames` of them
+  // (0: not known). DestinationFile when it cannot be created or is the file
+  // `source` names: a source is never opened for writing.
+  virtual TWriteError Open(const QString &dest, const QString &source, const TPcmFormat &format,
+                           qint64 frames) = 0;
+  // Frames a job reads and hands over per block; known once open.
+  virtual qint64 BlockFrames() const = 0;
+  // Appends `frames` frames of the format's channels, full scale ±1
+  // (TDecoder::ReadSamples), at most BlockFrames.
+  virtual TWriteError Write(const double *samples, qint64 frames) = 0;
   // Completes and closes the file for the data written so far, so a file cut
   // short by a cancel is a valid, shorter one. Called once, also after a
   // failed Write (the file then keeps what reached it).
@@ -90,8 +100,10 @@ public:
   // Why the file could not be created or written, as the system says it
   // ("No space left on device"); empty while nothing failed.
   const QString &Cause() const { return cause_; }
-  // The title, artist, album and track number the file is to carry, each
-  // where it is known; set before Open. None by default.
+  // What the file holds of the source other than it was, to be told once:
+  // "resampled from 96000 Hz to 48000 Hz"; empty for nothing. Known once open.
+  virtual QString Notice() const { return {}; }
+  // The tags and cover the file is to carry; set before Open. None by default.
   void SetTags(const TTags &tags) { tags_ = tags; }
 
 protected:
@@ -109,3 +121,7 @@ private:
 };
 
 std::unique_ptr<TAudioWriter> MakeWriter(TOutputFormat f, const TWriteChoices &choices);
+
+// What a lossless output of `source` holds: its rate, channels and layout,
+// with `bits` as TWriteChoices::Bits says; floats only where canFloat.
+TPcmFormat LosslessFormat(const TPcmFormat &source, int bits, bool canFloat);

@@ -232,7 +232,7 @@ TOutputFormat TfrmCdRipper::Format() const {
 }
 
 void TfrmCdRipper::Button1Click() {
-  const TWriteChoices choices{Mp3Controls().Read(), ListMgr->FlacLevel};
+  const TWriteChoices choices{Mp3Controls().Read(ListMgr->Mp3), ListMgr->FlacLevel};
   const TOutputFormat to = Format();
   std::vector<TPlannedTrack> plan = PlanRip(to);
   if (!ConfirmOverwrites(plan))

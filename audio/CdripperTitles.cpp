@@ -116,40 +116,43 @@ bool TfrmCdRipper::TitlesKnown() const {
 }
 
 TTags TfrmCdRipper::RowTags(int row) const {
+  using SongTags::TField;
   const QTreeWidgetItem *item = TrackList->topLevelItem(row);
   TTags t;
   t.Title = item->text(ColTitle).trimmed();
-  t.AlbumArtist = EditAlbumArtist->text().trimmed();
+  const QString albumArtist = EditAlbumArtist->text().trimmed();
+  t.Set(TField::AlbumArtist, albumArtist);
   t.Artist = item->text(ColArtist).trimmed();
   if (t.Artist.isEmpty())
-    t.Artist = t.AlbumArtist;
+    t.Artist = albumArtist;
   t.Album = EditAlbum->text().trimmed();
   t.Track = CdAudio::TrackNumber(item->text(ColTrack));
-  t.TrackTotal = TrackList->topLevelItemCount();
-  t.Disc = SpinDisc->value();
-  t.DiscTotal = qMax(SpinDisc->value(), SpinDiscs->value());
+  t.Set(TField::TrackTotal, QString::number(TrackList->topLevelItemCount()));
+  if (SpinDisc->value() > 0) {
+    t.Set(TField::Disc, QString::number(SpinDisc->value()));
+    t.Set(TField::DiscTotal, QString::number(qMax(SpinDisc->value(), SpinDiscs->value())));
+  }
   const TRelease *r = Release();
   // The release's full date stands while the year shown is still its year.
   const QString year = EditYear->text().trimmed();
-  t.Year = qMax(0, year.left(4).toInt());
-  if (r && r->Year() == year && r->date.size() > 4)
-    t.Date = r->date;
+  if (year.left(4).toInt() > 0)
+    t.Set(TField::Date, r && r->Year() == year && r->date.size() > 4 ? r->date : year.left(4));
   if (toc_)
     if (const CdAudio::TTocTrack *disc = toc_->Track(t.Track))
-      t.Isrc = disc->isrc;
+      t.Set(TField::Isrc, disc->isrc);
   if (const int at = ReleaseIndex(row); r && at >= 0 && size_t(at) < r->tracks.size()) {
     const DiscTitles::TTrackTitle &title = r->tracks[size_t(at)];
-    if (t.Isrc.isEmpty())
-      t.Isrc = title.isrc;
-    t.MbRecordingId = title.recordingId;
-    t.MbReleaseTrackId = title.trackId;
-    t.MbArtistId = title.artistId;
+    if (t.Get(TField::Isrc).isEmpty())
+      t.Set(TField::Isrc, title.isrc);
+    t.Set(TField::MbTrackId, title.recordingId); // the recording: what taggers call the track ID
+    t.Set(TField::MbReleaseTrackId, title.trackId);
+    t.Set(TField::MbArtistId, title.artistId);
   }
   if (r && !r->id.isEmpty()) {
-    t.MbAlbumId = r->id;
-    t.MbReleaseGroupId = r->releaseGroupId;
-    t.MbAlbumArtistId = r->artistId;
-    t.MbDiscId = lookup_.discId;
+    t.Set(TField::MbAlbumId, r->id);
+    t.Set(TField::MbReleaseGroupId, r->releaseGroupId);
+    t.Set(TField::MbAlbumArtistId, r->artistId);
+    t.Set(TField::MbDiscId, lookup_.discId);
   }
   return t;
 }
@@ -175,14 +178,14 @@ std::vector<TfrmCdRipper::TPlannedTrack> TfrmCdRipper::PlanRip(TOutputFormat to)
       t.tags = RowTags(i);
       TRipNameFields f;
       f.artist = t.tags->Artist;
-      f.albumArtist = t.tags->AlbumArtist;
+      f.albumArtist = t.tags->Get(SongTags::TField::AlbumArtist);
       f.album = t.tags->Album;
       f.title = t.tags->Title;
       f.year = year;
       f.discId = lookup_.discId;
       f.track = t.tags->Track;
-      f.disc = t.tags->Disc;
-      f.discs = t.tags->DiscTotal;
+      f.disc = t.tags->Number(SongTags::TField::Disc);
+      f.discs = t.tags->Number(SongTags::TField::DiscTotal);
       t.dest = folder + RipFileName(naming, f, OutputKind(to).ext);
     }
     plan.push_back(std::move(t));
@@ -243,7 +246,7 @@ void TfrmCdRipper::AddCover(std::vector<TPlannedTrack> &plan) {
       note += " " + QFileInfo(file).fileName() + " could not be written: " + why;
     for (TPlannedTrack &t : plan)
       if (t.tags)
-        t.tags->FrontCover = cover;
+        t.tags->Cover = {cover, cover.startsWith("\x89PNG") ? "image/png" : "image/jpeg", QString()};
   }
   Tools->RipOptions.lines << note;
 }

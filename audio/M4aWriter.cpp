@@ -9,10 +9,11 @@ TWriteError TM4aWriter::Failed(TWriteError error, const QString &why) {
   return error;
 }
 
-TWriteError TM4aWriter::Open(const QString &dest, const QString &source) {
+TWriteError TM4aWriter::Open(const QString &dest, const QString &source, const TPcmFormat &format, qint64) {
   if (!source.isEmpty() && SameFile(dest, source))
     return TWriteError::DestinationFile;
   failed_ = false;
+  feed_ = std::make_unique<TStereoFeed>(format, 44100);
   dest_ = dest;
   if (aac_.Open(dest, kbps_))
     return TWriteError::None;
@@ -20,12 +21,20 @@ TWriteError TM4aWriter::Open(const QString &dest, const QString &source) {
                 aac_.Error());
 }
 
-TWriteError TM4aWriter::Write(const int16_t *pcm, qint64 bytes) {
-  return aac_.Write(pcm, bytes / 4) ? TWriteError::None : Failed(TWriteError::WritingM4a, aac_.Error());
+TWriteError TM4aWriter::Drain() {
+  std::vector<int16_t> &pcm = feed_->Out();
+  const bool ok = pcm.empty() || aac_.Write(pcm.data(), qint64(pcm.size() / 2));
+  pcm.clear();
+  return ok ? TWriteError::None : Failed(TWriteError::WritingM4a, aac_.Error());
+}
+
+TWriteError TM4aWriter::Write(const double *samples, qint64 frames) {
+  return feed_->Push(samples, frames) ? Drain() : Failed(TWriteError::WritingM4a, "the resampler failed");
 }
 
 TWriteError TM4aWriter::Finish() {
-  const bool ok = aac_.Finish();
+  const bool drained = feed_ && feed_->Flush() && Drain() == TWriteError::None;
+  const bool ok = aac_.Finish() && drained;
   if (failed_)
     return TWriteError::WritingM4a; // the failure already reported
   if (!ok)

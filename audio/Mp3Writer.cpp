@@ -2,7 +2,10 @@
 
 #include "platform/base/FileExists.h"
 #include "platform/codec/BladeEnc.h"
+#include "platform/codec/StereoFeed.h"
 #include "platform/tags/TagBlocks.h"
+
+TMp3Writer::TMp3Writer(const TMp3Choice &choice) : choice_(choice) {}
 
 TMp3Writer::~TMp3Writer() { Abort(); }
 
@@ -19,7 +22,9 @@ TWriteError TMp3Writer::FileFailed(TWriteError error) {
   return error;
 }
 
-TWriteError TMp3Writer::Open(const QString &dest, const QString &source) {
+QString TMp3Writer::Notice() const { return feed_ ? feed_->Notice() : QString(); }
+
+TWriteError TMp3Writer::Open(const QString &dest, const QString &source, const TPcmFormat &format, qint64) {
   Abort();
   if (!BladeEnc::Loaded())
     return TWriteError::InterfaceError;
@@ -27,10 +32,12 @@ TWriteError TMp3Writer::Open(const QString &dest, const QString &source) {
     return TWriteError::DestinationFile;
   if (!file_.Open(dest))
     return FileFailed(TWriteError::DestinationFile);
+  feed_ = std::make_unique<TStereoFeed>(format, TStereoFeed::Mp3Rate(format.Rate));
   BladeEnc::TConfig cfg{};
   cfg.Kind = BladeEnc::KindMp3;
-  cfg.SampleRate = 44100;
-  cfg.Mode = 0; // stereo
+  cfg.SampleRate = uint32_t(feed_->Rate());
+  const bool joint = choice_.JointStereo || choice_.Vbr != TMp3Choice::NoVbr;
+  cfg.Mode = format.Channels == 1 ? 3 : joint ? 1 : 0; // mono, joint stereo, stereo
   cfg.BitRate = uint16_t(choice_.BitRate);
   cfg.Private = choice_.Private ? 1 : 0;
   cfg.Crc = choice_.Crc ? 1 : 0;
@@ -54,22 +61,43 @@ TWriteError TMp3Writer::Open(const QString &dest, const QString &source) {
   return TWriteError::None;
 }
 
-TWriteError TMp3Writer::Write(const int16_t *pcm, qint64 bytes) {
+TWriteError TMp3Writer::Encode(bool all) {
+  std::vector<int16_t> &pcm = feed_->Out();
+  size_t at = 0;
+  while (pcm.size() - at >= chunkSamples_ || (all && at < pcm.size())) {
+    const uint32_t samples = uint32_t(qMin<size_t>(chunkSamples_, pcm.size() - at));
+    uint32_t n = 0;
+    if (BladeEnc::beEncodeChunk(stream_, samples, pcm.data() + at, out_.data(), &n) != 0) {
+      Abort();
+      return TWriteError::EncodingError;
+    }
+    if (n && !file_.Write(out_.data(), n))
+      return FileFailed(TWriteError::WritingMp3);
+    at += samples;
+  }
+  pcm.erase(pcm.begin(), pcm.begin() + qint64(at));
+  return TWriteError::None;
+}
+
+TWriteError TMp3Writer::Write(const double *samples, qint64 frames) {
   if (!stream_)
     return TWriteError::EncodingError;
-  uint32_t n = 0;
-  if (BladeEnc::beEncodeChunk(stream_, uint32_t(bytes / 2), pcm, out_.data(), &n) != 0) {
+  if (!feed_->Push(samples, frames)) {
     Abort();
     return TWriteError::EncodingError;
   }
-  if (n && !file_.Write(out_.data(), n))
-    return FileFailed(TWriteError::WritingMp3);
-  return TWriteError::None;
+  return Encode(false);
 }
 
 TWriteError TMp3Writer::Finish() {
   if (!stream_)
     return TWriteError::ClosingStream;
+  if (!feed_->Flush()) {
+    Abort();
+    return TWriteError::EncodingError;
+  }
+  if (const TWriteError e = Encode(true); e != TWriteError::None)
+    return e;
   uint32_t bytes = 0;
   if (BladeEnc::beDeinitStream(stream_, out_.data(), &bytes) != 0) {
     Abort();

@@ -232,11 +232,15 @@ TRipReport TRipVerify::Finish(const TBatchLog &batch, const QString &cacheFolder
   if (!tags_.empty()) { // the titles the user ripped with stand before the disc's CD-Text
     const TTags &album = tags_.begin()->second;
     cue.title = album.Album;
-    cue.performer = album.AlbumArtist.isEmpty() ? album.Artist : album.AlbumArtist;
-    for (const auto &[name, value] : {std::pair{"DATE", album.Year > 0 ? QString::number(album.Year) : QString()},
-                                      {"MUSICBRAINZ_ALBUMID", album.MbAlbumId},
-                                      {"MUSICBRAINZ_ALBUMARTISTID", album.MbAlbumArtistId},
-                                      {"MUSICBRAINZ_DISCID", album.MbDiscId}})
+    using SongTags::TField;
+    const QString albumArtist = album.Get(TField::AlbumArtist);
+    cue.performer = albumArtist.isEmpty() ? album.Artist : albumArtist;
+    // The sheet's DATE is the year, as CUE sheets give it.
+    const int year = album.Get(TField::Date).left(4).toInt();
+    for (const auto &[name, value] : {std::pair{"DATE", year > 0 ? QString::number(year) : QString()},
+                                      {"MUSICBRAINZ_ALBUMID", album.Get(TField::MbAlbumId)},
+                                      {"MUSICBRAINZ_ALBUMARTISTID", album.Get(TField::MbAlbumArtistId)},
+                                      {"MUSICBRAINZ_DISCID", album.Get(TField::MbDiscId)}})
       if (!value.isEmpty())
         cue.remarks << QString(name) + " " + value;
   }
@@ -247,11 +251,12 @@ TRipReport TRipVerify::Finish(const TBatchLog &batch, const QString &cacheFolder
     if (const auto it = tags_.find(t.number); it != tags_.end()) {
       track.title = it->second.Title;
       track.performer = it->second.Artist;
+      using SongTags::TField;
       if (track.isrc.isEmpty())
-        track.isrc = it->second.Isrc;
-      for (const auto &[name, value] : {std::pair{"MUSICBRAINZ_TRACKID", it->second.MbRecordingId},
-                                        {"MUSICBRAINZ_RELEASETRACKID", it->second.MbReleaseTrackId},
-                                        {"MUSICBRAINZ_ARTISTID", it->second.MbArtistId}})
+        track.isrc = it->second.Get(TField::Isrc);
+      for (const auto &[name, value] : {std::pair{"MUSICBRAINZ_TRACKID", it->second.Get(TField::MbTrackId)},
+                                        {"MUSICBRAINZ_RELEASETRACKID", it->second.Get(TField::MbReleaseTrackId)},
+                                        {"MUSICBRAINZ_ARTISTID", it->second.Get(TField::MbArtistId)}})
         if (!value.isEmpty())
           track.remarks << QString(name) + " " + value;
     }

@@ -8,7 +8,8 @@ TWriteError TSafeOutput::Failed(TWriteError e) {
   return e;
 }
 
-TWriteError TSafeOutput::Open(const QString &dest, const QString &source) {
+TWriteError TSafeOutput::Open(const QString &dest, const QString &source, const TPcmFormat &format,
+                              qint64 frames) {
   // The format's writer sees only the temporary, so this test is here.
   if (!source.isEmpty() && SameFile(dest, source))
     return TWriteError::DestinationFile;
@@ -17,12 +18,12 @@ TWriteError TSafeOutput::Open(const QString &dest, const QString &source) {
     NoteCause(why);
     return TWriteError::DestinationFile;
   }
-  const TWriteError e = format_->Open(file_.TempPath(), QString());
+  const TWriteError e = format_->Open(file_.TempPath(), QString(), format, frames);
   return e == TWriteError::None ? e : Failed(e);
 }
 
-TWriteError TSafeOutput::Write(const int16_t *pcm, qint64 bytes) {
-  const TWriteError e = format_->Write(pcm, bytes);
+TWriteError TSafeOutput::Write(const double *samples, qint64 frames) {
+  const TWriteError e = format_->Write(samples, frames);
   return e == TWriteError::None ? e : Failed(e);
 }
 

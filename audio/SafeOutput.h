@@ -15,9 +15,11 @@ public:
       : format_(std::move(format)), how_(how) {}
   // DestinationFile, with the reason, when dest is the source, or names a
   // FIFO, a device or a folder, or its folder takes no new file.
-  TWriteError Open(const QString &dest, const QString &source) override;
-  qint64 BlockBytes() const override { return format_->BlockBytes(); }
-  TWriteError Write(const int16_t *pcm, qint64 bytes) override;
+  TWriteError Open(const QString &dest, const QString &source, const TPcmFormat &format,
+                   qint64 frames) override;
+  qint64 BlockFrames() const override { return format_->BlockFrames(); }
+  TWriteError Write(const double *samples, qint64 frames) override;
+  QString Notice() const override { return format_->Notice(); }
   // The format's error when it could not finish the file, DestinationFile
   // when the file could not take its name; the temporary is gone after both.
   TWriteError Finish() override;

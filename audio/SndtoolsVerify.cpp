@@ -23,20 +23,27 @@ class TVerifyingWriter : public TAudioWriter {
 public:
   TVerifyingWriter(std::unique_ptr<TAudioWriter> inner, TRipVerify &rip)
       : inner_(std::move(inner)), rip_(rip) {}
-  TWriteError Open(const QString &dest, const QString &source) override {
-    return inner_->Open(dest, source);
+  TWriteError Open(const QString &dest, const QString &source, const TPcmFormat &format,
+                   qint64 frames) override {
+    return inner_->Open(dest, source, format, frames);
   }
-  qint64 BlockBytes() const override { return inner_->BlockBytes(); }
-  TWriteError Write(const int16_t *pcm, qint64 bytes) override {
-    rip_.Add(pcm, bytes / 4);
-    return inner_->Write(pcm, bytes);
+  qint64 BlockFrames() const override { return inner_->BlockFrames(); }
+  // A track's samples: 16-bit stereo, exact in the doubles.
+  TWriteError Write(const double *samples, qint64 frames) override {
+    pcm_.resize(size_t(frames * 2));
+    for (size_t i = 0; i < pcm_.size(); ++i)
+      pcm_[i] = int16_t(ToInteger(samples[i], 16));
+    rip_.Add(pcm_.data(), frames);
+    return inner_->Write(samples, frames);
   }
   TWriteError Finish() override { return inner_->Finish(); }
   void Discard() override { inner_->Discard(); }
+  QString Notice() const override { return inner_->Notice(); }
 
 private:
   std::unique_ptr<TAudioWriter> inner_;
   TRipVerify &rip_;
+  std::vector<int16_t> pcm_;
 };
 
 QString RootOf(const QString &trackFile) {

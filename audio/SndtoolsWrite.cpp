@@ -43,7 +43,7 @@ bool TTools::WriteJob(const aWriteJob &job) {
   ripTrack_ = cd ? CdAudio::TrackNumber(job.Source) : 0;
   if (cd && !TestRead(job))
     return false;
-  const TStreamOwner stream{cd ? OpenCdTrack(job) : StreamCreateFile(job.Source, FlagDecode)};
+  const TStreamOwner stream{cd ? OpenCdTrack(job) : StreamCreateFile(job.Source, FlagDecode | FlagNative)};
   if (BeginJob(job.Header, stream.h, job.Source, job.Dest) < 0)
     return false;
   const TOutputKind &kind = OutputKind(job.To);
@@ -56,11 +56,10 @@ bool TTools::WriteJob(const aWriteJob &job) {
   const TAudioWriter &file = *writer; // the one that knows why a file failed
   if (cd)
     writer = VerifyingWriter(std::move(writer), job);
-  if (const TWriteError e = writer->Open(job.Dest, job.Source); e != TWriteError::None) {
-    JobFailed(e, file.Cause());
-    return false;
-  }
-  const TCopyOutcome out = WriteStream(stream.h, *writer, [&](qint64 delivered) {
+  bool noticed = false;
+  const TCopyOutcome out = WriteStream(stream.h, *writer, job.Dest, job.Source, [&](qint64 delivered) {
+    if (!std::exchange(noticed, true) && !writer->Notice().isEmpty())
+      frmProgress->AddLine(" " + writer->Notice());
     JobsDone += delivered;
     BlockDone(ChannelPositionBytes(stream.h), JobsDone);
     return !Cancelled;

@@ -13,13 +13,16 @@ enum class TCopyResult { Completed, Stopped, Failed };
 struct TCopyOutcome {
   TCopyResult result = TCopyResult::Completed;
   TWriteError error = TWriteError::None; // the first failure, when Failed
+  QString notice; // the writer's Notice(), once it opened
 };
 
-// Reads `stream` to its end into the open `writer` and finishes the file.
-// After each block, afterBlock gets the PCM bytes delivered and says whether
-// to go on; false stops before the next block and the file is finished as it
-// stands (Stopped). Only what a read delivered is written: a short read
-// neither repeats the last block's tail nor runs the progress past its end.
-// The stream stays open for the caller to free.
-TCopyOutcome WriteStream(AudioLib::Handle stream, TAudioWriter &writer,
-                         const std::function<bool(qint64 delivered)> &afterBlock);
+// Opens `writer` on dest for the stream's sample format (a FlagNative
+// stream's own), reads `stream` to its end into it and finishes the file.
+// After each block, afterBlock gets the PCM bytes delivered (as
+// ChannelPositionBytes counts them) and says whether to go on; false stops
+// before the next block and the file is finished as it stands (Stopped).
+// Only what a read delivered is written: a short read neither repeats the
+// last block's tail nor runs the progress past its end. A writer that fails
+// to open is not finished. The stream stays open for the caller to free.
+TCopyOutcome WriteStream(AudioLib::Handle stream, TAudioWriter &writer, const QString &dest,
+                         const QString &source, const std::function<bool(qint64 delivered)> &afterBlock);

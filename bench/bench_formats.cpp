@@ -32,10 +32,9 @@ qint64 Decode(const QString &path) {
 
 // The write job of korvane-convert: the WAV decoded and written by `format`'s writer.
 bool Encode(const QString &wav, const QString &out, TOutputFormat format) {
-  const TStreamOwner s{AudioLib::StreamCreateFile(wav, AudioLib::FlagDecode)};
+  const TStreamOwner s{AudioLib::StreamCreateFile(wav, AudioLib::FlagDecode | AudioLib::FlagNative)};
   const std::unique_ptr<TAudioWriter> w = MakeWriter(format, {});
-  return s.h && w->Open(out, wav) == TWriteError::None &&
-         WriteStream(s.h, *w, [](qint64) { return true; }).error == TWriteError::None;
+  return s.h && WriteStream(s.h, *w, out, wav, [](qint64) { return true; }).error == TWriteError::None;
 }
 
 bool Have(const char *tool) { return !QStandardPaths::findExecutable(tool).isEmpty(); }

@@ -57,10 +57,10 @@ QString ParseOptions(const QStringList &args, const TWriteChoices &stored, int d
   p.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
   const QCommandLineOption to("to", "", "FORMAT"), bitrate("bitrate", "", "N"),
       vbr("vbr", "", "Q"), jobs({"j", "jobs"}, "", "N"), outDir("o", "", "DIR"),
-      filesFrom("files-from", "", "FILE");
-  p.addOptions({to, bitrate, vbr, jobs, outDir, filesFrom});
+      filesFrom("files-from", "", "FILE"), level("level", "", "N"), bits("bits", "", "N");
+  p.addOptions({to, bitrate, vbr, jobs, outDir, filesFrom, level, bits});
   for (const char *flag : {"crc", "no-crc", "original", "no-original", "private", "no-private",
-                           "force", "version", "replaygain"})
+                           "force", "version", "replaygain", "keep-tree"})
     p.addOption(QCommandLineOption(flag));
   for (const QStringList &names : {QStringList{"q", "quiet"}, {"h", "help"}, {"r", "recursive"},
                                    {"0", "null"}})
@@ -78,6 +78,8 @@ QString ParseOptions(const QStringList &args, const TWriteChoices &stored, int d
 
   TOptions o;
   o.Out = stored;
+  // MP3 as LAME makes it by default; the window keeps plain stereo unless asked.
+  o.Out.Mp3.JointStereo = true;
   o.Jobs = defaultJobs;
   // Flags in the order given, so the last of --crc and --no-crc holds, and
   // the last of --bitrate and --vbr.
@@ -94,6 +96,7 @@ QString ParseOptions(const QStringList &args, const TWriteChoices &stored, int d
   }
   o.Force = p.isSet("force");
   o.ReplayGain = p.isSet("replaygain");
+  o.KeepTree = p.isSet("keep-tree");
   o.Quiet = p.isSet("q");
   o.Help = p.isSet("h");
   o.Version = p.isSet("version");
@@ -136,6 +139,23 @@ QString ParseOptions(const QStringList &args, const TWriteChoices &stored, int d
           .arg(p.values(vbr).last());
   }
   o.Out.Mp3.Vbr = rate == "vbr" ? p.values(vbr).last().toInt() : TMp3Choice::NoVbr;
+  if (p.isSet(level)) {
+    bool ok = false;
+    o.Out.FlacLevel = p.values(level).last().toInt(&ok);
+    if (!ok || o.Out.FlacLevel < MinFlacLevel || o.Out.FlacLevel > MaxFlacLevel)
+      return QString("--level takes a FLAC level from %1 (fastest) to %2 (smallest), not '%3'")
+          .arg(MinFlacLevel)
+          .arg(MaxFlacLevel)
+          .arg(p.values(level).last());
+  }
+  if (p.isSet(bits)) {
+    const QString b = p.values(bits).last();
+    o.Out.Bits = b == "16" || b == "24" || b == "32" ? b.toInt() : -1;
+    if (o.Out.Bits < 0)
+      return QString("--bits takes 16, 24 or 32 (float, WAV only), not '%1'").arg(b);
+    if (o.Out.Bits == 32 && o.To == TOutputFormat::Flac)
+      return "--bits 32 is float, which FLAC has not: 16 or 24 with --to flac";
+  }
   if (p.isSet(jobs)) {
     bool ok = false;
     o.Jobs = p.values(jobs).last().toInt(&ok);
@@ -184,12 +204,18 @@ QString HelpText(const TWriteChoices &stored, int defaultJobs) {
              "                     the frame headers' Original bit (default %4)\n"
              "  --private, --no-private\n"
              "                     the frame headers' Private bit (default %5)\n"
+             "  --level N          FLAC compression level, 0 (fastest) to 8 (smallest)\n"
+             "                     (default %9)\n"
+             "  --bits N           bits of WAV and FLAC outputs: 16, 24, or 32 for float WAV\n"
+             "                     (default: the source's; a float source as 24 in FLAC)\n"
              "  -j, --jobs N       files converted at once (default %6, the number of cores)\n"
              "  -o DIR             write the outputs into DIR instead of beside each source;\n"
              "                     DIR is created (with its parents) when missing\n"
              "  -r, --recursive    a folder stands for the song files below it (named as a\n"
              "                     song: .wav, .mp3, .flac, .m4a, .ogg, .opus...); with -o,\n"
              "                     their folders are kept below DIR\n"
+             "  --keep-tree        with -o, each file named (or listed) keeps its folder\n"
+             "                     below DIR, so same-named files do not collide\n"
              "  --files-from FILE  also convert the files FILE names, one a line (- reads\n"
              "                     standard input), so find, xargs and parallel can feed it\n"
              "  -0, --null         the names in FILE end with NUL (find -print0)\n"
@@ -205,8 +231,10 @@ QString HelpText(const TWriteChoices &stored, int defaultJobs) {
              "                     matches the checksum line at its end, instead of\n"
              "                     converting (exit status 0 when every one does)\n"
              "\n"
-             "The MP3 defaults and the FLAC compression level (%9, 0 fastest to 8\n"
-             "smallest) are Korvane's stored settings (its Preferences).\n"
+             "The MP3 defaults and the FLAC compression level are Korvane's stored\n"
+             "settings (its Preferences); MP3 outputs are joint stereo.\n"
+             "Every tag of a source and its front cover go into its output; WAV and FLAC\n"
+             "outputs keep its sample rate, channels and bits.\n"
              "Each output is written under a temporary name and renamed when complete, so\n"
              "an interrupted run leaves no file that looks finished.\n"
              "\n"
@@ -229,6 +257,16 @@ QString OutputPath(const QString &source, TOutputFormat to, const QString &outDi
   if (outDir.isEmpty())
     return ChangeFileExt(source, ext);
   return QDir(outDir).filePath(ChangeFileExt(QFileInfo(source).fileName(), ext));
+}
+
+QString TreeBelow(const QString &source) {
+  QString folder = QDir::cleanPath(QFileInfo(source).path());
+  // A folder above the current one is named from the root, as an absolute one is.
+  if (folder == ".." || folder.startsWith("../"))
+    folder = QDir::cleanPath(QFileInfo(source).absolutePath());
+  while (folder.startsWith('/'))
+    folder.remove(0, 1);
+  return folder.isEmpty() || folder == "." ? QString() : folder + '/';
 }
 
 std::vector<TPlanned> Plan(const TOptions &opt) {
@@ -280,7 +318,8 @@ std::vector<TPlanned> Plan(const TOptions &opt) {
     job.To = opt.To                    ? *opt.To
              : FileKind::IsWavHeader(head) ? TOutputFormat::Mp3
                                            : TOutputFormat::Wav;
-    job.Dest = OutputPath(source, job.To, opt.OutDir.isEmpty() ? QString() : opt.OutDir + '/' + below);
+    const QString kept = below.isEmpty() && opt.KeepTree ? TreeBelow(source) : below;
+    job.Dest = OutputPath(source, job.To, opt.OutDir.isEmpty() ? QString() : opt.OutDir + '/' + kept);
     const QString dest = Identity(job.Dest);
     if (!outDirError.isEmpty())
       job.Error = outDirError;

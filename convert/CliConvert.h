@@ -27,6 +27,7 @@ struct TOptions {
   bool Force = false, Quiet = false, Help = false, Version = false;
   bool ReplayGain = false; // the outputs get ReplayGain tags once converted
   bool Recursive = false; // a folder named stands for the song files below it
+  bool KeepTree = false;  // with OutDir, a file named keeps its folder below it
   QString FilesFrom;      // a list of further files ("-": standard input); empty: none
   bool NulSeparated = false; // the list's names end with NUL, not a line end
   QStringList Files;
@@ -68,6 +69,11 @@ std::vector<TSource> Sources(const QStringList &files, bool recursive, const QSt
 // skipped; "-" reads standard input. The reason when it cannot be read.
 QString ReadFileList(const QString &list, bool nulSeparated, QStringList *files);
 
+// The folder --keep-tree keeps below the output folder for a file named
+// itself: its folder as named ("a/b/" for a/b/x.wav), from the root for one
+// named absolutely or above the current folder; "" for the current folder.
+QString TreeBelow(const QString &source);
+
 // What a run does with each file, decided before any is converted.
 struct TPlanned {
   QString Source, Dest;
@@ -84,10 +90,11 @@ std::vector<TPlanned> Plan(const TOptions &opt);
 // Converts one planned file into `temp` (created empty by the caller).
 // progress(bytes) gets the PCM bytes of each block done and says whether to
 // go on. False with the reason in why on failure; stopping by progress is
-// also false, with why empty.
+// also false, with why empty. notice: what the output changed of the
+// source's format (TAudioWriter::Notice), where given.
 using TProgress = std::function<bool(qint64 pcmBytes)>;
 bool ConvertFile(const TPlanned &job, const TWriteChoices &choices, const QString &temp,
-                 const TProgress &progress, QString *why);
+                 const TProgress &progress, QString *why, QString *notice = nullptr);
 // The decoded length in PCM bytes, or -1 with the reason.
 qint64 SourceLength(const QString &source, QString *why);
 

@@ -39,21 +39,20 @@ qint64 SourceLength(const QString &source, QString *why) {
 }
 
 bool ConvertFile(const TPlanned &job, const TWriteChoices &choices, const QString &temp,
-                 const TProgress &progress, QString *why) {
-  const TStreamOwner s{StreamCreateFile(job.Source, FlagDecode)};
+                 const TProgress &progress, QString *why, QString *notice) {
+  const TStreamOwner s{StreamCreateFile(job.Source, FlagDecode | FlagNative)};
   if (!s.h) {
     *why = OpenFailure(job.Source);
     return false;
   }
   const std::unique_ptr<TAudioWriter> writer = MakeWriter(job.To, choices);
   writer->SetTags(job.Tags);
-  TWriteError error = writer->Open(temp, job.Source);
-  if (error == TWriteError::None) {
-    const TCopyOutcome out = WriteStream(s.h, *writer, progress);
-    if (out.result == TCopyResult::Stopped)
-      return false;
-    error = out.error;
-  }
+  const TCopyOutcome out = WriteStream(s.h, *writer, temp, job.Source, progress);
+  if (notice)
+    *notice = out.notice;
+  if (out.result == TCopyResult::Stopped)
+    return false;
+  const TWriteError error = out.error;
   // A failure of the output file comes with the system's reason (a full disk).
   if (error != TWriteError::None)
     *why = writer->Cause().isEmpty() ? ErrorText(error)

@@ -231,20 +231,21 @@ bool Pending(const TPlanned &p) { return p.Error.isEmpty() && !p.Skip; }
 // One file: converted into a temporary that takes the output's name only when
 // complete, and is removed on every other way out.
 void ConvertOne(TPlanned &p, const TOptions &opt, TBoard &board) {
-  QString why;
+  QString why, notice;
   TSafeFile temp;
   bool ok = MakeFolder(FolderOf(p.Dest), &why) && CreateTemp(temp, p.Dest, &why) &&
             ConvertFile(p, opt.Out, temp.TempPath(), [&](qint64 bytes) {
     board.doneBytes += bytes;
     return !Stopping();
-  }, &why);
+  }, &why, &notice);
   bool existed = false;
   ok = ok && !Stopping() && Publish(temp, p.Dest, opt.Force, &existed, &why);
   temp.Discard(); // what did not take the name
   if (ok) {
     p.Made = true;
     ++board.converted;
-    board.Post(QString("%1 -> %2").arg(p.Source, p.Dest), false);
+    board.Post(QString("%1 -> %2").arg(p.Source, p.Dest) + (notice.isEmpty() ? QString() : " (" + notice + ")"),
+               false);
   } else if (existed) { // made by someone else while this one was converted
     ++board.skipped;
     board.Post(SkipLine(p), false);

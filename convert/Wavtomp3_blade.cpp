@@ -29,7 +29,7 @@ TMp3Controls TfrmWavToMp3::Mp3Controls() const {
 void TfrmWavToMp3::AddJob(const QString &source, qint64 length) {
   // The choice whole, as the ripper hands its own over: nothing of it is left behind.
   Tools->AddFileJob(source, ChangeFileExt(source, ".mp3"), length, "WAV", TOutputFormat::Mp3,
-                    {Mp3Controls().Read()});
+                    {Mp3Controls().Read(ListMgr->Mp3)});
 }
 
 void TfrmWavToMp3::RunJobs() { Tools->RunWavToMp3Jobs(); }

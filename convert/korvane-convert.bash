@@ -15,6 +15,12 @@ _korvane_convert() {
   --vbr)
     COMPREPLY=($(compgen -W '0 1 2 3 4 5 6 7 8 9' -- "$cur"))
     return ;;
+  --level)
+    COMPREPLY=($(compgen -W '0 1 2 3 4 5 6 7 8' -- "$cur"))
+    return ;;
+  --bits)
+    COMPREPLY=($(compgen -W '16 24 32' -- "$cur"))
+    return ;;
   --files-from | --check-log)
     compopt -o filenames 2>/dev/null
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
@@ -29,7 +35,8 @@ _korvane_convert() {
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '--to --bitrate --vbr --crc --no-crc --original --no-original
-      --private --no-private -j --jobs -o -r --recursive --files-from -0 --null --force
+      --private --no-private --level --bits -j --jobs -o -r --recursive --keep-tree
+      --files-from -0 --null --force
       -q --quiet -h --help --version --replaygain --check-log' -- "$cur"))
     return
   fi

@@ -95,6 +95,14 @@ std::vector<std::pair<QString, QString>> MoreLines(const TImportedSong &song) {
 }
 
 namespace {
+// The leading number of a text such as "1999-05-01"; 0 for none.
+int LeadingNumber(const QString &text) {
+  qsizetype end = 0;
+  while (end < text.size() && end < 9 && text[end].isDigit())
+    ++end;
+  return text.left(end).toInt();
+}
+
 // "01 - Title", "01. Title", "01 Title": a track number of up to three
 // digits, then a dash, dot or underscore and blanks, or blanks alone.
 const QRegularExpression &NumberedName() {
@@ -105,10 +113,12 @@ const QRegularExpression &NumberedName() {
 
 TImportedSong ImportedSong(const QString &path, const SongTags::TTags &tags) {
   TImportedSong s{path, tags.Artist, tags.Album, tags.Title};
+  using SongTags::TField;
   s.Track = tags.Track;
-  s.Disc = tags.Disc;
-  s.Year = tags.Year;
-  s.AlbumArtist = tags.AlbumArtist.isEmpty() && tags.Compilation ? VariousArtists : tags.AlbumArtist;
+  s.Disc = tags.Number(TField::Disc);
+  s.Year = LeadingNumber(tags.Get(TField::Date)); // "1998-03-01"
+  const QString albumArtist = tags.Get(TField::AlbumArtist);
+  s.AlbumArtist = albumArtist.isEmpty() && tags.Number(TField::Compilation) > 0 ? VariousArtists : albumArtist;
   if (!s.Title.isEmpty() && !s.Album.isEmpty() && !s.Artist.isEmpty() && s.Track > 0)
     return s;
   const QFileInfo fi(path);

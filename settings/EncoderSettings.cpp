@@ -20,6 +20,7 @@ TMp3Choice TMp3Choice::Load(const TReg &reg) {
   c.Crc = reg.ReadBool(kSection, "MP3CRC", false);
   c.Original = reg.ReadBool(kSection, "MP3Original", false);
   c.Private = reg.ReadBool(kSection, "MP3Private", false);
+  c.JointStereo = reg.ReadBool(kSection, "MP3JointStereo", false);
   return c;
 }
 
@@ -27,6 +28,7 @@ void TMp3Choice::Save(TReg &reg) const {
   reg.WriteBool(kSection, "MP3CRC", Crc);
   reg.WriteBool(kSection, "MP3Original", Original);
   reg.WriteBool(kSection, "MP3Private", Private);
+  reg.WriteBool(kSection, "MP3JointStereo", JointStereo);
   reg.WriteInteger(kSection, "MP3BitRate", BitRate);
 }
 

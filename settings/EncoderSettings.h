@@ -20,8 +20,11 @@ struct TMp3Choice {
   // neither loaded nor saved.
   int Vbr = NoVbr;
   static constexpr int NoVbr = -1, MinVbr = 0, MaxVbr = 9;
+  // Joint stereo, as LAME makes it by default, rather than plain left and
+  // right: "MP3JointStereo". VBR is always joint.
+  bool JointStereo = false;
 
-  // "Settings": MP3BitRate, MP3CRC, MP3Original, MP3Private. A missing or
+  // "Settings": MP3BitRate, MP3CRC, MP3Original, MP3Private, MP3JointStereo. A missing or
   // damaged value gives the default; a rate that is not offered gives 256.
   static TMp3Choice Load(const TReg &reg);
   // Throws std::runtime_error when the store cannot be written.

@@ -21,9 +21,12 @@ void TMp3Controls::Show(const TMp3Choice &c) const {
   priv->setChecked(c.Private);
 }
 
-TMp3Choice TMp3Controls::Read() const {
-  return {bitRate->currentText().toInt(), crc->isChecked(), original->isChecked(),
-          priv->isChecked()};
+TMp3Choice TMp3Controls::Read(TMp3Choice base) const {
+  base.BitRate = bitRate->currentText().toInt();
+  base.Crc = crc->isChecked();
+  base.Original = original->isChecked();
+  base.Private = priv->isChecked();
+  return base;
 }
 
 TMp3Controls NewMp3Controls(QWidget *group, const TMp3Places &at) {

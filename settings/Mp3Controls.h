@@ -19,7 +19,9 @@ struct TMp3Controls {
   QComboBox *bitRate;
   QCheckBox *crc, *original, *priv;
   void Show(const TMp3Choice &c) const;
-  TMp3Choice Read() const;
+  // The choice shown, over `base` for what the controls do not show (the
+  // stored joint stereo).
+  TMp3Choice Read(TMp3Choice base) const;
   // For std::tie into a dialog's members.
   std::tuple<QComboBox *, QCheckBox *, QCheckBox *, QCheckBox *> Parts() const {
     return {bitRate, crc, original, priv};

@@ -45,6 +45,9 @@ TfrmPref::TfrmPref(QWidget *parent) : QDialog(parent) {
   CheckCRC = Place(new QCheckBox("CRC Checksum", GroupBox3), 168, 22, 97, 17);
   CheckOriginal = Place(new QCheckBox("Original", GroupBox3), 275, 22, 61, 17);
   CheckPrivate = Place(new QCheckBox("Private", GroupBox3), 339, 22, 57, 17);
+  CheckJoint = Place(new QCheckBox("Joint stereo", GroupBox3), 168, 42, 97, 17);
+  CheckJoint->setToolTip("Smaller files at the same bit rate, as LAME makes them by default; "
+                         "variable bit rates are always joint stereo");
 
   GroupRip = Place(new QGroupBox("Verified Ripping", this), 8, 240, 417, 133);
   LabOffset = Place(new QLabel("Read offset (samples):", GroupRip), 16, 22, 121, 17);
@@ -108,6 +111,7 @@ void TfrmPref::FormShow() {
   CheckShellWav->setChecked(ShellWav);
   CheckShellMP3->setChecked(ShellMp3);
   Mp3Controls().Show(Mp3);
+  CheckJoint->setChecked(Mp3.JointStereo);
   EditRip->setText(RipPath);
   SpinOffset->setValue(Rip.ReadOffset);
   CheckTestCopy->setChecked(Rip.TestAndCopy);
@@ -147,7 +151,8 @@ void TfrmPref::ButBrowse1Click() {
 void TfrmPref::Button1Click() {
   ShellWav = CheckShellWav->isChecked();
   ShellMp3 = CheckShellMP3->isChecked();
-  Mp3 = Mp3Controls().Read();
+  Mp3 = Mp3Controls().Read(Mp3);
+  Mp3.JointStereo = CheckJoint->isChecked();
   RipPath = EditRip->text();
   Rip.ReadOffset = SpinOffset->value();
   Rip.TestAndCopy = CheckTestCopy->isChecked();

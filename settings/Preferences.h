@@ -30,6 +30,7 @@ public:
   QLabel *Label4;
   QComboBox *ComboBitrate;
   QCheckBox *CheckCRC, *CheckOriginal, *CheckPrivate;
+  QCheckBox *CheckJoint; // off by default: the window's CBR files stay plain stereo
   QLabel *LabOffset;
   QSpinBox *SpinOffset; // samples
   QCheckBox *CheckTestCopy;

@@ -228,7 +228,8 @@ Handle StreamCreateFile(const QString &path, quint32 flags) {
   // Regular files only: opening a named pipe would wait for a writer for good.
   if (!FileExists(path))
     return Fail<Handle>(ErrFileOpen, 0);
-  std::unique_ptr<TDecoder> decoder = OpenFileDecoder(path);
+  // Converters read a file at its own format; playback always at 16-bit stereo 44.1 kHz.
+  std::unique_ptr<TDecoder> decoder = OpenFileDecoder(path, (flags & FlagDecode) && (flags & FlagNative));
   if (!decoder)
     return Fail<Handle>(ErrFileForm, 0);
   return StreamCreateDecoder(std::move(decoder), flags);

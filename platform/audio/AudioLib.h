@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "platform/cd/CdAudio.h"
+#include "platform/codec/PcmFormat.h"
 
 class TDecoder;
 
@@ -39,6 +40,10 @@ constexpr quint32 FlagCdPreview = 0x40000;
 // then not taken (its read status says 0), so no byte is summed twice.
 constexpr quint32 FlagCdNoCrc = 0x80000;
 constexpr quint32 FlagDecode = 0x200000; // never played; read with ChannelReadData
+// With FlagDecode, for a file: its own rate, channels and sample format, read
+// with ChannelReadSamples. Its length and position stay in the bytes the same
+// time takes at 16-bit stereo 44100 Hz, so progress adds up across streams.
+constexpr quint32 FlagNative = 0x400000;
 
 // Last-error codes.
 enum Error {
@@ -141,6 +146,13 @@ quint32 ChannelLevel(Handle h);
 // StateStopped and further reads return 0. -1 on failure.
 qint64 ChannelReadData(Handle h, void *buf, qint64 bytes);
 
+// The sample format ChannelReadSamples delivers: the file's own for a
+// FlagNative stream, 16-bit stereo 44100 Hz for every other.
+TPcmFormat ChannelFormat(Handle h);
+// Decode streams only: up to `frames` frames of ChannelFormat's channels as
+// doubles, full scale ±1 (TDecoder::ReadSamples); the count. The state
+// becomes StateStopped at the end as with ChannelReadData. -1 on failure.
+qint64 ChannelReadSamples(Handle h, double *buf, qint64 frames);
 int LastError();
 
 // Output gain 0..100 applied to everything played.

@@ -81,6 +81,8 @@ bool ChannelSetPosition(Handle h, qint64 bytes) {
   TLockedChannel c = Lock(h);
   if (!c)
     return false;
+  if (c->flags & FlagNative) // read straight through by converters only
+    return Fail(ErrNotAvail, false);
   const qint64 frame = bytes / 4;
   if (bytes < 0 || (frame >= c->lengthFrames && frame != 0))
     return Fail(ErrPosition, false);
@@ -112,12 +114,12 @@ bool ChannelDecodeFailed(Handle h) {
 
 qint64 ChannelLengthBytes(Handle h) {
   const TLockedChannel c = Lock(h);
-  return c ? c->lengthFrames * 4 : -1;
+  return c ? c->Bytes(c->lengthFrames) : -1;
 }
 
 qint64 ChannelPositionBytes(Handle h) {
   const TLockedChannel c = Lock(h);
-  return c ? c->posFrames * 4 : -1;
+  return c ? c->Bytes(c->posFrames) : -1;
 }
 
 double ChannelBytesToSeconds(Handle h, qint64 bytes) {
@@ -142,22 +144,42 @@ quint32 ChannelLevel(Handle h) {
   return left | (right << 16);
 }
 
-qint64 ChannelReadData(Handle h, void *buf, qint64 bytes) {
+namespace {
+// Both reads of a decode stream: `read` fills up to `frames` frames into buf
+// and gives the count. orNative: FlagNative streams may be read too.
+template <class T, class F>
+qint64 ReadDecoded(Handle h, T *buf, qint64 frames, bool orNative, F read) {
   const TLockedChannel c = Lock(h);
   if (!c)
     return -1;
-  if (!c->Decode())
+  if (!c->Decode() || ((c->flags & FlagNative) && !orNative))
     return Fail(ErrNotAvail, qint64(-1));
-  if (!buf || bytes < 0)
+  if (!buf || frames < 0)
     return Fail(ErrIllParam, qint64(-1));
   if (c->state == StateStopped)
     return Fail(ErrEnded, qint64(0));
-  const qint64 frames = bytes / 4;
-  const qint64 n = c->decoder->Read(static_cast<int16_t *>(buf), frames);
+  const qint64 n = read(*c->decoder, buf, frames);
   c->posFrames += n;
   if (n < frames || c->posFrames >= c->lengthFrames)
     c->state = StateStopped;
-  return n * 4;
+  return n;
+}
+} // namespace
+
+qint64 ChannelReadData(Handle h, void *buf, qint64 bytes) {
+  const qint64 n = ReadDecoded(h, static_cast<int16_t *>(buf), bytes / 4, false,
+                               [](TDecoder &d, int16_t *out, qint64 frames) { return d.Read(out, frames); });
+  return n > 0 ? n * 4 : n;
+}
+
+TPcmFormat ChannelFormat(Handle h) {
+  const TLockedChannel c = Lock(h);
+  return c ? c->decoder->Format() : TPcmFormat{};
+}
+
+qint64 ChannelReadSamples(Handle h, double *buf, qint64 frames) {
+  return ReadDecoded(h, buf, frames, true,
+                     [](TDecoder &d, double *out, qint64 n) { return d.ReadSamples(out, n); });
 }
 
 int LastError() { return lastError; }

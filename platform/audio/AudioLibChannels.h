@@ -63,6 +63,11 @@ struct TChannel {
   size_t aheadPos = 0, aheadEnd = 0;
 
   bool Decode() const { return flags & FlagDecode; }
+  // Frames as the bytes they last at 16-bit stereo 44100 Hz.
+  qint64 Bytes(qint64 frames) const {
+    const int rate = decoder->Format().Rate;
+    return rate == OutputRate ? frames * 4 : (frames * OutputRate + rate / 2) / rate * 4;
+  }
   // Playback's read: up to `frames` frames through the read-ahead; fewer only
   // where the data end.
   qint64 Pull(int16_t *out, qint64 frames) {

@@ -8,7 +8,7 @@
 #include "platform/codec/Mpg123Stream.h"
 #include "platform/codec/SndfileStream.h"
 
-std::unique_ptr<TDecoder> OpenFileDecoder(const QString &path) {
+std::unique_ptr<TDecoder> OpenFileDecoder(const QString &path, bool native) {
   QFile file;
   if (!OpenNative(file, path, QIODevice::ReadOnly))
     return nullptr;
@@ -23,6 +23,6 @@ std::unique_ptr<TDecoder> OpenFileDecoder(const QString &path) {
   if (FileKind::IsGeneral(format))
     return TFfmpegStream::Open(name);
   if (format != FileKind::THeadFormat::Mp3)
-    return TSndfileStream::Open(name);
-  return TMpg123Stream::Open(name);
+    return TSndfileStream::Open(name, native);
+  return TMpg123Stream::Open(name, native);
 }

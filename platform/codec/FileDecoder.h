@@ -10,4 +10,6 @@
 // Null when the file cannot be opened or no decoder opens its audio (a FLAC
 // of headers only, AAC data that a resync would take for MPEG frames). The
 // caller checks first that path is a regular file: a named pipe would wait.
-std::unique_ptr<TDecoder> OpenFileDecoder(const QString &path);
+// native: for conversion, the file's own format (TDecoder::Format), where
+// its decoder reads one; the general decoder's files stay 16-bit stereo.
+std::unique_ptr<TDecoder> OpenFileDecoder(const QString &path, bool native = false);

@@ -42,14 +42,19 @@ struct TFlacEncoder::THash {
 
 struct TFlacEncoder::TLibFlac {
   FLAC__StreamEncoder *enc = FLAC__stream_encoder_new();
-  FLAC__StreamMetadata *comments = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
-  FLAC__StreamMetadata *picture = nullptr;
+  // The header's blocks, in the order flac writes them.
+  std::vector<FLAC__StreamMetadata *> blocks;
+  FLAC__StreamMetadata *Add(FLAC__MetadataType type) {
+    FLAC__StreamMetadata *b = FLAC__metadata_object_new(type);
+    if (b)
+      blocks.push_back(b);
+    return b;
+  }
   ~TLibFlac() {
     if (enc)
       FLAC__stream_encoder_delete(enc);
-    for (FLAC__StreamMetadata *m : {comments, picture})
-      if (m)
-        FLAC__metadata_object_delete(m);
+    for (FLAC__StreamMetadata *b : blocks)
+      FLAC__metadata_object_delete(b);
   }
 };
 
@@ -89,8 +94,8 @@ bool TFlacEncoder::WriteAll(const unsigned char *data, size_t bytes) {
   return true;
 }
 
-bool TFlacEncoder::Open(const std::string &path, int level, const TComments &comments,
-                        const std::string &frontCover) {
+bool TFlacEncoder::Open(const std::string &path, const TPcmFormat &format, qint64 frames, int level,
+                        const TComments &comments, const TPicture *cover) {
   flac_.reset();
   hash_.reset();
   CloseFile();
@@ -103,36 +108,51 @@ bool TFlacEncoder::Open(const std::string &path, int level, const TComments &com
     return false;
   }
   flac_ = std::make_unique<TLibFlac>();
-  if (!flac_->enc || !flac_->comments) {
-    Fail("no memory for the encoder");
-    return false;
-  }
   FLAC__StreamEncoder *e = flac_->enc;
-  bool ok = FLAC__stream_encoder_set_channels(e, 2) &&
-            FLAC__stream_encoder_set_bits_per_sample(e, 16) &&
-            FLAC__stream_encoder_set_sample_rate(e, 44100) &&
+  const bool cd = format.IsCd();
+  bool ok = e && !format.Float && FLAC__stream_encoder_set_channels(e, unsigned(format.Channels)) &&
+            FLAC__stream_encoder_set_bits_per_sample(e, unsigned(format.Bits)) &&
+            FLAC__stream_encoder_set_sample_rate(e, unsigned(format.Rate)) &&
             FLAC__stream_encoder_set_compression_level(e, unsigned(level)) &&
-            FLAC__stream_encoder_set_do_md5(e, false); // taken by hash_
-  for (const auto &[name, value] : comments) {
+            FLAC__stream_encoder_set_do_md5(e, !cd); // a CD's taken by hash_
+  if (ok && frames > 0) {
+    FLAC__StreamMetadata *seek = flac_->Add(FLAC__METADATA_TYPE_SEEKTABLE);
+    ok = seek && FLAC__stream_encoder_set_total_samples_estimate(e, FLAC__uint64(frames)) &&
+         FLAC__metadata_object_seektable_template_append_spaced_points_by_samples(
+             seek, unsigned(format.Rate) * kSeekPointSeconds, FLAC__uint64(frames)) &&
+         FLAC__metadata_object_seektable_template_sort(seek, true);
+  }
+  TComments all = comments;
+  if (format.ChannelMask)
+    all.emplace_back("WAVEFORMATEXTENSIBLE_CHANNEL_MASK",
+                     QByteArray("0x") + QByteArray::number(format.ChannelMask, 16).rightJustified(4, '0'));
+  FLAC__StreamMetadata *vorbis = ok ? flac_->Add(FLAC__METADATA_TYPE_VORBIS_COMMENT) : nullptr;
+  ok = ok && vorbis;
+  for (const auto &[name, value] : all) {
     FLAC__StreamMetadata_VorbisComment_Entry entry;
     ok = ok &&
          FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(&entry, name.c_str(),
                                                                         value.c_str()) &&
-         FLAC__metadata_object_vorbiscomment_append_comment(flac_->comments, entry, false);
+         FLAC__metadata_object_vorbiscomment_append_comment(vorbis, entry, false);
   }
-  FLAC__StreamMetadata *blocks[] = {flac_->comments, nullptr};
-  if (ok && !frontCover.empty()) {
-    FLAC__StreamMetadata *p = flac_->picture = FLAC__metadata_object_new(FLAC__METADATA_TYPE_PICTURE);
-    const bool png = frontCover.rfind("\x89PNG", 0) == 0;
-    std::string mime = png ? "image/png" : "image/jpeg";
-    std::vector<FLAC__byte> bytes(frontCover.begin(), frontCover.end());
-    ok = p && FLAC__metadata_object_picture_set_mime_type(p, mime.data(), true) &&
-         FLAC__metadata_object_picture_set_data(p, bytes.data(), FLAC__uint32(bytes.size()), true);
+  if (ok && cover && !cover->Data.isEmpty()) {
+    FLAC__StreamMetadata *picture = flac_->Add(FLAC__METADATA_TYPE_PICTURE);
+    std::string mime = cover->Mime, description = cover->Description;
+    ok = picture &&
+         FLAC__metadata_object_picture_set_mime_type(picture, mime.data(), true) &&
+         FLAC__metadata_object_picture_set_description(
+             picture, reinterpret_cast<FLAC__byte *>(description.data()), true) &&
+         FLAC__metadata_object_picture_set_data(
+             picture, reinterpret_cast<FLAC__byte *>(const_cast<char *>(cover->Data.constData())),
+             FLAC__uint32(cover->Data.size()), true);
     if (ok)
-      p->data.picture.type = FLAC__STREAM_METADATA_PICTURE_TYPE_FRONT_COVER;
-    blocks[1] = p;
+      picture->data.picture.type = FLAC__STREAM_METADATA_PICTURE_TYPE_FRONT_COVER;
   }
-  ok = ok && FLAC__stream_encoder_set_metadata(e, blocks, blocks[1] ? 2 : 1);
+  FLAC__StreamMetadata *padding = ok ? flac_->Add(FLAC__METADATA_TYPE_PADDING) : nullptr;
+  if (padding)
+    padding->length = kPaddingBytes;
+  ok = ok && padding &&
+       FLAC__stream_encoder_set_metadata(e, flac_->blocks.data(), unsigned(flac_->blocks.size()));
   if (!ok) {
     Fail("the encoder refused its settings");
     return false;
@@ -166,19 +186,20 @@ bool TFlacEncoder::Open(const std::string &path, int level, const TComments &com
     Fail(FLAC__StreamEncoderInitStatusString[init]);
     return false;
   }
-  hash_ = std::make_unique<THash>();
+  if (cd)
+    hash_ = std::make_unique<THash>();
   open_ = true;
   return true;
 }
 
-bool TFlacEncoder::Write(const int16_t *pcm, size_t frames) {
+bool TFlacEncoder::Write(const int32_t *samples, size_t frames) {
   if (!open_)
     return false;
-  hash_->Add(pcm, frames);
-  wide_.resize(frames * 2);
-  for (size_t i = 0; i < frames * 2; ++i)
-    wide_[i] = pcm[i];
-  if (FLAC__stream_encoder_process_interleaved(flac_->enc, wide_.data(), uint32_t(frames)))
+  if (hash_) {
+    narrow_.assign(samples, samples + frames * 2);
+    hash_->Add(narrow_.data(), frames);
+  }
+  if (FLAC__stream_encoder_process_interleaved(flac_->enc, samples, uint32_t(frames)))
     return true;
   Fail(FLAC__stream_encoder_get_resolved_state_string(flac_->enc));
   return false;
@@ -188,7 +209,7 @@ bool TFlacEncoder::Finish() {
   bool ok = open_ && FLAC__stream_encoder_finish(flac_->enc);
   if (open_ && !ok)
     Fail(FLAC__stream_encoder_get_resolved_state_string(flac_->enc));
-  if (ok) {
+  if (ok && hash_) {
     const QByteArray md5 = hash_->Result();
     if (::pwrite(fd_, md5.constData(), size_t(md5.size()), kMd5Offset) != md5.size()) {
       writeFailed_ = true;

@@ -212,7 +212,7 @@ off_t SeekFile(void *file, off_t offset, int whence) {
 void TMpg123Stream::Closer::operator()(mpg123_handle_struct *h) const { mpg123_delete(h); }
 TMpg123Stream::~TMpg123Stream() = default;
 
-std::unique_ptr<TMpg123Stream> TMpg123Stream::Open(const std::string &path) {
+std::unique_ptr<TMpg123Stream> TMpg123Stream::Open(const std::string &path, bool native) {
   static std::once_flag once;
   std::call_once(once, [] { mpg123_init(); });
 
@@ -236,8 +236,16 @@ std::unique_ptr<TMpg123Stream> TMpg123Stream::Open(const std::string &path) {
   if (badCount)
     mpg123_param(h, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME, 0);
   mpg123_format_none(h);
-  if (mpg123_format(h, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK)
+  if (native) {
+    // Every rate and both channel counts offered: mpg123 takes the stream's own.
+    const long *rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i)
+      mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  } else if (mpg123_format(h, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK) {
     return nullptr;
+  }
   // The stream owns the file and outlives mpg123's use of it: no cleanup call.
   if (mpg123_replace_reader_handle(h, ReadFile, SeekFile, nullptr) != MPG123_OK ||
       mpg123_open_handle(h, s->file_.get()) != MPG123_OK)
@@ -245,9 +253,17 @@ std::unique_ptr<TMpg123Stream> TMpg123Stream::Open(const std::string &path) {
   long rate = 0;
   int channels = 0, encoding = 0;
   // Reads up to the first frame: fails when none is found.
-  if (mpg123_getformat(h, &rate, &channels, &encoding) != MPG123_OK || rate != 44100 ||
-      channels != 2 || encoding != MPG123_ENC_SIGNED_16)
+  if (mpg123_getformat(h, &rate, &channels, &encoding) != MPG123_OK ||
+      encoding != MPG123_ENC_SIGNED_16 || (!native && (rate != 44100 || channels != 2)))
     return nullptr;
+  s->native_ = native;
+  s->format_.Rate = int(rate);
+  s->format_.Channels = channels;
+  if (native) {
+    // A change of format within the stream would change what a frame is.
+    mpg123_format_none(h);
+    mpg123_format(h, rate, channels, MPG123_ENC_SIGNED_16);
+  }
   // Found by its first frames, the song may search further past a damaged
   // stretch than a file of unknown content may at its start.
   mpg123_param(h, MPG123_RESYNC_LIMIT, -1, 0);
@@ -260,15 +276,35 @@ std::unique_ptr<TMpg123Stream> TMpg123Stream::Open(const std::string &path) {
   return s;
 }
 
-qint64 TMpg123Stream::Read(int16_t *out, qint64 frames) {
+qint64 TMpg123Stream::Read(int16_t *out, qint64 frames) { return native_ ? 0 : ReadFrames(out, frames); }
+
+qint64 TMpg123Stream::ReadSamples(double *out, qint64 frames) {
+  if (!native_)
+    return TDecoder::ReadSamples(out, frames);
+  const int channels = format_.Channels;
+  int16_t pcm[4096];
+  qint64 got = 0;
+  while (got < frames) {
+    const qint64 n = ReadFrames(pcm, qMin<qint64>(4096 / channels, frames - got));
+    for (qint64 i = 0; i < n * channels; ++i)
+      out[got * channels + i] = pcm[i] / 32768.0;
+    got += n;
+    if (n == 0)
+      break;
+  }
+  return got;
+}
+
+qint64 TMpg123Stream::ReadFrames(int16_t *out, qint64 frames) {
+  const int channels = format_.Channels;
   frames = qMin(frames, length_ - pos_);
   qint64 got = 0;
   while (got < frames && !ended_) {
     size_t done = 0;
-    const int rc = mpg123_read(mh_.get(), reinterpret_cast<unsigned char *>(out + got * 2),
-                               size_t(frames - got) * 4, &done);
+    const int rc = mpg123_read(mh_.get(), reinterpret_cast<unsigned char *>(out + got * channels),
+                               size_t(frames - got) * 2 * size_t(channels), &done);
     // mpg123 hands back the last block together with DONE: count it first.
-    got += qint64(done / 4);
+    got += qint64(done / (2 * size_t(channels)));
     if (rc == MPG123_NEW_FORMAT || (rc == MPG123_OK && done > 0))
       continue;
     if (rc != MPG123_OK)

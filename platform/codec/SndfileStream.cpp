@@ -42,6 +42,63 @@ int16_t ToInt16(float x) {
   const long v = lrintf(x * 32768.0f);
   return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
 }
+// The speaker bits of libsndfile's channel map; 0 where it has none or one
+// WAVE cannot say.
+uint32_t ChannelMask(SNDFILE *f, int channels) {
+  std::vector<int> map(static_cast<size_t>(channels));
+  if (!sf_command(f, SFC_GET_CHANNEL_MAP_INFO, map.data(), int(map.size() * sizeof(int))))
+    return 0;
+  static const std::pair<int, uint32_t> bits[] = {
+      {SF_CHANNEL_MAP_LEFT, 0x1},          {SF_CHANNEL_MAP_RIGHT, 0x2},
+      {SF_CHANNEL_MAP_CENTER, 0x4},        {SF_CHANNEL_MAP_LFE, 0x8},
+      {SF_CHANNEL_MAP_REAR_LEFT, 0x10},    {SF_CHANNEL_MAP_REAR_RIGHT, 0x20},
+      {SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER, 0x40}, {SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER, 0x80},
+      {SF_CHANNEL_MAP_REAR_CENTER, 0x100}, {SF_CHANNEL_MAP_SIDE_LEFT, 0x200},
+      {SF_CHANNEL_MAP_SIDE_RIGHT, 0x400},  {SF_CHANNEL_MAP_TOP_CENTER, 0x800},
+      {SF_CHANNEL_MAP_TOP_FRONT_LEFT, 0x1000}, {SF_CHANNEL_MAP_TOP_FRONT_CENTER, 0x2000},
+      {SF_CHANNEL_MAP_TOP_FRONT_RIGHT, 0x4000}, {SF_CHANNEL_MAP_TOP_REAR_LEFT, 0x8000},
+      {SF_CHANNEL_MAP_TOP_REAR_CENTER, 0x10000}, {SF_CHANNEL_MAP_TOP_REAR_RIGHT, 0x20000},
+      {SF_CHANNEL_MAP_MONO, 0x4}};
+  uint32_t mask = 0;
+  for (const int position : map) {
+    uint32_t bit = 0;
+    for (const auto &[p, b] : bits)
+      if (p == position)
+        bit = b;
+    if (!bit || (mask & bit))
+      return 0;
+    mask |= bit;
+  }
+  return mask;
+}
+
+TPcmFormat NativeFormat(SNDFILE *f, const SF_INFO &info) {
+  TPcmFormat format;
+  format.Rate = info.samplerate;
+  format.Channels = info.channels;
+  switch (info.format & SF_FORMAT_SUBMASK) {
+  case SF_FORMAT_PCM_S8:
+  case SF_FORMAT_PCM_U8:
+    format.Bits = 8;
+    break;
+  case SF_FORMAT_PCM_24:
+    format.Bits = 24;
+    break;
+  case SF_FORMAT_PCM_32:
+    format.Bits = 32;
+    break;
+  case SF_FORMAT_FLOAT:
+  case SF_FORMAT_DOUBLE:
+    format.Bits = 32;
+    format.Float = true;
+    break;
+  default: // 16 bits, and what compressed WAVs decode to
+    format.Bits = 16;
+  }
+  const uint32_t mask = ChannelMask(f, info.channels);
+  format.ChannelMask = mask == DefaultChannelMask(info.channels) ? 0 : mask;
+  return format;
+}
 } // namespace
 
 sf_private_tag *OpenSndfile(const char *path, int mode, SF_INFO *info) {
@@ -53,7 +110,7 @@ void TSndfileStream::FileCloser::operator()(sf_private_tag *f) const { sf_close(
 void TSndfileStream::SoxrDeleter::operator()(soxr *s) const { soxr_delete(s); }
 TSndfileStream::~TSndfileStream() = default;
 
-std::unique_ptr<TSndfileStream> TSndfileStream::Open(const std::string &path) {
+std::unique_ptr<TSndfileStream> TSndfileStream::Open(const std::string &path, bool native) {
   std::unique_ptr<TReadAheadFile> file = TReadAheadFile::Open(path);
   if (!file)
     return nullptr;
@@ -80,6 +137,12 @@ std::unique_ptr<TSndfileStream> TSndfileStream::Open(const std::string &path) {
   s->channels_ = info.channels;
   s->sourceFrames_ = info.frames;
   s->flac_ = major == SF_FORMAT_FLAC;
+  if (native) {
+    s->native_ = true;
+    s->format_ = NativeFormat(f, info);
+    s->length_ = info.frames;
+    return s;
+  }
   s->direct16_ = info.samplerate == 44100 && info.channels == 2 &&
                  (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
   if (info.samplerate == 44100) {
@@ -127,9 +190,20 @@ qint64 TSndfileStream::ReadStereoFloat(qint64 frames) {
   return n;
 }
 
+qint64 TSndfileStream::ReadSamples(double *out, qint64 frames) {
+  if (!native_)
+    return TDecoder::ReadSamples(out, frames);
+  frames = qMin(frames, length_ - pos_);
+  // Integer samples come scaled by a power of two: exact in a double.
+  const qint64 got = frames > 0 ? qMax<qint64>(0, sf_readf_double(sf_.get(), out, frames)) : 0;
+  NoteRead(frames, got);
+  pos_ += got;
+  return got;
+}
+
 qint64 TSndfileStream::Read(int16_t *out, qint64 frames) {
   frames = qMin(frames, length_ - pos_);
-  if (frames <= 0)
+  if (frames <= 0 || native_)
     return 0;
   qint64 got = 0;
   if (direct16_) {

@@ -22,14 +22,17 @@ class TSndfileStream : public TDecoder {
 public:
   // Null when libsndfile cannot read the file as WAV (RIFF, RF64 or Wave64) or FLAC, or
   // its header claims a rate outside 1 to 768 kHz or more than 64 channels.
-  // `path` is the file name's exact bytes.
-  static std::unique_ptr<TSndfileStream> Open(const std::string &path);
+  // `path` is the file name's exact bytes. native: for conversion, the file's
+  // own rate, channels and sample format, read with ReadSamples only.
+  static std::unique_ptr<TSndfileStream> Open(const std::string &path, bool native = false);
   ~TSndfileStream() override;
 
   qint64 LengthFrames() const override { return length_; }
   qint64 Read(int16_t *out, qint64 frames) override;
   bool Seek(qint64 frame) override;
   bool Failed() const override { return failed_; }
+  TPcmFormat Format() const override { return format_; }
+  qint64 ReadSamples(double *out, qint64 frames) override;
 
 private:
   // After a read of `asked` source frames that gave `got`.
@@ -50,6 +53,8 @@ private:
   std::unique_ptr<soxr, SoxrDeleter> soxr_; // null when the file is already 44100 Hz
   int rate_ = 0, channels_ = 0;
   bool direct16_ = false; // 16-bit stereo 44100 Hz: read as it stands
+  bool native_ = false;
+  TPcmFormat format_;
   qint64 length_ = 0, pos_ = 0;
   std::vector<float> raw_, in_; // source frames; the same made stereo
   qint64 inOff_ = 0, inAvail_ = 0;

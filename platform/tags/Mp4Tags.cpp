@@ -4,6 +4,7 @@
 #include <taglib/tfilestream.h>
 
 #include "platform/base/NativePath.h"
+#include "platform/tags/TagBlocks.h"
 
 namespace Mp4Tags {
 
@@ -29,14 +30,8 @@ bool Write(const QString &path, const TTags &tags, const QString &itunSmpb, QStr
   }
   TagLib::MP4::Tag *t = f.tag();
   const auto text = [](const QString &s) { return TagLib::String(s.toStdString(), TagLib::String::UTF8); };
-  if (!tags.Title.isEmpty())
-    t->setTitle(text(tags.Title));
-  if (!tags.Artist.isEmpty())
-    t->setArtist(text(tags.Artist));
-  if (!tags.Album.isEmpty())
-    t->setAlbum(text(tags.Album));
-  if (tags.Track > 0)
-    t->setTrack(unsigned(tags.Track));
+  for (const auto &[atom, item] : TagBlocks::Mp4Items(tags))
+    t->setItem(atom, item);
   t->setItem("----:com.apple.iTunes:iTunSMPB", TagLib::StringList(text(itunSmpb)));
   if (!f.save()) {
     *why = QStringLiteral("its tags cannot be written");

@@ -1,7 +1,7 @@
 #pragma once
 // The iTunes tags of an MP4 file our writer has just made and not yet
-// named: title, artist, album and track number (©nam, ©ART, ©alb, trkn),
-// and the iTunSMPB item that states the encoder's delay, its padding and
+// named: every field of the map and the cover (TagBlocks::Mp4Items), and the
+// iTunSMPB item that states the encoder's delay, its padding and
 // the song's exact sample count, which players use for gapless playback.
 // FFmpeg's muxer writes no freeform items, so TagLib adds them to the file's
 // index, which the muxer put at its end: only that last box is rewritten.

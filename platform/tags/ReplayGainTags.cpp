@@ -31,9 +31,10 @@ namespace {
 
 using SongTags::TFormat;
 
-// The four fields in the order of TValues, by their common names.
-constexpr const char *kKeys[] = {"REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK",
-                                 "REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK"};
+// The four fields in the order of TValues, named as the field map names them.
+constexpr SongTags::TField kFields[] = {SongTags::TField::TrackGain, SongTags::TField::TrackPeak,
+                                        SongTags::TField::AlbumGain, SongTags::TField::AlbumPeak};
+const char *Key(int i) { return SongTags::NamesOf(kFields[i]).Vorbis; }
 constexpr const char *kR128Keys[] = {"R128_TRACK_GAIN", "R128_ALBUM_GAIN"};
 // R128 gains are relative to -23 LUFS, ReplayGain's to -18.
 constexpr double kR128Offset = -5.0;
@@ -58,7 +59,7 @@ template <class Put> void EachKnown(const TValues &v, Put put) {
   for (int i = 0; i < 4; ++i) {
     const double d = *Field(copy, i);
     if (!std::isnan(d))
-      put(kKeys[i], Text(i % 2 == 0 ? GainText(d) : PeakText(d)));
+      put(Key(i), Text(i % 2 == 0 ? GainText(d) : PeakText(d)));
   }
 }
 
@@ -85,7 +86,7 @@ void ReadTxxx(const TagLib::ID3v2::Tag *tag, TValues &v) {
       const TagLib::String name = u->description().upper();
       const TagLib::StringList fields = u->fieldList();
       for (int i = 0; i < 4; ++i)
-        if (name == kKeys[i] && fields.size() > 1)
+        if (name == Key(i) && fields.size() > 1)
           *Field(v, i) = Number(fields[1]);
     }
 }
@@ -105,7 +106,7 @@ void ReadXiph(const TagLib::Ogg::XiphComment *c, TValues &v, bool r128) {
     return;
   }
   for (int i = 0; i < 4; ++i)
-    *Field(v, i) = get(kKeys[i]);
+    *Field(v, i) = get(Key(i));
 }
 
 void ReadApe(const TagLib::APE::Tag *t, TValues &v) {
@@ -113,12 +114,12 @@ void ReadApe(const TagLib::APE::Tag *t, TValues &v) {
     return;
   const TagLib::APE::ItemListMap &m = t->itemListMap();
   for (int i = 0; i < 4; ++i)
-    if (auto it = m.find(kKeys[i]); it != m.end())
+    if (auto it = m.find(Key(i)); it != m.end())
       *Field(v, i) = Number(it->second.toString());
 }
 
 TagLib::String Mp4Key(int i) {
-  return TagLib::String("----:com.apple.iTunes:" + QByteArray(kKeys[i]).toLower().toStdString());
+  return TagLib::String(SongTags::NamesOf(kFields[i]).Mp4);
 }
 
 // Opens the format's TagLib file, applies `use` to it, and tells whether
@@ -209,8 +210,8 @@ struct TReader {
   }
   void operator()(TagLib::ASF::File &f) {
     for (int i = 0; f.tag() && i < 4; ++i)
-      if (f.tag()->contains(kKeys[i]))
-        *Field(v, i) = Number(f.tag()->attribute(kKeys[i]).front().toString());
+      if (f.tag()->contains(Key(i)))
+        *Field(v, i) = Number(f.tag()->attribute(Key(i)).front().toString());
   }
 };
 

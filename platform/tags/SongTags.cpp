@@ -18,12 +18,12 @@
 #include <taglib/tbytevectorstream.h>
 #include <taglib/tfile.h>
 #include <taglib/tiostream.h>
-#include <taglib/tpropertymap.h>
 #include <taglib/xiphcomment.h>
 
 #include "platform/codec/FfmpegInput.h"
 #include "platform/codec/FileKind.h"
 #include "platform/tags/ContainerTags.h"
+#include "platform/tags/TagRead.h"
 
 namespace SongTags {
 
@@ -108,50 +108,38 @@ public:
   using THeader = TagLib::ID3v2::Frame::Header;
 };
 
-// Parses only the frames of the library's fields, and of those none too large to
-// be a name or compressed (a small compressed frame may inflate a
-// thousandfold). Every other frame stays an unparsed block that shares the
-// tag's bytes, so a 16 MB picture or comment costs nothing more.
-class TNameFrames : public TagLib::ID3v2::FrameFactory {
+// Parses only the frames asked for (the library's fields, or all), and of those none compressed (a small
+// compressed frame may inflate a thousandfold) nor too large for its kind.
+// Every other frame stays an unparsed block that shares the tag's bytes, so a
+// 16 MB picture costs nothing more where only names are read.
+class TFrameFilter : public TagLib::ID3v2::FrameFactory {
 public:
-  static const TNameFrames *Instance() {
-    static const TNameFrames factory;
-    return &factory;
+  static const TFrameFilter *For(TRead what) {
+    static const TFrameFilter names(TRead::Names), everything(TRead::Everything);
+    return what == TRead::Names ? &names : &everything;
   }
 
 protected:
+  explicit TFrameFilter(TRead what) : what_(what) {}
   bool updateFrame(TFrameNames::THeader *h) const override {
-    static const char *const wanted[] = {"TIT2", "TPE1", "TALB", "TRCK", "TPE2", "TPOS",
-                                         "TYER", "TDRC", "TCMP", // 2.3 and 2.4
-                                         "TT2", "TP1", "TAL", "TRK", "TP2", "TPA", "TYE", "TCP"}; // 2.2
+    // The library's fields: the names, track and disc, album artist, year, compilation.
+    static const char *const names[] = {"TIT2", "TPE1", "TALB", "TRCK", "TPE2", "TPOS",
+                                        "TYER", "TDRC", "TCMP", // 2.3 and 2.4
+                                        "TT2", "TP1", "TAL", "TRK", "TP2", "TPA", "TYE", "TCP"}; // 2.2
     const TagLib::ByteVector id = h->frameID();
-    bool want = false;
-    for (const char *w : wanted)
-      want = want || id == w;
-    if (!want || h->compression() || h->frameSize() > kMaxTagTextBytes)
+    const bool picture = id == "APIC" || id == "PIC";
+    bool want = what_ == TRead::Everything;
+    for (const char *n : names)
+      want = want || id == n;
+    const qint64 limit = picture ? kMaxCoverBytes + 64 * 1024 : kMaxTagTextBytes;
+    if (!want || h->compression() || h->frameSize() > limit)
       return false;
     return FrameFactory::updateFrame(h);
   }
+
+private:
+  TRead what_;
 };
-
-// Blanks and control characters off both ends; line breaks and other
-// control characters inside become spaces (each value is one line of the
-// library file), and half a UTF-16 pair (a damaged frame) the replacement
-// character, which the file can hold.
-QString Clean(QString s) {
-  for (qsizetype i = 0; i < s.size(); ++i) {
-    const QChar c = s[i];
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-      s[i] = QLatin1Char(' ');
-    else if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
-      ++i;
-    else if (c.isSurrogate())
-      s[i] = QChar::ReplacementCharacter;
-  }
-  return s.trimmed();
-}
-
-QString FromTagLib(const TagLib::String &s) { return Clean(QString::fromStdWString(s.toWString())); }
 
 // ID3v1 has no encoding of its own: TagLib reads it as Latin-1, which keeps
 // every byte; taggers that wrote UTF-8 get their text back.
@@ -162,51 +150,20 @@ QString FromLatinBytes(const TagLib::String &s) {
   QString text = utf8.decode(bytes);
   if (utf8.hasError())
     text = QString::fromLatin1(bytes);
-  return Clean(text);
+  return CleanName(text);
 }
 
-// Fields already found win: the tags are taken best first.
-void Merge(TTags &into, const QString &title, const QString &artist, const QString &album, int track) {
-  if (into.Title.isEmpty())
-    into.Title = title;
-  if (into.Artist.isEmpty())
-    into.Artist = artist;
-  if (into.Album.isEmpty())
-    into.Album = album;
-  if (into.Track <= 0 && track > 0)
-    into.Track = track;
-}
-
-// The leading number of a text such as "2/3" or "1999-05-01"; 0 for none.
-int LeadingNumber(const QString &text) {
-  qsizetype end = 0;
-  while (end < text.size() && end < 9 && text[end].isDigit())
-    ++end;
-  return text.left(end).toInt();
-}
-
-// The fields beyond the four, by their common property names (TagLib maps
-// TPE2, TPOS, TDRC, TCMP and the APE keys onto these).
-void MergeMore(TTags &into, const TagLib::PropertyMap &props) {
-  const auto first = [&props](const char *key) {
-    const auto it = props.find(key);
-    return it == props.end() || it->second.isEmpty() ? QString() : FromTagLib(it->second.front());
-  };
-  if (into.AlbumArtist.isEmpty())
-    into.AlbumArtist = first("ALBUMARTIST");
-  if (into.Disc <= 0)
-    into.Disc = LeadingNumber(first("DISCNUMBER"));
-  if (into.Year <= 0)
-    into.Year = LeadingNumber(first("DATE"));
-  if (!into.Compilation)
-    into.Compilation = LeadingNumber(first("COMPILATION")) > 0;
-}
-
-// A template: TagLib 1's properties() is not virtual, and each kind of tag
-// names its own fields only in its own.
-template <class TTagKind> void MergeUnicode(TTags &into, const TTagKind &t) {
-  Merge(into, FromTagLib(t.title()), FromTagLib(t.artist()), FromTagLib(t.album()), int(t.track()));
-  MergeMore(into, t.properties());
+void FromId3v1(const TagLib::ID3v1::Tag &v1, TTags &into) {
+  TTags t;
+  t.Title = FromLatinBytes(v1.title());
+  t.Artist = FromLatinBytes(v1.artist());
+  t.Album = FromLatinBytes(v1.album());
+  t.Track = int(v1.track());
+  if (v1.year() > 0)
+    t.Set(TField::Date, QString::number(v1.year()));
+  t.Set(TField::Genre, FromLatinBytes(v1.genre()));
+  t.Set(TField::Comment, FromLatinBytes(v1.comment()));
+  into.FillFrom(t);
 }
 
 quint32 U32Le(const TagLib::ByteVector &b, unsigned at) { return b.toUInt(at, false); }
@@ -300,11 +257,9 @@ TFormat FormatAt(TRawFile &f, qint64 length, qint64 *id3v2End) {
   return TFormat::None;
 }
 
-void ReadMp3Tags(TRawFile &f, qint64 length, qint64 id3v2End, TTags &tags) {
-  if (id3v2End > 0) {
-    const TagLib::ID3v2::Tag t(&f, 0, TNameFrames::Instance());
-    MergeUnicode(tags, t);
-  }
+void ReadMp3Tags(TRawFile &f, qint64 length, qint64 id3v2End, TRead what, TTags &tags) {
+  if (id3v2End > 0)
+    FromId3v2(TagLib::ID3v2::Tag(&f, 0, TFrameFilter::For(what)), tags);
   qint64 end = length; // where an APE tag's footer would end
   std::unique_ptr<TagLib::ID3v1::Tag> v1;
   if (length - 128 >= id3v2End) {
@@ -320,19 +275,14 @@ void ReadMp3Tags(TRawFile &f, qint64 length, qint64 id3v2End, TTags &tags) {
     // The size counts the items and the footer; a header may precede them.
     if (footer.size() == 32 && footer.startsWith("APETAGEX") && U32Le(footer, 12) <= kMaxTagTextBytes &&
         qint64(U32Le(footer, 12)) <= end - id3v2End) {
-      const TagLib::APE::Tag t(&f, long(end - 32));
-      MergeUnicode(tags, t);
+      FromApe(TagLib::APE::Tag(&f, long(end - 32)), tags);
     }
   }
-  if (v1) {
-    Merge(tags, FromLatinBytes(v1->title()), FromLatinBytes(v1->artist()), FromLatinBytes(v1->album()),
-          int(v1->track()));
-    if (tags.Year <= 0)
-      tags.Year = int(v1->year());
-  }
+  if (v1)
+    FromId3v1(*v1, tags);
 }
 
-void ReadWavTags(TRawFile &f, qint64 length, TTags &tags) {
+void ReadWavTags(TRawFile &f, qint64 length, TRead what, TTags &tags) {
   f.seek(0);
   const TagLib::ByteVector riff = f.readBlock(12);
   if (!riff.startsWith("RIFF"))
@@ -349,7 +299,7 @@ void ReadWavTags(TRawFile &f, qint64 length, TTags &tags) {
     if (at + 8 + size > length)
       break; // damaged: no chunk past this one can be trusted
     if ((id == "id3 " || id == "ID3 ") && !id3) {
-      id3 = std::make_unique<TagLib::ID3v2::Tag>(&f, long(at + 8), TNameFrames::Instance());
+      id3 = std::make_unique<TagLib::ID3v2::Tag>(&f, long(at + 8), TFrameFilter::For(what));
     } else if (id == "LIST" && !info && size >= 4 && size <= kMaxTagTextBytes) {
       const TagLib::ByteVector data = f.readBlock(unsigned(size));
       if (data.startsWith("INFO"))
@@ -358,17 +308,17 @@ void ReadWavTags(TRawFile &f, qint64 length, TTags &tags) {
     at += 8 + size + (size & 1);
   }
   if (id3)
-    MergeUnicode(tags, *id3);
-  if (info) {
-    MergeUnicode(tags, *info);
-    if (tags.Track <= 0)
-      tags.Track = info->fieldText("ITRK").toInt();
-  }
+    FromId3v2(*id3, tags);
+  if (info)
+    FromInfo(*info, tags);
 }
 
 // The metadata blocks after "fLaC" at `start`: each a header of a last-block
-// flag, a type and a 24-bit size; type 4 holds the Vorbis comments.
-void ReadFlacComments(TRawFile &f, qint64 length, qint64 start, TTags &tags) {
+// flag, a type and a 24-bit size; type 4 holds the Vorbis comments, type 6 a
+// picture.
+void ReadFlacBlocks(TRawFile &f, qint64 length, qint64 start, TRead what, TTags &tags) {
+  std::vector<TagLib::ByteVector> pictures;
+  bool comments = false;
   for (qint64 at = start + 4; at + 4 <= length;) {
     f.seek(long(at));
     const TagLib::ByteVector head = f.readBlock(4);
@@ -378,15 +328,20 @@ void ReadFlacComments(TRawFile &f, qint64 length, qint64 start, TTags &tags) {
     const qint64 size = qint64(uchar(head[1])) << 16 | qint64(uchar(head[2])) << 8 | uchar(head[3]);
     if (at + 4 + size > length)
       break; // damaged: no block past this one can be trusted
-    if ((flags & 0x7F) == 4) {
-      if (size <= kMaxTagTextBytes)
-        MergeUnicode(tags, TagLib::Ogg::XiphComment(f.readBlock(unsigned(size))));
-      break;
+    const int type = flags & 0x7F;
+    if (type == 4 && !comments && size <= kMaxTagTextBytes) {
+      FromXiph(TagLib::Ogg::XiphComment(f.readBlock(unsigned(size))), tags);
+      comments = true;
+      if (what == TRead::Names)
+        break;
+    } else if (type == 6 && what == TRead::Everything) {
+      pictures.push_back(f.readBlock(unsigned(size)));
     }
     if (flags & 0x80)
       break;
     at += 4 + size;
   }
+  FromFlacPictures(pictures, tags);
 }
 
 // Whether the metadata after "fLaC" at `start` are whole: a STREAMINFO block
@@ -409,15 +364,15 @@ bool FlacMetadataWhole(TRawFile &f, qint64 length, qint64 start) {
   return false;
 }
 
-// A FLAC file's tags: its Vorbis comments; an ID3v2 tag in front of the
-// stream, which some taggers write, only fills what they leave empty.
-void ReadFlacTags(TRawFile &f, qint64 length, qint64 start, TTags &tags) {
-  ReadFlacComments(f, length, start, tags);
+// A FLAC file's tags: its Vorbis comments and pictures; an ID3v2 tag in front
+// of the stream, which some taggers write, only fills what they leave empty.
+void ReadFlacTags(TRawFile &f, qint64 length, qint64 start, TRead what, TTags &tags) {
+  ReadFlacBlocks(f, length, start, what, tags);
   if (start > 0)
-    MergeUnicode(tags, TagLib::ID3v2::Tag(&f, 0, TNameFrames::Instance()));
+    FromId3v2(TagLib::ID3v2::Tag(&f, 0, TFrameFilter::For(what)), tags);
 }
 
-TSongFile ReadStream(TagLib::IOStream *stream) {
+TSongFile ReadStream(TagLib::IOStream *stream, TRead what) {
   TSongFile song;
   TRawFile f(stream);
   const qint64 length = f.length();
@@ -428,20 +383,22 @@ TSongFile ReadStream(TagLib::IOStream *stream) {
     return song;
   }
   if (song.Format == TFormat::Mp3 || song.Format == TFormat::Aac)
-    ReadMp3Tags(f, length, id3v2End, song.Tags);
+    ReadMp3Tags(f, length, id3v2End, what, song.Tags);
   else if (song.Format == TFormat::Flac && !FlacMetadataWhole(f, length, id3v2End))
     song.Error = TError::Damaged;
   else if (song.Format == TFormat::Flac)
-    ReadFlacTags(f, length, id3v2End, song.Tags);
+    ReadFlacTags(f, length, id3v2End, what, song.Tags);
   else if (song.Format == TFormat::Wav)
-    ReadWavTags(f, length, song.Tags);
+    ReadWavTags(f, length, what, song.Tags);
   else {
-    ReadContainerTags(stream, FileKind::THeadFormat(int(song.Format) - 1), MergeUnicode, song.Tags);
+    ReadContainerTags(stream, FileKind::THeadFormat(int(song.Format) - 1), song.Tags);
     if (id3v2End > 0) // a tag some taggers put in front fills what is left
-      MergeUnicode(song.Tags, TagLib::ID3v2::Tag(&f, 0, TNameFrames::Instance()));
+      FromId3v2(TagLib::ID3v2::Tag(&f, 0, TFrameFilter::For(what)), song.Tags);
   }
   if (song.Tags.Track < 0)
     song.Tags.Track = 0;
+  if (what == TRead::Names) // the other fields, read on the way
+    song.Tags = LibraryFields(song.Tags);
   return song;
 }
 
@@ -476,6 +433,13 @@ void CheckAudio(TSongFile &song, bool opened, Ffmpeg::TError why) {
 
 } // namespace
 
+TTags LibraryFields(const TTags &tags) {
+  TTags kept{tags.Title, tags.Artist, tags.Album, tags.Track};
+  for (const TField f : {TField::Disc, TField::AlbumArtist, TField::Date, TField::Compilation})
+    kept.Set(f, tags.Get(f));
+  return kept;
+}
+
 QString ErrorText(TError e) {
   switch (e) {
   case TError::None:
@@ -500,7 +464,7 @@ QString ErrorText(TError e) {
   return QString();
 }
 
-TSongFile ReadFile(const QByteArray &path) {
+TSongFile ReadFile(const QByteArray &path, TRead what) {
   TSongFile song;
   Ffmpeg::TError error = Ffmpeg::TError::None;
   // Non-blocking, so a named pipe opens at once and is refused below.
@@ -516,7 +480,7 @@ TSongFile ReadFile(const QByteArray &path) {
     return song;
   }
   TTagStream stream(fd, st.st_size);
-  song = ReadStream(&stream);
+  song = ReadStream(&stream, what);
   if (song.Error == TError::None && IsGeneral(song.Format)) {
     const bool opened = Ffmpeg::TInput::OpenFile(path.toStdString(), &error) != nullptr;
     CheckAudio(song, opened, error);
@@ -524,9 +488,9 @@ TSongFile ReadFile(const QByteArray &path) {
   return song;
 }
 
-TSongFile ReadBytes(const QByteArray &bytes) {
+TSongFile ReadBytes(const QByteArray &bytes, TRead what) {
   TagLib::ByteVectorStream stream(TagLib::ByteVector(bytes.constData(), unsigned(bytes.size())));
-  TSongFile song = ReadStream(&stream);
+  TSongFile song = ReadStream(&stream, what);
   Ffmpeg::TError error = Ffmpeg::TError::None;
   if (song.Error == TError::None && IsGeneral(song.Format)) {
     const bool opened = Ffmpeg::TInput::OpenBytes(bytes, &error) != nullptr;

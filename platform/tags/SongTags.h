@@ -1,8 +1,8 @@
 #pragma once
-// What a song file is by its content, and the tags it carries: title,
-// artist, album and track number, read through TagLib from ID3v2 (2.2 to
-// 2.4, any text encoding), APE and ID3v1 in MP3s, from the LIST/INFO and
-// "id3 " chunks of WAVs, from the Vorbis comments of FLACs, and from the
+// What a song file is by its content, and the tags it carries, read through
+// TagLib and the field map (platform/tags/TagMap.h) from ID3v2 (2.2 to 2.4,
+// any text encoding), APE and ID3v1 in MP3s, from the LIST/INFO and "id3 "
+// chunks of WAVs, from the Vorbis comments and pictures of FLACs, and from the
 // containers of the general decoder (platform/tags/ContainerTags.h), whose
 // files are also opened by that decoder to check that their audio plays.
 //
@@ -17,41 +17,20 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/tags/TagMap.h"
+
 namespace SongTags {
 
-// Larger frames, INFO chunks and APE tags are not read: no name is that long.
+// Larger frames, INFO chunks and APE tags are not read: no name is that
+// long. Pictures have their own limit, kMaxCoverBytes.
 constexpr qint64 kMaxTagTextBytes = 1 << 20;
 
 // The kinds of FileKind::THeadFormat, in its order, after None.
 enum class TFormat { None, Mp3, Wav, Flac, Mp4, Ogg, WavPack, Ape, Musepack, Aiff, Asf, Aac, Video };
 
-struct TTags {
-  // Trimmed of surrounding blanks and control characters, line breaks made
-  // spaces; empty where the file has none.
-  QString Title, Artist, Album;
-  int Track = 0; // 0: none
-  // What the library sorts and groups by besides: the album's artist where
-  // it is not the song's, the disc of a set (0: none), the year (0: none),
-  // and the compilation flag (iTunes' TCMP, Vorbis COMPILATION).
-  QString AlbumArtist;
-  int Disc = 0, Year = 0;
-  bool Compilation = false;
-
-  // What a rip knows of its track besides, from the disc's titles; the
-  // readers leave them empty. Numbers 0 where unknown.
-  QString Date; // the full release date ("YYYY-MM-DD", "YYYY-MM"), where more than the year is known
-  QString Isrc;
-  int TrackTotal = 0, DiscTotal = 0;
-  // The MusicBrainz identifiers: the release (album), its group, the
-  // recording (what taggers call the track ID), the release's track, the
-  // track's and the release's first artist, and the disc.
-  QString MbAlbumId, MbReleaseGroupId, MbRecordingId, MbReleaseTrackId, MbArtistId,
-      MbAlbumArtistId, MbDiscId;
-  QByteArray FrontCover; // a JPEG, embedded as the front cover where the format has pictures
-
-  bool IsEmpty() const { return *this == TTags{}; }
-  bool operator==(const TTags &) const = default;
-};
+// What a read takes from the tags: the fields the library keeps (quick:
+// LibraryFields), or every field of the map and the cover.
+enum class TRead { Names, Everything };
 
 enum class TError {
   None,
@@ -77,8 +56,11 @@ struct TSongFile {
 // Opens the file (a regular file only: a named pipe would wait for a
 // writer), tells its format by its content whatever its name, and reads its
 // tags. path: the file name's bytes, as the file system has them.
-TSongFile ReadFile(const QByteArray &path);
+TSongFile ReadFile(const QByteArray &path, TRead what = TRead::Names);
+// Of `tags`, what the library keeps: the title, artist, album, track and disc
+// numbers, album artist, date and compilation flag.
+TTags LibraryFields(const TTags &tags);
 // The same for a file held in memory.
-TSongFile ReadBytes(const QByteArray &bytes);
+TSongFile ReadBytes(const QByteArray &bytes, TRead what = TRead::Names);
 
 } // namespace SongTags

@@ -2,16 +2,41 @@
 
 #include <QtEndian>
 #include <taglib/attachedpictureframe.h>
+#include <taglib/commentsframe.h>
+#include <taglib/flacpicture.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/mp4item.h>
+#include <taglib/mp4tag.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/uniquefileidentifierframe.h>
+#include <taglib/unsynchronizedlyricsframe.h>
 
 namespace TagBlocks {
 namespace {
 
+using SongTags::TField;
+using SongTags::TFieldNames;
+
 TagLib::String ToTagLib(const QString &s) {
   const QByteArray utf8 = s.toUtf8();
   return TagLib::String(std::string(utf8.constData(), size_t(utf8.size())), TagLib::String::UTF8);
+}
+
+TagLib::ByteVector Bytes(const QByteArray &b) { return TagLib::ByteVector(b.constData(), unsigned(b.size())); }
+
+bool SecondOfPair(const char *name) { return name && QByteArray(name).endsWith("#2"); }
+
+// The value a row writes: a number and its total as "3/12" where the format
+// keeps the pair in one field (pairs), the number alone where not.
+QString RowValue(const TTags &tags, const TFieldNames &row, bool pairs) {
+  const TField f = row.Field;
+  if (f == TField::Track || f == TField::Disc) {
+    const int n = tags.Number(f), total = tags.Number(f == TField::Track ? TField::TrackTotal : TField::DiscTotal);
+    if (n <= 0)
+      return {};
+    return pairs && total > 0 ? QString("%1/%2").arg(n).arg(total) : QString::number(n);
+  }
+  return tags.Get(f);
 }
 
 // A RIFF chunk: id, little-endian size, body, and the pad byte an odd body needs.
@@ -31,46 +56,43 @@ QByteArray InfoField(const char id[4], const QString &text) {
   return z.isEmpty() ? QByteArray() : Chunk(id, z + '\0');
 }
 
-// "n" or "n/N"; empty without n.
-QString OfTotal(int n, int total) {
-  if (n <= 0)
-    return {};
-  return total > 0 ? QString("%1/%2").arg(n).arg(total) : QString::number(n);
+TagLib::ID3v2::Frame *Id3Frame(const QByteArray &id, const QString &value) {
+  using namespace TagLib::ID3v2;
+  // Latin-1 where the text allows; TagLib takes UTF-16 for version 2.3 where not.
+  constexpr TagLib::String::Type latin1 = TagLib::String::Latin1;
+  if (id.startsWith("TXXX:")) {
+    auto *f = new UserTextIdentificationFrame(latin1);
+    f->setDescription(ToTagLib(QString::fromUtf8(id.mid(5))));
+    f->setText(ToTagLib(value));
+    return f;
+  }
+  if (id.startsWith("UFID:"))
+    return new UniqueFileIdentifierFrame(ToTagLib(QString::fromUtf8(id.mid(5))), Bytes(value.toUtf8()));
+  if (id == "COMM") {
+    auto *f = new CommentsFrame(latin1);
+    f->setLanguage("eng");
+    f->setText(ToTagLib(value));
+    return f;
+  }
+  if (id == "USLT") {
+    auto *f = new UnsynchronizedLyricsFrame(latin1);
+    f->setLanguage("eng");
+    f->setText(ToTagLib(value));
+    return f;
+  }
+  auto *f = new TextIdentificationFrame(Bytes(id), latin1);
+  f->setText(ToTagLib(value));
+  return f;
 }
 
-// The text fields a rip adds, one row each: the Vorbis comment's name, and
-// the ID3v2 frame, or the description of the TXXX frame that holds it.
-struct TField {
-  QString TTags::*member;
-  const char *vorbis;
-  const char *id3Frame;    // a text frame, or null
-  const char *id3UserText; // a TXXX description, or null
-};
-const TField kFields[] = {
-    {&TTags::AlbumArtist, "ALBUMARTIST", "TPE2", nullptr},
-    {&TTags::Isrc, "ISRC", "TSRC", nullptr},
-    {&TTags::MbAlbumId, "MUSICBRAINZ_ALBUMID", nullptr, "MusicBrainz Album Id"},
-    {&TTags::MbReleaseGroupId, "MUSICBRAINZ_RELEASEGROUPID", nullptr, "MusicBrainz Release Group Id"},
-    {&TTags::MbRecordingId, "MUSICBRAINZ_TRACKID", nullptr, nullptr}, // ID3: the UFID frame
-    {&TTags::MbReleaseTrackId, "MUSICBRAINZ_RELEASETRACKID", nullptr, "MusicBrainz Release Track Id"},
-    {&TTags::MbArtistId, "MUSICBRAINZ_ARTISTID", nullptr, "MusicBrainz Artist Id"},
-    {&TTags::MbAlbumArtistId, "MUSICBRAINZ_ALBUMARTISTID", nullptr, "MusicBrainz Album Artist Id"},
-    {&TTags::MbDiscId, "MUSICBRAINZ_DISCID", nullptr, "MusicBrainz Disc Id"},
-};
-
-TagLib::String::Type EncodingFor(const QString &text) {
-  for (const QChar c : text)
-    if (c.unicode() > 0xFF)
-      return TagLib::String::UTF16;
-  return TagLib::String::Latin1;
-}
-
-void AddText(TagLib::ID3v2::Tag &tag, const char *frame, const QString &text) {
-  if (text.isEmpty())
-    return;
-  auto *f = new TagLib::ID3v2::TextIdentificationFrame(frame, EncodingFor(text));
-  f->setText(ToTagLib(text));
-  tag.addFrame(f);
+// A Vorbis comment's name: printable ASCII without "=".
+bool VorbisName(const QString &name) {
+  if (name.isEmpty())
+    return false;
+  for (const QChar c : name)
+    if (c.unicode() < 0x20 || c.unicode() > 0x7D || c == '=')
+      return false;
+  return true;
 }
 
 } // namespace
@@ -79,34 +101,20 @@ QByteArray Id3v2(const TTags &tags) {
   if (tags.IsEmpty())
     return {};
   TagLib::ID3v2::Tag tag;
-  tag.setTitle(ToTagLib(tags.Title));
-  tag.setArtist(ToTagLib(tags.Artist));
-  tag.setAlbum(ToTagLib(tags.Album));
-  AddText(tag, "TRCK", OfTotal(tags.Track, tags.TrackTotal));
-  AddText(tag, "TPOS", OfTotal(tags.Disc, tags.DiscTotal));
-  tag.setYear(uint(qMax(0, tags.Year))); // TYER: version 2.3 holds no more of a date
-  for (const TField &f : kFields) {
-    const QString &value = tags.*f.member;
-    if (value.isEmpty())
-      continue;
-    if (f.id3Frame) {
-      AddText(tag, f.id3Frame, value);
-    } else if (f.id3UserText) {
-      auto *txxx = new TagLib::ID3v2::UserTextIdentificationFrame(EncodingFor(value));
-      txxx->setDescription(f.id3UserText);
-      txxx->setText(ToTagLib(value));
-      tag.addFrame(txxx);
-    }
+  for (const TFieldNames &row : SongTags::FieldMap()) {
+    const QString value = row.Id3 && !SecondOfPair(row.Id3) ? RowValue(tags, row, true) : QString();
+    if (!value.isEmpty())
+      tag.addFrame(Id3Frame(row.Id3, value));
   }
-  if (!tags.MbRecordingId.isEmpty())
-    tag.addFrame(new TagLib::ID3v2::UniqueFileIdentifierFrame(
-        "http://musicbrainz.org", TagLib::ByteVector(tags.MbRecordingId.toUtf8().constData())));
-  if (!tags.FrontCover.isEmpty() && tags.FrontCover.size() <= kMaxEmbeddedCoverBytes) {
-    auto *apic = new TagLib::ID3v2::AttachedPictureFrame;
-    apic->setMimeType(tags.FrontCover.startsWith("\x89PNG") ? "image/png" : "image/jpeg");
-    apic->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
-    apic->setPicture(TagLib::ByteVector(tags.FrontCover.constData(), uint(tags.FrontCover.size())));
-    tag.addFrame(apic);
+  for (const auto &[name, value] : tags.User)
+    tag.addFrame(Id3Frame("TXXX:" + name.toUtf8(), value));
+  if (!tags.Cover.IsEmpty()) {
+    auto *f = new TagLib::ID3v2::AttachedPictureFrame;
+    f->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+    f->setMimeType(ToTagLib(tags.Cover.Mime));
+    f->setDescription(ToTagLib(tags.Cover.Description));
+    f->setPicture(Bytes(tags.Cover.Data));
+    tag.addFrame(f);
   }
   const TagLib::ByteVector v = tag.render(TagLib::ID3v2::v3);
   return QByteArray(v.data(), int(v.size()));
@@ -115,30 +123,66 @@ QByteArray Id3v2(const TTags &tags) {
 QByteArray WavChunks(const TTags &tags) {
   if (tags.IsEmpty())
     return {};
-  const QByteArray info = InfoField("INAM", tags.Title) + InfoField("IART", tags.Artist) +
-                          InfoField("IPRD", tags.Album) +
-                          (tags.Track > 0 ? InfoField("ITRK", QString::number(tags.Track)) : QByteArray());
+  QByteArray info;
+  for (const TFieldNames &row : SongTags::FieldMap())
+    if (row.Info)
+      info += InfoField(row.Info, RowValue(tags, row, false));
   return (info.isEmpty() ? QByteArray() : Chunk("LIST", "INFO" + info)) + Chunk("id3 ", Id3v2(tags));
 }
 
-std::vector<std::pair<std::string, std::string>> VorbisComments(const TTags &tags) {
-  std::vector<std::pair<std::string, std::string>> out;
-  const auto add = [&out](const char *name, const QString &value) {
-    if (!value.isEmpty())
-      out.emplace_back(name, value.toStdString());
+TComments VorbisComments(const TTags &tags) {
+  TComments out;
+  auto add = [&](const QString &name, const QString &value) {
+    if (VorbisName(name) && !value.isEmpty())
+      out.emplace_back(name.toStdString(), value.toUtf8().toStdString());
   };
-  const auto number = [](int n) { return n > 0 ? QString::number(n) : QString(); };
-  add("TITLE", tags.Title);
-  add("ARTIST", tags.Artist);
-  add("ALBUM", tags.Album);
-  add("TRACKNUMBER", number(tags.Track));
-  add("TRACKTOTAL", number(tags.TrackTotal));
-  add("DISCNUMBER", number(tags.Disc));
-  add("DISCTOTAL", number(tags.DiscTotal));
-  add("DATE", tags.Date.isEmpty() ? number(tags.Year) : tags.Date);
-  for (const TField &f : kFields)
-    add(f.vorbis, tags.*f.member);
+  for (const TFieldNames &row : SongTags::FieldMap())
+    add(row.Vorbis, RowValue(tags, row, false));
+  for (const auto &[name, value] : tags.User)
+    add(name, value);
   return out;
+}
+
+QByteArray FlacPicture(const TPicture &cover) {
+  if (cover.IsEmpty())
+    return {};
+  TagLib::FLAC::Picture p;
+  p.setType(TagLib::FLAC::Picture::FrontCover);
+  p.setMimeType(ToTagLib(cover.Mime));
+  p.setDescription(ToTagLib(cover.Description));
+  p.setData(Bytes(cover.Data));
+  const TagLib::ByteVector v = p.render();
+  return QByteArray(v.data(), int(v.size()));
+}
+
+TMp4Items Mp4Items(const TTags &tags) {
+  TMp4Items items;
+  for (const TFieldNames &row : SongTags::FieldMap()) {
+    if (!row.Mp4 || SecondOfPair(row.Mp4))
+      continue;
+    const QByteArray atom(row.Mp4);
+    const TagLib::String key(atom.constData(), TagLib::String::Latin1);
+    if (atom == "trkn" || atom == "disk") {
+      const bool track = atom == "trkn";
+      const int n = tags.Number(track ? TField::Track : TField::Disc);
+      if (n > 0)
+        items.insert(key, TagLib::MP4::Item(n, tags.Number(track ? TField::TrackTotal : TField::DiscTotal)));
+    } else if (atom == "cpil") {
+      if (tags.Number(TField::Compilation) > 0)
+        items.insert(key, TagLib::MP4::Item(true));
+    } else if (const QString v = tags.Get(row.Field); !v.isEmpty()) {
+      items.insert(key, TagLib::MP4::Item(TagLib::StringList(ToTagLib(v))));
+    }
+  }
+  for (const auto &[name, value] : tags.User)
+    items.insert(ToTagLib("----:com.apple.iTunes:" + name), TagLib::MP4::Item(TagLib::StringList(ToTagLib(value))));
+  if (!tags.Cover.IsEmpty()) {
+    const auto format = tags.Cover.Mime == "image/png" ? TagLib::MP4::CoverArt::PNG : TagLib::MP4::CoverArt::JPEG;
+    TagLib::MP4::CoverArtList covers;
+    covers.append(TagLib::MP4::CoverArt(format, Bytes(tags.Cover.Data)));
+    items.insert("covr", TagLib::MP4::Item(covers));
+  }
+  return items;
 }
 
 } // namespace TagBlocks

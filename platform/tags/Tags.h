@@ -10,6 +10,7 @@
 
 #include "platform/tags/SongTags.h"
 
+using SongTags::TPicture;
 using SongTags::TTags;
 
 // One place tags can come from. TagsOf gives what it knows of `source` (a file
@@ -20,13 +21,13 @@ public:
   virtual TTags TagsOf(const QString &source) const = 0;
 };
 
-// The source file's own tags, as the library's import reads them; none for a
-// file that cannot be read or is no song.
+// The source file's own tags, every field of the map and the cover; none for
+// a file that cannot be read or is no song.
 class TFileTags : public TTagSource {
 public:
   TTags TagsOf(const QString &source) const override;
 };
 
-// Each field from the first of `sources` that has it. Sources after the point
-// where every field is known are not asked. Null entries are skipped.
+// Each field, user text and the cover from the first of `sources` that has
+// it. Null entries are skipped.
 TTags ResolveTags(const QString &source, const std::vector<const TTagSource *> &sources);

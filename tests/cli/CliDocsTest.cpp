@@ -72,7 +72,7 @@ TEST(CliDocs, CompletionOffersTheValuesOfEachOption) {
     QStringList words;
     QStringList offered;
   } cases[] = {
-      {{"--bi"}, {"--bitrate"}},
+      {{"--bit"}, {"--bitrate", "--bits"}},
       {{"--no-c"}, {"--no-crc"}},
       {{"--to", ""}, {"flac", "m4a", "mp3", "opus", "wav"}},
       {{"--vbr", "9"}, {"9"}},

@@ -13,7 +13,7 @@ using namespace CliConvert;
 namespace {
 std::string Describe(const TOptions &o) {
   return QString("to=%1 kbps=%2 crc=%3 orig=%4 priv=%5 jobs=%6 out=%7 force=%8 quiet=%9 files=%10 "
-                 "vbr=%11 r=%12 from=%13 nul=%14")
+                 "vbr=%11 r=%12 from=%13 nul=%14 joint=%15 level=%16 bits=%17 tree=%18")
       .arg(o.To ? int(*o.To) : -1)
       .arg(o.Out.Mp3.BitRate)
       .arg(o.Out.Mp3.Crc)
@@ -28,6 +28,10 @@ std::string Describe(const TOptions &o) {
       .arg(o.Recursive)
       .arg(o.FilesFrom)
       .arg(o.NulSeparated)
+      .arg(o.Out.Mp3.JointStereo)
+      .arg(o.Out.FlacLevel)
+      .arg(o.Out.Bits)
+      .arg(o.KeepTree)
       .toStdString();
 }
 } // namespace
@@ -89,6 +93,15 @@ TEST(CliOptions, ParsedAsTheHelpSays) {
       {{"--files-from="}, "--files-from", {}},
       {{"-q", "--check-log", "rip.log"}, "--check-log goes first", {}},
       {{"--", "--check-log"}, "", [](TOptions &o) { o.Files = {"--check-log"}; }},
+      {{"--level", "0", "a.wav"}, "", [](TOptions &o) { o.Out.FlacLevel = 0; }},
+      {{"--level=8", "a.wav"}, "", [](TOptions &o) { o.Out.FlacLevel = 8; }},
+      {{"--level", "9", "a.wav"}, "'9'", {}},
+      {{"--bits", "24", "a.wav"}, "", [](TOptions &o) { o.Out.Bits = 24; }},
+      {{"--bits", "32", "--to", "wav", "a.wav"}, "",
+       [](TOptions &o) { o.Out.Bits = 32, o.To = TOutputFormat::Wav; }},
+      {{"--bits", "20", "a.wav"}, "'20'", {}},
+      {{"--to", "flac", "--bits", "32", "a.wav"}, "float", {}},
+      {{"--keep-tree", "-o", "out", "a.wav"}, "", [](TOptions &o) { o.KeepTree = true, o.OutDir = "out"; }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -100,6 +113,7 @@ TEST(CliOptions, ParsedAsTheHelpSays) {
     }
     TOptions want;
     want.Out = stored;
+    want.Out.Mp3.JointStereo = true; // always, as LAME makes MP3s
     want.Jobs = 7;
     want.Files = {"a.wav"};
     c.expect(want);
@@ -198,4 +212,32 @@ TEST(CliOptions, PlanRefusesOutputsThatWouldMeetOrReplaceSources) {
     EXPECT_FALSE(plan[0].Skip) << force;
     EXPECT_TRUE(plan[0].Error.contains("is a folder")) << force << plan[0].Error.toStdString();
   }
+}
+
+TEST(CliOptions, KeepTreeKeepsEachNamedFilesFolderBelowTheOutputFolder) {
+  const struct {
+    QString source, below;
+  } cases[] = {{"song.wav", ""},         {"./song.wav", ""},          {"a/b/song.wav", "a/b/"},
+               {"a/../c/song.wav", "c/"}, {"/m/x/song.wav", "m/x/"}, {"//m//x/song.wav", "m/x/"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(TreeBelow(c.source), c.below) << c.source.toStdString();
+  EXPECT_EQ(TreeBelow("../up/song.wav"), TreeBelow(QDir::currentPath() + "/../up/song.wav"))
+      << "from the root where the name climbs above the current folder";
+
+  TTempProgramDir dir;
+  for (const char *f : {"x/a.wav", "y/a.wav"}) {
+    QDir().mkpath(QFileInfo(dir.Path(f)).path());
+    dir.WriteFile(f, QByteArray("RIFF\0\0\0\0WAVEfmt ", 16));
+  }
+  TOptions o;
+  o.OutDir = dir.Path("out");
+  o.Files = {dir.Path("x/a.wav"), dir.Path("y/a.wav")};
+  o.KeepTree = true;
+  const std::vector<TPlanned> plan = Plan(o);
+  ASSERT_EQ(plan.size(), 2u);
+  for (const auto &[p, folder] : {std::pair{plan[0], "x"}, {plan[1], "y"}}) {
+    EXPECT_EQ(p.Error, QString());
+    EXPECT_EQ(p.Dest, dir.Path("out") + "/" + TreeBelow(dir.Path(folder) + "/a.wav") + "a.mp3");
+  }
+  EXPECT_NE(plan[0].Dest, plan[1].Dest);
 }

@@ -204,13 +204,17 @@ TEST_F(CliProcess, OutputsAreTheWindowsBytesOnAnyNumberOfJobs) {
   names << "song.mp3";
   for (const char *sub : {"window", "one", "many"})
     QDir().mkpath(Path(sub));
+  // The command line's MP3s are joint stereo; the window's are where the
+  // preferences ask for it.
+  TWriteChoices joint{{192, true, false, true}};
+  joint.Mp3.JointStereo = true;
   for (const QString &n : names) {
     const QString src = Path(n);
     if (n.endsWith(".mp3"))
       ASSERT_TRUE(Tools->ConvertMp3ToWavFile(src, Path("window/song.wav")));
     else
-      ASSERT_TRUE(Tools->ConvertWavToMp3File(src, Path("window/" + QString(n).replace(".wav", ".mp3")),
-                                             192, true, false, true));
+      ASSERT_TRUE(Tools->ConvertFile(src, Path("window/" + QString(n).replace(".wav", ".mp3")), "WAV",
+                                     TOutputFormat::Mp3, joint));
   }
   const QStringList choice{"--bitrate", "192", "--crc", "--no-original", "--private"};
   ASSERT_EQ(Run(choice + QStringList{"-j", "1", "-o", "one"} + names).code, 0);
@@ -338,7 +342,8 @@ TEST_F(CliProcess, AFlacThatDoesNotDecodeFailsAndLeavesNoOutput) {
   for (qsizetype i = audio; i < flac.size(); ++i)
     noise += char(i * 7 + 13);
   QByteArray halfway = flac;
-  for (qsizetype i = flac.size() / 3; i < flac.size() / 3 + 1000; ++i)
+  const qsizetype third = audio + (flac.size() - audio) / 3; // in the frames, past the padding
+  for (qsizetype i = third; i < third + 1000; ++i)
     halfway[i] = char(i * 7 + 13);
   WriteBytes(Path("noise.flac"), noise);
   WriteBytes(Path("header.flac"), flac.left(audio));
@@ -650,9 +655,7 @@ TEST_F(CliProcess, OpusAndM4aOutputsAreGaplessAndKeepTheTagsBothWays) {
   {
     const std::unique_ptr<TAudioWriter> w = MakeWriter(TOutputFormat::Wav, {});
     w->SetTags(tags);
-    ASSERT_EQ(w->Open(Path("song.wav"), QString()), TWriteError::None);
-    ASSERT_EQ(w->Write(pcm.data(), qint64(pcm.size()) * 2), TWriteError::None);
-    ASSERT_EQ(w->Finish(), TWriteError::None);
+    ASSERT_EQ(WriteCdPcm(*w, Path("song.wav"), pcm), TWriteError::None);
   }
   const qint64 frames = qint64(pcm.size()) / 2;
   TResult r = Run({"--to", "opus", "song.wav"});

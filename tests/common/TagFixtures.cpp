@@ -122,8 +122,9 @@ QByteArray Flac(const std::vector<std::pair<std::string, std::string>> &comments
   QTemporaryDir dir;
   const QString path = dir.path() + "/t.flac";
   TFlacEncoder e;
-  const std::vector<int16_t> pcm(2 * 4410);
-  if (!e.Open(QFile::encodeName(path).toStdString(), 5, comments) || !e.Write(pcm.data(), 4410) ||
+  const std::vector<int32_t> pcm(2 * 4410);
+  if (!e.Open(QFile::encodeName(path).toStdString(), TPcmFormat{}, 4410, 5, comments) ||
+      !e.Write(pcm.data(), 4410) ||
       !e.Finish())
     return QByteArray();
   QFile f(path);

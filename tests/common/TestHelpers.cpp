@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include "audio/AudioWriter.h"
 #include <QThread>
 
 #include "app/Application.h"
@@ -187,4 +189,18 @@ void RunThisTestOnXServer() {
   EXPECT_TRUE(ended && self.exitStatus() == QProcess::NormalExit && self.exitCode() == 0 &&
               out.contains("[  PASSED  ] 1 test"))
       << out.toStdString();
+}
+
+TWriteError WriteCdPcm(TAudioWriter &writer, const QString &path, const std::vector<int16_t> &pcm) {
+  std::vector<double> samples(pcm.size());
+  for (size_t i = 0; i < pcm.size(); ++i)
+    samples[i] = pcm[i] / 32768.0;
+  TWriteError e = writer.Open(path, QString(), {}, qint64(pcm.size() / 2));
+  for (size_t at = 0; e == TWriteError::None && at < samples.size();) {
+    const size_t n = std::min(samples.size() - at, size_t(writer.BlockFrames()) * 2);
+    e = writer.Write(samples.data() + at, qint64(n / 2));
+    at += n;
+  }
+  const TWriteError finished = writer.Finish();
+  return e == TWriteError::None ? finished : e;
 }

@@ -166,3 +166,9 @@ private:
   rlimit old_{};
   void (*handler_)(int);
 };
+
+// Writes 16-bit stereo 44100 Hz samples as they stand into a new file
+// through one of the program's writers; the first failure.
+class TAudioWriter;
+enum class TWriteError;
+TWriteError WriteCdPcm(TAudioWriter &writer, const QString &path, const std::vector<int16_t> &pcm);

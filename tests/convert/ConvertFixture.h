@@ -51,6 +51,38 @@ inline qint64 DecodedBytes(const QString &path) {
   return n;
 }
 
+// A file's samples as libsndfile reads them, at the file's own format.
+struct TNativeAudio {
+  int rate = 0, channels = 0, subformat = 0; // SF_FORMAT_PCM_24...
+  std::vector<int> ints;     // integer files, left-justified to 32 bits
+  std::vector<float> floats; // float files
+  bool operator==(const TNativeAudio &) const = default;
+};
+inline std::ostream &operator<<(std::ostream &os, const TNativeAudio &a) {
+  return os << a.rate << " Hz, " << a.channels << " channels, subformat " << a.subformat << ", "
+            << a.ints.size() + a.floats.size() << " samples";
+}
+inline TNativeAudio NativeAudio(const QString &path) {
+  SF_INFO info{};
+  TNativeAudio a;
+  SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+  if (!f)
+    return a;
+  a.rate = info.samplerate;
+  a.channels = info.channels;
+  a.subformat = info.format & SF_FORMAT_SUBMASK;
+  const size_t n = size_t(info.frames * info.channels);
+  if (a.subformat == SF_FORMAT_FLOAT) {
+    a.floats.resize(n);
+    sf_readf_float(f, a.floats.data(), info.frames);
+  } else {
+    a.ints.resize(n);
+    sf_readf_int(f, a.ints.data(), info.frames);
+  }
+  sf_close(f);
+  return a;
+}
+
 // Frames a command-line decoder gets out of a file: "mpg123" for MP3, "sox"
 // for WAV; -1 when the tool is missing or refuses the file.
 inline qint64 DecodedFrames(const QString &tool, const QString &path) {

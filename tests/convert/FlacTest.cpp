@@ -101,11 +101,11 @@ TEST_F(Flac, EveryKindPlaysAndConvertsAsWavDoes) {
     EXPECT_TRUE(Tools->IsPlaying());
     Tools->Stop();
 
+    // Converted, the source's own samples at its own rate, channels and bits.
     ASSERT_TRUE(Tools->ConvertFile(flac, Path("out.wav"), "FLAC", TOutputFormat::Wav, {}));
-    // The data chunk; a tagged source's tags follow it.
-    EXPECT_TRUE(ReadBytes(Path("out.wav")).mid(44, WavSizes(Path("out.wav")).data) == pcm);
+    EXPECT_EQ(NativeAudio(Path("out.wav")), NativeAudio(wav));
     ASSERT_TRUE(Tools->ConvertFile(flac, Path("out.flac"), "FLAC", TOutputFormat::Flac, {}));
-    EXPECT_TRUE(Decoded(Path("out.flac")) == pcm) << "the 16-bit stereo 44.1 kHz samples, kept";
+    EXPECT_EQ(NativeAudio(Path("out.flac")), NativeAudio(flac));
   }
   EXPECT_TRUE(Boxes().isEmpty()) << Errors().join(", ").toStdString();
 }
@@ -191,9 +191,9 @@ TEST_F(Flac, ACancelledFileIsAValidShorterOneAndAFullDiskIsAFailure) {
   EXPECT_TRUE(Log().filter("Completed").isEmpty()) << "no completion line for a cut file";
 
   TFlacWriter full(5);
-  EXPECT_EQ(full.Open("/dev/full", QString()), TWriteError::WritingFlac);
+  EXPECT_EQ(full.Open("/dev/full", QString(), {}, 0), TWriteError::WritingFlac);
   EXPECT_EQ(full.Cause(), "No space left on device");
-  EXPECT_EQ(TFlacWriter(5).Open(Path("missing/x.flac"), QString()), TWriteError::DestinationFile);
+  EXPECT_EQ(TFlacWriter(5).Open(Path("missing/x.flac"), QString(), {}, 0), TWriteError::DestinationFile);
 }
 
 } // namespace

@@ -37,12 +37,14 @@ TEST_F(Mp3ToWav, AMixedBatchConvertsCompletely) {
   struct Source {
     QString mp3;
     double seconds;
-  } sources[] = {{Mp3("cbr.mp3", 1.0), 1.0}, {TaggedVbrMp3("vbr.mp3", 0.7, 48000), 0.7}};
+    quint32 rate; // the MP3's own, which the WAV keeps
+  } sources[] = {{Mp3("cbr.mp3", 1.0), 1.0, 44100}, {TaggedVbrMp3("vbr.mp3", 0.7, 48000), 0.7, 48000}};
   QStringList log;
   qint64 total = 0;
   for (const Source &s : sources) {
     const QString wav = ChangeFileExt(s.mp3, ".wav");
     Queue(s.mp3, wav);
+    total += Tools->GetFileLength(s.mp3);
     log << JobLines(s.mp3, wav, true);
   }
   Tools->RunMp3ToWavJobs();
@@ -57,14 +59,14 @@ TEST_F(Mp3ToWav, AMixedBatchConvertsCompletely) {
         s.mp3.endsWith("vbr.mp3") ? TagBlocks::WavChunks({"Title", "Artist", "", 0}).size() : 0;
     EXPECT_EQ(sizes, (TWavSizes{quint32(sizes.fileBytes - 8), quint32(sizes.fileBytes - 44 - tags),
                                 sizes.fileBytes}));
-    EXPECT_NEAR(double(sizes.data / 4), s.seconds * 44100, 1152);
-    const qint64 frames = DecodedFrames("sox", wav);
+    EXPECT_EQ(qFromLittleEndian<quint32>(ReadBytes(wav).constData() + 24), s.rate);
+    EXPECT_NEAR(double(sizes.data / 4), s.seconds * s.rate, 1152);
+    const qint64 frames = DecodedFrames("sox", wav); // made 44.1 kHz
     if (frames >= 0) {
-      EXPECT_EQ(frames, sizes.data / 4);
+      EXPECT_NEAR(double(frames), double(sizes.data / 4) * 44100 / s.rate, 1);
     }
-    total += sizes.data;
   }
-  EXPECT_EQ(Tools->JobsDone, total);
+  EXPECT_EQ(Tools->JobsDone, total) << "the progress counts the time of each source";
   EXPECT_EQ(frmProgress->LabCurSoFar->text(), "00:00") << "each job ends by showing 0";
 }
 

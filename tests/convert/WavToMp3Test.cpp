@@ -76,8 +76,8 @@ TEST_F(WavToMp3, AMixedBatchCarriesTheChosenBitsAndDecodesToItsLength) {
       ASSERT_FALSE(frames.empty());
       for (const TMp3Frame &f : frames) {
         ASSERT_EQ(f.kbps, c.kbps);
-        ASSERT_EQ(f.rateHz, 44100);
-        ASSERT_EQ(f.mode, 0) << "stereo";
+        ASSERT_EQ(f.rateHz, s.rate) << "a rate MP3 has is kept";
+        ASSERT_EQ(f.mode, s.channels == 1 ? 3 : 0) << "stereo, a mono source mono";
         ASSERT_EQ(f.crc, c.crc);
         ASSERT_EQ(f.original, c.original);
         ASSERT_EQ(f.privateBit, c.priv);

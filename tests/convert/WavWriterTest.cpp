@@ -29,11 +29,9 @@ struct WavWriter : ::testing::Test {
     const TStreamOwner stream{StreamCreateFile(source, FlagDecode)};
     EXPECT_NE(stream.h, 0u);
     TWavWriter wav;
-    if (wav.Open(dest, source) != TWriteError::None)
-      return TCopyResult::Failed;
     int blocks = 0;
-    return WriteStream(stream.h, wav, [&](qint64 delivered) {
-               EXPECT_LE(delivered, TWavWriter::Block);
+    return WriteStream(stream.h, wav, dest, source, [&](qint64 delivered) {
+               EXPECT_LE(delivered, TWavWriter::Block * 4);
                return ++blocks != stopAfter;
              })
         .result;
@@ -85,23 +83,22 @@ TEST_F(WavWriter, NeverCreatesItsOwnSourceOrAFileInAMissingFolder) {
   const QByteArray before = ReadBytes(source);
   ASSERT_TRUE(QFile::link(source, Path("link.wav")));
   TWavWriter wav;
-  EXPECT_EQ(wav.Open(source, source), TWriteError::DestinationFile);
-  EXPECT_EQ(wav.Open(Path("link.wav"), source), TWriteError::DestinationFile)
+  EXPECT_EQ(wav.Open(source, source, {}, 0), TWriteError::DestinationFile);
+  EXPECT_EQ(wav.Open(Path("link.wav"), source, {}, 0), TWriteError::DestinationFile)
       << "the same file by another name";
-  EXPECT_EQ(wav.Open(Path("missing/out.wav"), source), TWriteError::DestinationFile);
+  EXPECT_EQ(wav.Open(Path("missing/out.wav"), source, {}, 0), TWriteError::DestinationFile);
   EXPECT_NE(wav.Finish(), TWriteError::None);
   EXPECT_EQ(ReadBytes(source), before);
-  EXPECT_EQ(wav.Open(Path("other.wav"), source), TWriteError::None) << "another file is fine";
+  EXPECT_EQ(wav.Open(Path("other.wav"), source, {}, 0), TWriteError::None) << "another file is fine";
 }
 
 // An allocation that fails in a write job fails that job by its own name.
 TEST_F(WavWriter, AnAllocationThatFailsIsNotEnoughMemory) {
   struct TGreedy : TWavWriter {
-    TWriteError Write(const int16_t *, qint64) override { throw std::bad_alloc(); }
+    TWriteError Write(const double *, qint64) override { throw std::bad_alloc(); }
   } greedy;
   const TStreamOwner stream{StreamCreateFile(Source(0.3), FlagDecode)};
-  ASSERT_EQ(greedy.Open(Path("greedy.wav"), QString()), TWriteError::None);
-  const TCopyOutcome out = WriteStream(stream.h, greedy, [](qint64) { return true; });
+  const TCopyOutcome out = WriteStream(stream.h, greedy, Path("greedy.wav"), QString(), [](qint64) { return true; });
   EXPECT_EQ(out.result, TCopyResult::Failed);
   EXPECT_EQ(out.error, TWriteError::NotEnoughMemory);
   EXPECT_EQ(ErrorName(out.error), "Not Enough Memory");

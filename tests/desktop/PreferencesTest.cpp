@@ -63,8 +63,8 @@ TEST_F(Preferences, FirstStartShowsTheDefaults) {
 
 TEST_F(Preferences, ShowsWhatIsStoredAndOkStoresWhatIsShown) {
   struct Case {
-    const char *storedRate, *shownRate;
-  } cases[] = {{"192", "192"}, {"320", "320"}, {"96", "256"}, {"fast", "256"}};
+    const char *storedRate, *shownRate, *joint;
+  } cases[] = {{"192", "192", "1"}, {"320", "320", "0"}, {"96", "256", "0"}, {"fast", "256", "1"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.storedRate);
     QSettings s(m.settingsFile, QSettings::IniFormat);
@@ -72,6 +72,7 @@ TEST_F(Preferences, ShowsWhatIsStoredAndOkStoresWhatIsShown) {
     s.setValue("Settings/MP3CRC", "1");
     s.setValue("Settings/MP3Original", "0");
     s.setValue("Settings/MP3Private", "1");
+    s.setValue("Settings/MP3JointStereo", c.joint);
     s.setValue("Settings/DefaultRip", "/srv/rips/");
     s.sync();
     Reg->SetMp3ShellItem(true);
@@ -83,15 +84,17 @@ TEST_F(Preferences, ShowsWhatIsStoredAndOkStoresWhatIsShown) {
     EXPECT_TRUE(d.CheckCRC->isChecked());
     EXPECT_FALSE(d.CheckOriginal->isChecked());
     EXPECT_TRUE(d.CheckPrivate->isChecked());
+    EXPECT_EQ(d.CheckJoint->isChecked(), QString(c.joint) == "1");
     EXPECT_EQ(d.EditRip->text(), "/srv/rips/");
     EXPECT_EQ(d.ComboBitrate->currentText(), c.shownRate);
     d.Button1->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(StoredSettings(),
               QStringList({"DefaultRip=/srv/rips/", "FLACLevel=5", "MP3BitRate=" + QString(c.shownRate),
-                           "MP3CRC=1", "MP3Original=0", "MP3Private=1", "ReadOffset=0",
-                           "RipCoverArt=1", "RipNaming=%albumartist%/%album%/%track% - %title%",
-                           "RipReplayGain=1", "TestAndCopy=0", "WriteTags=0"}));
+                           "MP3CRC=1", "MP3JointStereo=" + QString(c.joint), "MP3Original=0",
+                           "MP3Private=1", "ReadOffset=0", "RipCoverArt=1",
+                           "RipNaming=%albumartist%/%album%/%track% - %title%", "RipReplayGain=1",
+                           "TestAndCopy=0", "WriteTags=0"}));
     EXPECT_TRUE(EntryExists("korvane-play-mp3.desktop"));
     EXPECT_FALSE(EntryExists("korvane-play-wav.desktop"));
   }
@@ -107,6 +110,8 @@ TEST_F(Preferences, OkWritesShellItemsAndSettingsAndReloadsTheLibrarysCopies) {
   d.CheckOriginal->setChecked(true);
   EXPECT_FALSE(d.CheckWriteTags->isChecked()) << "off unless turned on";
   d.CheckWriteTags->setChecked(true);
+  EXPECT_FALSE(d.CheckJoint->isChecked()) << "off by default";
+  d.CheckJoint->setChecked(true);
   prompts.folderAnswers.push_back(m.temp.Path("rips"));
   QDir().mkpath(m.temp.Path("rips"));
   d.ButBrowse1->click();
@@ -117,9 +122,12 @@ TEST_F(Preferences, OkWritesShellItemsAndSettingsAndReloadsTheLibrarysCopies) {
   EXPECT_TRUE(EntryExists("io.github.korvane.Korvane.desktop"));
   EXPECT_EQ(StoredSettings(),
             QStringList({"DefaultRip=" + m.temp.Path("rips/"), "FLACLevel=5", "MP3BitRate=160", "MP3CRC=1",
-                         "MP3Original=1", "MP3Private=0", "ReadOffset=0", "RipCoverArt=1",
-                         "RipNaming=%albumartist%/%album%/%track% - %title%", "RipReplayGain=1", "TestAndCopy=0", "WriteTags=1"}));
-  EXPECT_EQ(ListMgr->Mp3, (TMp3Choice{160, true, true, false}));
+                         "MP3JointStereo=1", "MP3Original=1", "MP3Private=0", "ReadOffset=0",
+                         "RipCoverArt=1", "RipNaming=%albumartist%/%album%/%track% - %title%",
+                         "RipReplayGain=1", "TestAndCopy=0", "WriteTags=1"}));
+  TMp3Choice saved{160, true, true, false};
+  saved.JointStereo = true;
+  EXPECT_EQ(ListMgr->Mp3, saved);
   EXPECT_TRUE(ListMgr->WriteTags);
   EXPECT_EQ(ListMgr->RipPath, m.temp.Path("rips/"));
   TfrmWavToMp3 converter;

@@ -258,9 +258,7 @@ TEST_F(JoinTest, PartsInEveryGaplessFormatPlayWithoutGaps) {
       const TPcm part = Slice(source, at, kCuts[i]);
       if (c.writer) {
         const std::unique_ptr<TAudioWriter> w = MakeWriter(*c.writer, {});
-        ASSERT_EQ(w->Open(Path(name), QString()), TWriteError::None);
-        ASSERT_EQ(w->Write(part.data(), qint64(part.size()) * 2), TWriteError::None);
-        ASSERT_EQ(w->Finish(), TWriteError::None);
+        ASSERT_EQ(WriteCdPcm(*w, Path(name), part), TWriteError::None);
       } else {
         WriteWavPcm(Path("part.wav"), part);
         ASSERT_TRUE(FfmpegEncode(Path("part.wav"), Path(name), c.codec));
