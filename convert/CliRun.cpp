@@ -192,8 +192,9 @@ bool CreateTemp(TSafeFile &temp, const QString &dest, QString *why) {
   return false;
 }
 
-// The temporaries killed runs left in folder. A run still going writes to its
-// own with every block, so one untouched for a day is nobody's.
+// The temporaries killed runs left in folder: those no writer holds locked,
+// and where locks do not hold (some network file systems), those untouched
+// for a day, as a run still going writes to its own with every block.
 void RemoveStaleTemps(const QString &folder) {
   const QByteArray dirPath = NativePath(folder);
   const std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(dirPath.constData()), &closedir);
@@ -205,7 +206,7 @@ void RemoveStaleTemps(const QString &folder) {
     const QByteArray path = dirPath + "/" + name;
     struct stat st {};
     if (lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
-        now - st.st_mtime > StaleTempSeconds)
+        (TempAbandoned(path) || now - st.st_mtime > StaleTempSeconds))
       unlink(path.constData());
   }
 }

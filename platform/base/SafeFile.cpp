@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -57,11 +58,23 @@ bool TSafeFile::Create(const QString &path, QString *why) {
       return Fail(why, SystemReason(errno));
     temp_ = PathFromNative(name);
   }
+  // Held for the temporary's life: a run killed outright lets it go, and the
+  // next run's sweep (TempAbandoned) knows the file for nobody's.
+  ::flock(fd_, LOCK_EX | LOCK_NB);
   // The file keeps who may read it, as an editor's save does.
   if (replaces)
     ::fchmod(fd_, old.st_mode & 07777);
   path_ = path;
   return true;
+}
+
+bool TempAbandoned(const QByteArray &path) {
+  const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
+    return false;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
 }
 
 bool TSafeFile::Commit(const TSafeWrite &how, QString *why, bool *existed) {

@@ -26,6 +26,11 @@ struct TSafeWrite {
 // The ending of every temporary's name, for a sweep of those a kill left.
 inline constexpr char SafeFileTempSuffix[] = ".korvane-part";
 
+// Whether the temporary at `path` (its bytes) is nobody's: each is locked
+// (flock) by its writer until committed or discarded, so one a killed run
+// left is free, and one another run is writing is not.
+bool TempAbandoned(const QByteArray &path);
+
 // One temporary on its way to a name. Not thread-safe; one per file.
 class TSafeFile {
 public:

@@ -272,17 +272,21 @@ TEST_F(CliProcess, TemporariesFitAnyNameAndStaleOnesAreRemoved) {
   // A name as long as a folder entry may be: the temporary must not be longer.
   const QString stem(251, QChar('n'));
   Wav(stem + ".wav", 0.2);
-  // Left by killed runs: one untouched for two days, one from a run still going.
-  const QString stale = Path(".old.wav.Ab12Cd.korvane-part"), live = Path(".Zx98Yw.korvane-part");
+  // Left by killed runs: one untouched for two days, one a kill -9 left a
+  // moment ago (no writer holds it); and one a run still going is writing.
+  const QString stale = Path(".old.wav.Ab12Cd.korvane-part"), killed = Path(".Zx98Yw.korvane-part");
   WriteBytes(stale, "half");
-  WriteBytes(live, "half");
+  WriteBytes(killed, "half");
   const time_t twoDaysAgo = time(nullptr) - 2 * 24 * 3600;
   const utimbuf old{twoDaysAgo, twoDaysAgo};
   ASSERT_EQ(utime(QFile::encodeName(stale).constData(), &old), 0);
+  TSafeFile live;
+  QString why;
+  ASSERT_TRUE(live.Create(Path("other.mp3"), &why)) << why.toStdString();
 
   const TResult r = Run({stem + ".wav"});
   EXPECT_EQ(r.code, 0) << r.err.toStdString();
-  EXPECT_EQ(Files(), (QStringList{".Zx98Yw.korvane-part", stem + ".mp3", stem + ".wav"}));
+  EXPECT_EQ(Files(), (QStringList{QFileInfo(live.TempPath()).fileName(), stem + ".mp3", stem + ".wav"}));
 }
 
 // Whether the disk takes nothing more or cuts a write short, the reason is the system's.

@@ -197,3 +197,27 @@ TEST_F(Flac, ACancelledFileIsAValidShorterOneAndAFullDiskIsAFailure) {
 }
 
 } // namespace
+
+// As flac writes them: a seek point every 10 s, and 8 KiB of padding for
+// tags to grow into, read back by the reference tool.
+TEST_F(Flac, OutputsCarryASeekTableAndPadding) {
+  if (QStandardPaths::findExecutable("metaflac").isEmpty())
+    GTEST_SKIP() << "metaflac is not installed";
+  WriteSilentWav(Path("long.wav"), 25 * 176400);
+  ASSERT_TRUE(Tools->ConvertFile(Path("long.wav"), Path("long.flac"), "WAV", TOutputFormat::Flac, {}));
+  QProcess p;
+  p.start("metaflac", {"--list", Path("long.flac")});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString list = QString::fromUtf8(p.readAllStandardOutput());
+  // Each point is the frame that holds its 10 s mark (frames of 4096 samples).
+  std::vector<qint64> points;
+  for (const auto &m : QRegularExpression("point \\d+: sample_number=(\\d+)").globalMatch(list))
+    points.push_back(m.captured(1).toLongLong());
+  ASSERT_EQ(points.size(), 3u) << list.toStdString();
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_LE(points[i], qint64(i) * 441000);
+    EXPECT_GT(points[i], qint64(i) * 441000 - 4096);
+  }
+  EXPECT_TRUE(list.contains(QRegularExpression("type: 1 \\(PADDING\\)\\s+is last: \\w+\\s+length: 8192")))
+      << list.toStdString();
+}
