@@ -39,18 +39,20 @@ qint64 ItunesSampleCount(const AVDictionary *meta) {
 
 std::unique_ptr<TFfmpegStream> TFfmpegStream::Open(const std::string &path, TError *why) {
   TError error = TError::None;
-  std::unique_ptr<TFfmpegStream> s;
-  if (auto in = Ffmpeg::TInput::OpenFile(path, &error))
-    s = Start(std::move(in), &error);
-  if (why)
-    *why = error;
-  return s;
+  auto in = Ffmpeg::TInput::OpenFile(path, &error);
+  return Started(std::move(in), error, why);
 }
 
 std::unique_ptr<TFfmpegStream> TFfmpegStream::OpenBytes(const QByteArray &bytes, TError *why) {
   TError error = TError::None;
+  auto in = Ffmpeg::TInput::OpenBytes(bytes, &error);
+  return Started(std::move(in), error, why);
+}
+
+std::unique_ptr<TFfmpegStream> TFfmpegStream::Started(std::unique_ptr<Ffmpeg::TInput> in,
+                                                      TError error, TError *why) {
   std::unique_ptr<TFfmpegStream> s;
-  if (auto in = Ffmpeg::TInput::OpenBytes(bytes, &error))
+  if (in)
     s = Start(std::move(in), &error);
   if (why)
     *why = error;

@@ -42,6 +42,9 @@ public:
 
 private:
   explicit TFfmpegStream(std::unique_ptr<Ffmpeg::TInput> in) : in_(std::move(in)) {}
+  // Started over an opened input, or null with `error`, the opening's reason.
+  static std::unique_ptr<TFfmpegStream> Started(std::unique_ptr<Ffmpeg::TInput> in,
+                                                Ffmpeg::TError error, Ffmpeg::TError *why);
   static std::unique_ptr<TFfmpegStream> Start(std::unique_ptr<Ffmpeg::TInput> in, Ffmpeg::TError *why);
   bool OpenCodec();
   void ScanLength();

@@ -37,32 +37,28 @@ bool PrivateFolder(const QByteArray &dir) {
   return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
-bool WriteAll(int fd, const void *data, size_t n) {
-  const char *p = static_cast<const char *>(data);
+// All n bytes at p through `step` (a send or a recv), across interruptions;
+// false once the peer has gone or the call fails.
+template <class TByte, class TStep> bool Whole(TByte *p, size_t n, TStep step) {
   while (n > 0) {
-    ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
-    if (w < 0 && errno == EINTR)
+    const ssize_t done = step(p, n);
+    if (done < 0 && errno == EINTR)
       continue;
-    if (w <= 0)
+    if (done <= 0)
       return false;
-    p += w;
-    n -= size_t(w);
+    p += done;
+    n -= size_t(done);
   }
   return true;
 }
 
+bool WriteAll(int fd, const void *data, size_t n) {
+  return Whole(static_cast<const char *>(data), n,
+               [fd](const char *p, size_t k) { return ::send(fd, p, k, MSG_NOSIGNAL); });
+}
+
 bool ReadAll(int fd, void *data, size_t n) {
-  char *p = static_cast<char *>(data);
-  while (n > 0) {
-    ssize_t r = ::recv(fd, p, n, 0);
-    if (r < 0 && errno == EINTR)
-      continue;
-    if (r <= 0)
-      return false;
-    p += r;
-    n -= size_t(r);
-  }
-  return true;
+  return Whole(static_cast<char *>(data), n, [fd](char *p, size_t k) { return ::recv(fd, p, k, 0); });
 }
 
 int Connect(const QString &path) {

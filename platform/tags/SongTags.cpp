@@ -8,6 +8,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include <taglib/apetag.h>
 #include <taglib/id3v1tag.h>
@@ -23,6 +24,7 @@
 #include "platform/codec/FfmpegInput.h"
 #include "platform/codec/FileKind.h"
 #include "platform/tags/ContainerTags.h"
+#include "platform/tags/MpegFrames.h"
 #include "platform/tags/TagRead.h"
 
 namespace SongTags {
@@ -172,54 +174,6 @@ qint64 Id3v2Size(const TagLib::ByteVector &head) {
   return FileKind::Id3v2TagBytes(QByteArray(head.data(), qsizetype(head.size())));
 }
 
-// The length of the MPEG audio frame whose header starts at p, or 0 when
-// these four bytes start none (free bit rate counts as none: it cannot be
-// followed to the next frame).
-int FrameLength(const uchar *p) {
-  if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0)
-    return 0;
-  const int version = (p[1] >> 3) & 3; // 0: 2.5, 2: 2, 3: 1
-  const int layer = (p[1] >> 1) & 3;   // 1: III, 2: II, 3: I
-  const int rateIndex = (p[2] >> 4) & 15, hzIndex = (p[2] >> 2) & 3;
-  if (version == 1 || layer == 0 || rateIndex == 0 || rateIndex == 15 || hzIndex == 3)
-    return 0;
-  static const int kbps[2][3][15] = {
-      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // 1, I
-       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // 1, II
-       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},     // 1, III
-      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},     // 2/2.5, I
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},          // 2/2.5, II
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};        // 2/2.5, III
-  static const int hz[3] = {44100, 48000, 32000};
-  const bool mpeg1 = version == 3;
-  const int rate = kbps[mpeg1 ? 0 : 1][3 - layer][rateIndex] * 1000;
-  const int sampleHz = hz[hzIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
-  const int padding = (p[2] >> 1) & 1;
-  if (layer == 3)
-    return (12 * rate / sampleHz + padding) * 4;
-  const int perSample = layer == 1 && !mpeg1 ? 72 : 144;
-  return perSample * rate / sampleHz + padding;
-}
-
-// MPEG audio: a frame whose successor starts where its length says (or
-// whose end is the file's end), somewhere in the bytes looked at.
-bool HasFrames(const TagLib::ByteVector &b, bool endsFile) {
-  const auto *d = reinterpret_cast<const uchar *>(b.data());
-  const qint64 n = b.size();
-  for (qint64 i = 0; i + 4 <= n; ++i) {
-    const int len = FrameLength(d + i);
-    if (len <= 0)
-      continue;
-    if (i + len + 4 <= n) {
-      if (FrameLength(d + i + len) > 0)
-        return true;
-    } else if (endsFile && i + len == n) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // How far past a tag the first frame may lie: taggers leave padding beyond
 // the size they wrote, and mpg123 skips such junk too. Most files have their
 // first frame at once, so a short look comes first.
@@ -249,7 +203,7 @@ TFormat FormatAt(TRawFile &f, qint64 length, qint64 *id3v2End) {
     f.seek(long(*id3v2End));
     const TagLib::ByteVector bytes = f.readBlock(look);
     const bool endsFile = *id3v2End + qint64(bytes.size()) >= length;
-    if (HasFrames(bytes, endsFile))
+    if (MpegFrames::HasFrames(reinterpret_cast<const uchar *>(bytes.data()), bytes.size(), endsFile))
       return TFormat::Mp3;
     if (endsFile)
       break;
@@ -404,6 +358,15 @@ TSongFile ReadStream(TagLib::IOStream *stream, TRead what) {
 
 bool IsGeneral(TFormat f) { return f > TFormat::Flac; }
 
+// The general decoder's reasons for refusing a file, as the import gives them.
+constexpr std::pair<TError, Ffmpeg::TError> kDecoderReasons[] = {
+    {TError::Unreadable, Ffmpeg::TError::Unreadable},
+    {TError::Damaged, Ffmpeg::TError::Damaged},
+    {TError::NoAudio, Ffmpeg::TError::NoAudio},
+    {TError::Protected, Ffmpeg::TError::Protected},
+    {TError::Unsupported, Ffmpeg::TError::Unsupported},
+};
+
 // A container's tags say nothing of its audio: the general decoder finds
 // its audio stream, so that a silent video or a protected song is refused
 // here, as it would be when played. Its demuxer reads the container's
@@ -411,23 +374,10 @@ bool IsGeneral(TFormat f) { return f > TFormat::Flac; }
 void CheckAudio(TSongFile &song, bool opened, Ffmpeg::TError why) {
   if (opened)
     return;
-  switch (why) {
-  case Ffmpeg::TError::NoAudio:
-    song.Error = TError::NoAudio;
-    break;
-  case Ffmpeg::TError::Protected:
-    song.Error = TError::Protected;
-    break;
-  case Ffmpeg::TError::Unsupported:
-    song.Error = TError::Unsupported;
-    break;
-  case Ffmpeg::TError::Unreadable:
-    song.Error = TError::Unreadable;
-    break;
-  default:
-    song.Error = TError::Damaged;
-    break;
-  }
+  song.Error = TError::Damaged;
+  for (const auto &[ours, decoders] : kDecoderReasons)
+    if (decoders == why)
+      song.Error = ours;
   song.Tags = TTags();
 }
 
@@ -448,19 +398,14 @@ QString ErrorText(TError e) {
     return QStringLiteral("no such file");
   case TError::NotAFile:
     return QStringLiteral("not a regular file");
-  case TError::Unreadable:
-    return QStringLiteral("cannot be read");
   case TError::NotASong:
     return QStringLiteral("not an audio file of a known format");
-  case TError::Damaged:
-    return Ffmpeg::ErrorText(Ffmpeg::TError::Damaged);
-  case TError::NoAudio:
-    return Ffmpeg::ErrorText(Ffmpeg::TError::NoAudio);
-  case TError::Protected:
-    return Ffmpeg::ErrorText(Ffmpeg::TError::Protected);
-  case TError::Unsupported:
-    return Ffmpeg::ErrorText(Ffmpeg::TError::Unsupported);
+  default:
+    break;
   }
+  for (const auto &[ours, decoders] : kDecoderReasons)
+    if (ours == e)
+      return Ffmpeg::ErrorText(decoders);
   return QString();
 }
 

@@ -101,6 +101,10 @@ protected:
     env.insert("XDG_CONFIG_HOME", temp.Path("config"));
     env.insert("XDG_DATA_HOME", temp.Path("data"));
     env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
+    // Under AddressSanitizer: Qt's Wayland client and Mesa keep no frame
+    // pointers, and the leak suppressions for their exit need their frames.
+    if (env.contains("ASAN_OPTIONS"))
+      env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":fast_unwind_on_malloc=0");
     return env;
   }
   QImage Screenshot() {

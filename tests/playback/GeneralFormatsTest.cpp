@@ -251,6 +251,26 @@ TEST_F(GeneralFormats, AVideosSoundAndAnOggChainPlay) {
 
 }
 
+// A file cut short after its header stated its length: read to where its
+// audio ends, a seek beyond that finds nothing to decode. It reads nothing,
+// as often as asked, and seeking back still plays.
+TEST_F(GeneralFormats, ASeekPastWhereACutFileEndsReadsNothing) {
+  ASSERT_TRUE(FfmpegEncode(Path("source.wav"), Path("whole.aiff"), {}));
+  const QByteArray whole = ReadBytes(Path("whole.aiff"));
+  WriteBytes(Path("cut.aiff"), whole.left(whole.size() / 2));
+  const auto s = TFfmpegStream::Open(QFile::encodeName(Path("cut.aiff")).toStdString());
+  ASSERT_TRUE(s);
+  TPcm buf(2 * 4096);
+  while (s->Read(buf.data(), 4096) > 0) {
+  }
+  for (int again = 0; again < 2; ++again) {
+    ASSERT_TRUE(s->Seek(s->LengthFrames() * 3 / 4));
+    EXPECT_EQ(s->Read(buf.data(), 4096), 0);
+  }
+  ASSERT_TRUE(s->Seek(0));
+  EXPECT_EQ(s->Read(buf.data(), 4096), 4096);
+}
+
 } // namespace
 
 namespace {
