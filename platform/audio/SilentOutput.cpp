@@ -55,7 +55,9 @@ TAudioOutput::TRendered TSilentOutput::RenderDue() {
     rendered_ = due - kMaxFrames;
     frames = kMaxFrames;
   }
-  TRendered done{untilEnd_, false};
+  // With nothing due nothing was looked at: a channel may have started since
+  // the last render saw none playing, so this is no proof that nothing plays.
+  TRendered done{frames > 0 ? untilEnd_ : std::max(untilEnd_, 1), false};
   while (frames > 0) {
     const int n = int(std::min<long long>(frames, kChunk));
     const TRendered r = render_(nullptr, n);

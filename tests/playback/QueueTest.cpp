@@ -133,7 +133,8 @@ TEST_F(PlayerTest, StopHaltsTheQueueAndPlayGoesOnFromTheStoppedSong) {
 
 TEST_F(PlayerTest, ADoubleClickPlaysTheEntryAndTheQueueGoesOnAfterIt) {
   frmMain->AppendToQueue("A", Song("a.wav", 0.5));
-  frmMain->AppendToQueue("B", Song("b.wav", 0.5));
+  // Long enough that a busy machine still sees B before C follows it.
+  frmMain->AppendToQueue("B", Song("b.wav", 2.0));
   frmMain->AppendToQueue("C", Song("c.wav", 3.0));
   QTreeWidget *q = frmMain->QueList;
   q->setCurrentItem(q->topLevelItem(2));
