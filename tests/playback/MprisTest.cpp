@@ -396,10 +396,12 @@ TEST_F(MprisTest, PropertiesChangeOnlyWhenTheirValuesDo) {
 }
 
 TEST_F(MprisTest, TheMetadataSwitchesAtTheJoin) {
-  QueueAndPlay({0.5, 3.0});
+  // A plays long enough for the listener to be in place before the join.
+  QueueAndPlay({1.5, 3.0});
   TRecorder rec;
   client->Listen(rec);
   client->Sync();
+  rec.changed.clear(); // what the start of A sent, still on its way when listening began
   bool joined = false;
   QObject::connect(Tools, &TTools::SongJoined, bridge.get(), [&] { joined = true; });
   ASSERT_TRUE(WaitFor(5000, [&] { return joined; }));
