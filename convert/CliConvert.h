@@ -80,6 +80,9 @@ struct TPlanned {
   TOutputFormat To = TOutputFormat::Mp3;
   QString Error;             // set: the file fails for this reason
   bool Skip = false;         // the output exists and Force is off
+  // The existing output was found short of the source (a cut, a damage) and
+  // is made again in its place.
+  bool Redo = false;
   qint64 Length = 0;         // decoded PCM bytes, measured when the run starts
   TTags Tags;                // the output's, gathered when the run starts
   bool Made = false;         // converted in this run

@@ -36,6 +36,7 @@
 #include "platform/base/Parallel.h"
 #include "platform/base/SafeFile.h"
 #include "platform/codec/BladeEnc.h"
+#include "platform/codec/FileKind.h"
 
 namespace CliConvert {
 namespace {
@@ -75,7 +76,7 @@ public:
   std::atomic<qint64> doneBytes{0};
   qint64 totalBytes = 0;
   int total = 0;
-  std::atomic<int> converted{0}, failed{0}, skipped{0};
+  std::atomic<int> converted{0}, failed{0}, skipped{0}, redone{0};
 
   void Post(const QString &line, bool error) {
     std::lock_guard<std::mutex> g(m_);
@@ -229,6 +230,29 @@ QString SkipLine(const TPlanned &p) {
 }
 bool Pending(const TPlanned &p) { return p.Error.isEmpty() && !p.Skip; }
 
+// Whether the file at an output's name begins as an output of its format
+// does: only such a file is taken for one of ours left unfinished, never a
+// file of the user's that happens to bear the name.
+bool OfOutputsKind(const TPlanned &p) {
+  QFile f;
+  if (!OpenNative(f, p.Dest, QIODevice::ReadOnly))
+    return false;
+  const QByteArray head = f.read(12);
+  switch (p.To) {
+  case TOutputFormat::Wav:
+    return FileKind::IsWavHeader(head);
+  case TOutputFormat::Flac:
+    return head.startsWith("fLaC");
+  case TOutputFormat::Mp3:
+    return head.startsWith("ID3") || (head.size() > 1 && uchar(head[0]) == 0xFF && (uchar(head[1]) & 0xE0) == 0xE0);
+  case TOutputFormat::Opus:
+    return head.startsWith("OggS");
+  case TOutputFormat::M4a:
+    return head.mid(4, 4) == "ftyp";
+  }
+  return false;
+}
+
 // One file: converted into a temporary that takes the output's name only when
 // complete, and is removed on every other way out.
 void ConvertOne(TPlanned &p, const TOptions &opt, TBoard &board) {
@@ -240,11 +264,13 @@ void ConvertOne(TPlanned &p, const TOptions &opt, TBoard &board) {
     return !Stopping();
   }, &why, &notice);
   bool existed = false;
-  ok = ok && !Stopping() && Publish(temp, p.Dest, opt.Force, &existed, &why);
+  ok = ok && !Stopping() && Publish(temp, p.Dest, opt.Force || p.Redo, &existed, &why);
   temp.Discard(); // what did not take the name
   if (ok) {
     p.Made = true;
     ++board.converted;
+    if (p.Redo)
+      ++board.redone;
     board.Post(QString("%1 -> %2").arg(p.Source, p.Dest) + (notice.isEmpty() ? QString() : " (" + notice + ")"),
                false);
   } else if (existed) { // made by someone else while this one was converted
@@ -284,6 +310,7 @@ private:
   TBoard board_;
   std::vector<TPlanned> plan_;
   std::vector<TPlanned *> todo_; // after triage: to be measured
+  std::vector<TPlanned *> existing_; // after triage: outputs there already, to be checked
   std::vector<TPlanned *> run_;  // after measuring: to be converted, longest first
   std::chrono::steady_clock::time_point start_;
 };
@@ -293,7 +320,9 @@ private:
 void TRun::Triage() {
   plan_ = Plan(opt_);
   auto encodes = [](const TPlanned &p) { return Pending(p) && p.To == TOutputFormat::Mp3; };
-  if (std::any_of(plan_.begin(), plan_.end(), encodes) && !BladeEnc::Loaded() &&
+  // A skipped output may turn out short and be made again: it needs the encoder too.
+  auto mayEncode = [](const TPlanned &p) { return p.Error.isEmpty() && p.To == TOutputFormat::Mp3; };
+  if (std::any_of(plan_.begin(), plan_.end(), mayEncode) && !BladeEnc::Loaded() &&
       !BladeEnc::Load()) {
     for (TPlanned &p : plan_)
       if (encodes(p))
@@ -304,8 +333,7 @@ void TRun::Triage() {
     if (Pending(p)) {
       todo_.push_back(&p);
     } else if (p.Skip) {
-      ++board_.skipped;
-      term_.Say(SkipLine(p), false);
+      existing_.push_back(&p);
     } else {
       ++board_.failed;
       term_.Say(FailLine(p, p.Error), true);
@@ -318,13 +346,40 @@ void TRun::Triage() {
 void TRun::Measure() {
   // The library's records name the outputs first, as in the window.
   TListStore library;
-  if (!todo_.empty() && !opt_.LibraryFile.isEmpty()) {
+  if ((!todo_.empty() || !existing_.empty()) && !opt_.LibraryFile.isEmpty()) {
     library.SetFileName(opt_.LibraryFile);
     try {
       library.Reload();
     } catch (const std::exception &) {
       library.Clear(); // an unreadable library names nothing; the sources' own tags still do
     }
+  }
+  // An existing output is taken for done only when it decodes to its
+  // source's length within an MP3 frame (at MP3's lowest rate, in the bytes
+  // 44.1 kHz takes); one cut short or damaged is made again.
+  constexpr qint64 kFrameSlack = (1152 * 44100 / 32000 + 1) * 4;
+  std::vector<qint64> outputLength(existing_.size(), 0);
+  RunPool(int(existing_.size()), opt_.Jobs, board_, term_, [&](int k) {
+    TPlanned &p = *existing_[size_t(k)];
+    QString ignored;
+    p.Length = SourceLength(p.Source, &ignored);
+    outputLength[size_t(k)] = SourceLength(p.Dest, &ignored);
+  }, nullptr);
+  for (size_t k = 0; k < existing_.size(); ++k) {
+    TPlanned &p = *existing_[k];
+    const bool whole = outputLength[k] >= 0 && qAbs(outputLength[k] - p.Length) <= kFrameSlack;
+    if (p.Length < 0 || whole || !OfOutputsKind(p)) {
+      ++board_.skipped;
+      term_.Say(SkipLine(p), false);
+      continue;
+    }
+    p.Skip = false;
+    p.Redo = true;
+    term_.Say(QString("%1: %2 is incomplete (%3 of %4), made again")
+                  .arg(p.Source, p.Dest, Clock(AudioSeconds(qMax<qint64>(0, outputLength[k]))),
+                       Clock(AudioSeconds(p.Length))),
+              false);
+    todo_.push_back(&p);
   }
   RunPool(int(todo_.size()), opt_.Jobs, board_, term_, [&](int k) {
     TPlanned &p = *todo_[size_t(k)];
@@ -399,11 +454,12 @@ int TRun::Summarise() {
                             ? QString(" (%1x real time)")
                                   .arg(AudioSeconds(board_.doneBytes) / elapsed, 0, 'f', 1)
                             : QString();
-  term_.Say(QString("%1 converted, %2 skipped, %3 failed in %4%5")
+  const QString redone = board_.redone ? QString(" (%1 of them redone)").arg(board_.redone + 0) : QString();
+  term_.Say(QString("%1 converted%6, %2 skipped, %3 failed in %4%5")
                 .arg(board_.converted + 0)
                 .arg(board_.skipped + 0)
                 .arg(board_.failed + 0)
-                .arg(Clock(elapsed), speed),
+                .arg(Clock(elapsed), speed, redone),
             false);
   return board_.failed ? ExitSomeFailed : ExitOk;
 }

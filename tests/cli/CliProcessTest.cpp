@@ -758,3 +758,20 @@ TEST_F(CliProcess, BadContainersAreNamedWithTheirReasonAndTheBatchGoesOn) {
   EXPECT_EQ(Files(), (QStringList{"cut.m4a", "good.flac", "good.wav", "header.ogg", "page.ogg", "silent.mp4",
                                   "song.m4p", "text.m4a"}));
 }
+
+// An existing output is skipped only when it is whole: one cut short is made
+// again in its place and counted so, one of the source's length is kept.
+TEST_F(CliProcess, AShortExistingOutputIsMadeAgain) {
+  Wav("whole.wav", 1.0);
+  Wav("cut.wav", 1.0);
+  ASSERT_EQ(Run({"whole.wav", "cut.wav"}).code, 0);
+  const QByteArray whole = ReadBytes(Path("whole.mp3")), full = ReadBytes(Path("cut.mp3"));
+  WriteBytes(Path("cut.mp3"), full.left(full.size() / 2)); // a rip or a disk cut short
+  const TResult r = Run({"whole.wav", "cut.wav"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("whole.wav: skipped")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("cut.mp3 is incomplete")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("1 converted (1 of them redone), 1 skipped, 0 failed")) << r.err.toStdString();
+  EXPECT_EQ(ReadBytes(Path("cut.mp3")), full);
+  EXPECT_EQ(ReadBytes(Path("whole.mp3")), whole);
+}
