@@ -57,10 +57,6 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frameless
 }
 
 TfrmMain::~TfrmMain() {
-  // The tree goes with the children, after this window has stopped being
-  // one: its model's last signals must not reach the find box's handlers.
-  if (Tree)
-    Tree->model()->disconnect(this);
   if (Tools)
     Tools->NextSong = nullptr; // it asks this window's queue
   if (frmMain == this)

@@ -254,6 +254,11 @@ private:
   void SaveQueueModes();
   std::shared_ptr<TTreeFind> find_; // shared: its deleter is made where the type is complete
   TTreeFindModel *findModel_ = nullptr;
+  // The context of the tree model's connections to the find box. A member, so
+  // it goes before the children do, also when the constructor throws and no
+  // destructor of this window runs: the tree's last signals then reach no
+  // handler of a window already torn down.
+  QObject treeWatch_;
   bool findStale_ = true;       // the tree changed since the index was made
   bool findRefreshPosted_ = false;
   void PlaceFind();

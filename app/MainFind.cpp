@@ -122,10 +122,10 @@ void TfrmMain::InitFind() {
   // Any change to the tree makes the index stale; nodes about to go must not
   // be shown a moment longer.
   QAbstractItemModel *m = Tree->model();
-  connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { FindTreeChanged(true); });
-  connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this] { FindTreeChanged(true); });
-  connect(m, &QAbstractItemModel::rowsInserted, this, [this] { FindTreeChanged(false); });
-  connect(m, &QAbstractItemModel::dataChanged, this, [this] { FindTreeChanged(false); });
+  connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, &treeWatch_, [this] { FindTreeChanged(true); });
+  connect(m, &QAbstractItemModel::modelAboutToBeReset, &treeWatch_, [this] { FindTreeChanged(true); });
+  connect(m, &QAbstractItemModel::rowsInserted, &treeWatch_, [this] { FindTreeChanged(false); });
+  connect(m, &QAbstractItemModel::dataChanged, &treeWatch_, [this] { FindTreeChanged(false); });
 }
 
 void TfrmMain::PlaceFind() {
