@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <memory>
 #include <QToolButton>
 #include <tuple>
 
@@ -17,6 +18,7 @@
 #include "library/Playlist.h"
 #include "platform/base/NativePath.h"
 #include "library/ImportJob.h"
+#include "platform/codec/FileDecoder.h"
 #include "platform/codec/FileKind.h"
 #include "platform/tags/SongTags.h"
 #include "platform/ui/Fonts.h"
@@ -191,10 +193,18 @@ void TfrmAddToList::AddListedSongs() {
       continue;
     const QString name = SongName(row);
     songs.append({path, album, TrimBlank(name).isEmpty() ? FileNamePart(path) : name});
-    // A file picked here brings its track, disc, album artist and year; a
-    // path typed in brings nothing, as it was never read.
+    // A file picked here brings its track, disc, album artist and year, and
+    // its length as its decoder gives it; a path typed in brings nothing, as
+    // it was never read.
     const auto tags = picked_.find(path);
-    more.append(tags == picked_.end() ? TListMgr::TMoreLines{} : MoreLines(ImportedSong(path, tags->second)));
+    if (tags == picked_.end()) {
+      more.append(TListMgr::TMoreLines{});
+      continue;
+    }
+    TImportedSong song = ImportedSong(path, tags->second);
+    if (const std::unique_ptr<TDecoder> decoder = OpenFileDecoder(path); decoder)
+      song.Length = SongSeconds(qMax<qint64>(0, decoder->LengthFrames()));
+    more.append(MoreLines(song));
   }
   ListMgr->SaveSongs(ComboArtists->currentText(), songs, more);
 }

@@ -111,6 +111,8 @@ const QRegularExpression &NumberedName() {
 }
 } // namespace
 
+int SongSeconds(qint64 frames) { return int((frames + 22050) / 44100); }
+
 TImportedSong ImportedSong(const QString &path, const SongTags::TTags &tags) {
   TImportedSong s{path, tags.Artist, tags.Album, tags.Title};
   using SongTags::TField;
@@ -405,7 +407,7 @@ void TImportJob::ReadEntries(std::vector<TEntry> &entries) {
         int16_t first[2 * 64];
         entry.undecodable = !decoder || decoder->LengthFrames() <= 0 || decoder->Read(first, 64) <= 0;
         if (!entry.undecodable)
-          entry.song.Length = int((decoder->LengthFrames() + 22050) / 44100);
+          entry.song.Length = SongSeconds(decoder->LengthFrames());
       }
       entry.read = true;
       reading_ = &entry;

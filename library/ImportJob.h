@@ -34,6 +34,9 @@ std::vector<std::pair<QString, QString>> MoreLines(const TImportedSong &song);
 // name of that folder's folder for the artist. A compilation without an
 // album artist goes under "Various Artists".
 TImportedSong ImportedSong(const QString &path, const SongTags::TTags &tags);
+// A song's length in whole seconds, rounded, from the frames its decoder gives
+// (44100 a second).
+int SongSeconds(qint64 frames);
 
 // A file or folder that could not be imported, and why.
 struct TImportFailure {

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "library/Listedit.h"
 #include "library/PathEdit.h"
 #include "library/Playlist.h"
+#include "library/SongNode.h"
 #include "platform/tags/SongTags.h"
 #include "platform/ui/PathShorten.h"
 
@@ -126,6 +128,23 @@ TEST_F(Dialogs, APickedFileFillsWhatIsEmptyFromItsTags) {
     EXPECT_EQ(d.ComboArtists->currentText(), "Typed") << "what the user typed stays";
     EXPECT_EQ(d.ComboAlbums->currentText(), "Tag Album");
   }
+}
+
+TEST_F(Dialogs, APickedSongsRecordCarriesItsLengthAsTheImportGivesIt) {
+  const QString song = m.temp.Path("three.wav");
+  ASSERT_EQ(QProcess::execute("sox", {"-q", "-n", "-r", "44100", "-c", "2", "-b", "16", song,
+                                      "synth", "3.2", "sine", "440"}),
+            0);
+  TfrmAddToList d;
+  d.show();
+  d.ComboArtists->setEditText("A");
+  d.ComboAlbums->setEditText("B");
+  prompts.fileAnswers = {{song}};
+  d.EllipsisButton(0)->click();
+  d.Button1->click();
+  const TListSection *record = ListMgr->ListIni.Find(song);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(TListStore::Value(record, LineName::Length), "3") << "3.2 s, rounded";
 }
 
 TEST_F(Dialogs, AddWritesNothingWithoutFilesOrOnCancel) {
