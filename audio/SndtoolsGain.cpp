@@ -31,16 +31,19 @@ void TTools::ApplyReplayGain(Handle h, const QString &file) {
   }
   const ReplayGain::TValues v = ReplayGain::Read(NativePath(file));
   // Part of its album: the song before it or the one the queue plays after it
-  // is of the same album.
-  const QString album = AlbumOf(file);
+  // is of the same album. Only Automatic asks, so only it reads the albums.
   bool inAlbum = false;
-  if (s.Mode == TReplayGainMode::Automatic && !album.isEmpty()) {
+  if (s.Mode == TReplayGainMode::Automatic) {
+    const QString album = AlbumOf(file);
     QString next, caption;
-    inAlbum = album == lastAlbum_ ||
-              (h == PlayStream && NextSong && NextSong(&next, &caption) && next != file &&
-               AlbumOf(next) == album);
+    inAlbum = !album.isEmpty() &&
+              (album == lastAlbum_ ||
+               (h == PlayStream && NextSong && NextSong(&next, &caption) && next != file &&
+                AlbumOf(next) == album));
+    lastAlbum_ = album;
+  } else {
+    lastAlbum_.clear(); // known again from the first song played in Automatic
   }
-  lastAlbum_ = album;
   ChannelSetGain(h, float(s.Linear(v.TrackGain, v.TrackPeak, v.AlbumGain, v.AlbumPeak, inAlbum)));
 }
 

@@ -1,7 +1,9 @@
 #include "platform/tags/ReplayGainTags.h"
 
 #include <cerrno>
+#include <QFile>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,14 +24,16 @@
 #include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
+#include "platform/base/FileExists.h"
 #include "platform/base/NativePath.h"
 #include "platform/base/SafeFile.h"
+#include "platform/codec/FileKind.h"
 #include "platform/tags/SongTags.h"
 
 namespace ReplayGain {
 namespace {
 
-using SongTags::TFormat;
+using TFormat = FileKind::THeadFormat;
 
 // The four fields in the order of TValues, named as the field map names them.
 constexpr SongTags::TField kFields[] = {SongTags::TField::TrackGain, SongTags::TField::TrackPeak,
@@ -257,6 +261,21 @@ struct TWriter {
   }
 };
 
+// What the file is by its first bytes, as the decoders tell it: TagLib's
+// class for it is chosen by that, without reading its tags or opening a
+// decoder (a song's start asks this of every song played). None for what is
+// no regular file or cannot be read.
+std::optional<TFormat> FormatOf(const QByteArray &path) {
+  QFile f;
+  if (!FileExists(PathFromNative(path)) || !OpenNative(f, PathFromNative(path), QIODevice::ReadOnly))
+    return std::nullopt;
+  const QByteArray head = f.read(12);
+  QByteArray behind;
+  if (const qint64 tag = FileKind::Id3v2TagBytes(head); tag > 0 && f.seek(tag))
+    behind = f.read(12);
+  return FileKind::Sniff(head, behind);
+}
+
 // Copies the file's bytes into the temporary's descriptor.
 bool CopyInto(const QByteArray &from, int to, QString *why) {
   const int in = open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -297,16 +316,15 @@ int R128Q78(double db) { return int(std::lround(qBound(-128.0, db + kR128Offset,
 
 TValues Read(const QByteArray &path) {
   TValues v;
-  const SongTags::TSongFile song = SongTags::ReadFile(path);
-  if (song.Error == SongTags::TError::None)
-    WithFile(path.constData(), song.Format, false, TReader{v});
+  if (const std::optional<TFormat> format = FormatOf(path))
+    WithFile(path.constData(), *format, false, TReader{v});
   return v;
 }
 
 bool Write(const QByteArray &path, const TValues &v, QString *why) {
-  const SongTags::TSongFile song = SongTags::ReadFile(path);
-  if (song.Error != SongTags::TError::None) {
-    *why = SongTags::ErrorText(song.Error);
+  const std::optional<TFormat> format = FormatOf(path);
+  if (!format) {
+    *why = "cannot be read";
     return false;
   }
   // A file the user made read-only is theirs to keep as it is, even where
@@ -321,7 +339,7 @@ bool Write(const QByteArray &path, const TValues &v, QString *why) {
   const QString name = PathFromNative(path);
   if (!temp.Create(name, why) || !CopyInto(path, temp.Handle(), why))
     return false;
-  if (!WithFile(NativePath(temp.TempPath()).constData(), song.Format, true, TWriter{v})) {
+  if (!WithFile(NativePath(temp.TempPath()).constData(), *format, true, TWriter{v})) {
     *why = "its tags cannot be written";
     return false;
   }
